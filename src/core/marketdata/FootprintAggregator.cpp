@@ -12,7 +12,9 @@
 namespace vc::core {
 
 FootprintAggregator::FootprintAggregator(double tick_size, const class Timeframe* timeframe)
-    : timeframe_(timeframe ? timeframe : &Timeframes::Default), tick_size_(tick_size) {}
+    : timeframe_(timeframe ? timeframe : &Timeframes::Default),
+      tick_size_(tick_size),
+      price_decimals_(PriceMath::DecimalsOf(tick_size)) {}
 
 std::vector<FootprintCandle> FootprintAggregator::TakeCandles() {
   std::vector<FootprintCandle> out = std::move(candles_);
@@ -33,13 +35,20 @@ void FootprintAggregator::AddTick(const Tick& tick) {
 
 AddTickResult FootprintAggregator::TryAddTick(const Tick& tick) {
   // A trade that is not a real number would poison every sum and division downstream.
-  if (!std::isfinite(tick.Price) || !std::isfinite(tick.Timestamp) ||
-      !std::isfinite(tick.Size) || !(tick.Size > 0)) {
+  if (!std::isfinite(tick.Price) || !std::isfinite(tick.Timestamp) || !std::isfinite(tick.Size) ||
+      !(tick.Size > 0)) {
     return AddTickResult::Invalid;
   }
   const int32_t price_ticks = PriceMath::PriceToTicks(tick.Price, tick_size_);
-  const double price = PriceMath::TicksToPrice(price_ticks, tick_size_);
-  const double open_time = timeframe_->OpenTime(tick.Timestamp);
+  if (price_ticks != snapped_ticks_) {
+    snapped_ticks_ = price_ticks;
+    snapped_price_ = PriceMath::TicksToPrice(price_ticks, tick_size_, price_decimals_);
+  }
+  const double price = snapped_price_;
+  if (!(tick.Timestamp >= span_.Open && tick.Timestamp < span_.End)) {
+    span_ = timeframe_->OpenTimeSpan(tick.Timestamp);
+  }
+  const double open_time = span_.Open;
   FootprintCandle* candle = TryCandleFor(open_time, price);
   if (!candle) return AddTickResult::OutOfOrder;
   if (!first_live_open_time_) first_live_open_time_ = open_time;
@@ -70,13 +79,6 @@ FootprintCandle& FootprintAggregator::CandleFor(double open_time, double price) 
   return *candle;
 }
 
-bool FootprintAggregator::ClassifyIsBuy(const Tick& tick, double price) const {
-  if (tick.Ask && price >= *tick.Ask) return true;
-  if (tick.Bid && price <= *tick.Bid) return false;
-  if (previous_price_ && price != *previous_price_) return price > *previous_price_;
-  return previous_side_is_buy_;
-}
-
 void FootprintAggregator::ContinueClassificationFrom(std::optional<double> price,
                                                      bool side_is_buy) {
   previous_price_ = price;
@@ -84,8 +86,7 @@ void FootprintAggregator::ContinueClassificationFrom(std::optional<double> price
 }
 
 void FootprintAggregator::LoadHistory(std::vector<FootprintCandle> history) {
-  const double live_start =
-      first_live_open_time_.value_or(std::numeric_limits<double>::infinity());
+  const double live_start = first_live_open_time_.value_or(std::numeric_limits<double>::infinity());
   std::vector<FootprintCandle> next;
   next.reserve(history.size() + candles_.size());
   for (FootprintCandle& candle : history) {
@@ -140,10 +141,9 @@ void FootprintAggregator::MergeRecordedCandles(std::vector<FootprintCandle> reco
 }
 
 void FootprintAggregator::SortByOpenTime() {
-  std::stable_sort(candles_.begin(), candles_.end(),
-                   [](const FootprintCandle& a, const FootprintCandle& b) {
-                     return a.OpenTime < b.OpenTime;
-                   });
+  std::stable_sort(
+      candles_.begin(), candles_.end(),
+      [](const FootprintCandle& a, const FootprintCandle& b) { return a.OpenTime < b.OpenTime; });
 }
 
 }  // namespace vc::core

@@ -48,7 +48,12 @@ class FootprintAggregator {
   void MergeRecordedCandles(std::vector<FootprintCandle> recorded);
   // The forming candle of this open time, or a new one; throws for an earlier open time.
   FootprintCandle& CandleFor(double open_time, double price);
-  bool ClassifyIsBuy(const Tick& tick, double price) const;
+  bool ClassifyIsBuy(const Tick& tick, double price) const {
+    if (tick.Ask && price >= *tick.Ask) return true;
+    if (tick.Bid && price <= *tick.Bid) return false;
+    if (previous_price_ && price != *previous_price_) return price > *previous_price_;
+    return previous_side_is_buy_;
+  }
   void ContinueClassificationFrom(std::optional<double> price, bool side_is_buy);
 
  private:
@@ -57,11 +62,19 @@ class FootprintAggregator {
 
   const class Timeframe* timeframe_;
   double tick_size_;
+  int price_decimals_;
+  // Consecutive trades mostly share a price: the last snapped price saves its rounding.
+  int32_t snapped_ticks_ = 0;
+  double snapped_price_ = 0;
   std::vector<FootprintCandle> candles_;
   int32_t revision_ = 0;
   bool previous_side_is_buy_ = true;
   std::optional<double> previous_price_;
   std::optional<double> first_live_open_time_;
+  // Times in [span_.Open, span_.End) open at span_.Open: most trades skip the calendar.
+  class Timeframe::CandleSpan span_ {
+    0, 0
+  };
 };
 
 }  // namespace vc::core

@@ -19,18 +19,11 @@ double FootprintCandle::PointOfControl() const {
   return PriceMath::TicksToPrice(*PointOfControlTicks, TickSize);
 }
 
-void FootprintCandle::TakePointOfControl(int32_t price_ticks, const PriceLevel& level) {
-  const double total = level.SellVolume + level.BuyVolume;
-  if (total > PeakLevelVolume) {
-    PeakLevelVolume = total;
-    PointOfControlTicks = price_ticks;
-  }
-}
-
 void FootprintCandle::AddVolume(int32_t price_ticks, double size, bool is_buy) {
   TradeCount += 1;
   TradeSizeSum += size;
   if (TopTrades.size() < TopTradesPerCandle || size > TopTrades.back().Size) {
+    if (TopTrades.capacity() < TopTradesPerCandle + 1) TopTrades.reserve(TopTradesPerCandle + 1);
     // Stable by size, largest first: a new trade goes behind every kept trade of its size.
     auto at = std::upper_bound(TopTrades.begin(), TopTrades.end(), size,
                                [](double s, const TopTrade& t) { return s > t.Size; });

@@ -64,7 +64,13 @@ class FootprintCandle {
   bool operator==(const FootprintCandle& other) const;
 
  private:
-  void TakePointOfControl(int32_t price_ticks, const PriceLevel& level);
+  void TakePointOfControl(int32_t price_ticks, const PriceLevel& level) {
+    const double total = level.SellVolume + level.BuyVolume;
+    if (total > PeakLevelVolume) {  // on a tie the level that got there first keeps it
+      PeakLevelVolume = total;
+      PointOfControlTicks = price_ticks;
+    }
+  }
 
   LevelMap levels_;
 };

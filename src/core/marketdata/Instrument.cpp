@@ -71,8 +71,8 @@ const Instrument& Instrument::TradeInstrument() const {
 }
 
 bool Instrument::operator==(const Instrument& other) const {
-  return Symbol == other.Symbol && Description == other.Description &&
-         Exchange == other.Exchange && SameDouble(TickSize, other.TickSize) &&
+  return Symbol == other.Symbol && Description == other.Description && Exchange == other.Exchange &&
+         SameDouble(TickSize, other.TickSize) &&
          SameDouble(SimulatedStartPrice, other.SimulatedStartPrice) &&
          SameDouble(PointValue, other.PointValue) && TradeSymbol == other.TradeSymbol &&
          SecType == other.SecType && Currency == other.Currency &&

@@ -6,6 +6,7 @@ namespace vc::core {
 
 PriceLevel& LevelMap::Add(int32_t ticks) {
   const int32_t index = static_cast<int32_t>(entries_.size());
+  if (entries_.empty()) entries_.reserve(16);
   entries_.push_back(Entry{ticks, PriceLevel{}});
   if (sparse_) {
     sparse_index_.emplace(ticks, index);

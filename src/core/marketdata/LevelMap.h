@@ -59,8 +59,8 @@ class LevelMap {
   void Reindex(int64_t low, int64_t high);
 
   std::vector<Entry> entries_;
-  int64_t base_ = 0;               // ticks of slot 0
-  std::vector<int32_t> slots_;     // entry index + 1; 0 means no level
+  int64_t base_ = 0;            // ticks of slot 0
+  std::vector<int32_t> slots_;  // entry index + 1; 0 means no level
   bool sparse_ = false;
   std::unordered_map<int32_t, int32_t> sparse_index_;
 };

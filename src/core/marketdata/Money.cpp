@@ -1,7 +1,6 @@
 #include "core/marketdata/Money.h"
 
 #include <QString>
-
 #include <cmath>
 
 #include "core/util/NumberFormat.h"
@@ -10,9 +9,8 @@ namespace vc::core {
 namespace {
 
 bool SameCode(const std::optional<std::string>& currency, std::string_view code) {
-  return currency &&
-         QString::fromStdString(*currency).compare(QLatin1String(code.data(), code.size()),
-                                                   Qt::CaseInsensitive) == 0;
+  return currency && QString::fromStdString(*currency).compare(
+                         QLatin1String(code.data(), code.size()), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -30,14 +28,12 @@ std::string Money::WithCurrency(double amount, const std::optional<std::string>&
   return QString::fromStdString(number + " " + code).trimmed().toStdString();
 }
 
-std::string Money::Plain(double amount, const std::optional<std::string>& currency,
-                         int decimals) {
+std::string Money::Plain(double amount, const std::optional<std::string>& currency, int decimals) {
   if (Hidden()) return std::string(HiddenText);
   return (amount < 0 ? "-" : "") + WithCurrency(std::fabs(amount), currency, decimals);
 }
 
-std::string Money::Signed(double amount, const std::optional<std::string>& currency,
-                          int decimals) {
+std::string Money::Signed(double amount, const std::optional<std::string>& currency, int decimals) {
   if (Hidden()) return std::string(HiddenText);
   return (amount < 0 ? "-" : "+") + WithCurrency(std::fabs(amount), currency, decimals);
 }

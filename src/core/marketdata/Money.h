@@ -22,8 +22,7 @@ class Money {
   // The amount with thousands separators and the currency attached; never masked.
   static std::string WithCurrency(double amount, const std::optional<std::string>& currency,
                                   int decimals);
-  static std::string Plain(double amount, const std::optional<std::string>& currency,
-                           int decimals);
+  static std::string Plain(double amount, const std::optional<std::string>& currency, int decimals);
   static std::string Signed(double amount, const std::optional<std::string>& currency,
                             int decimals);
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QTimeZone>
-
 #include <optional>
 #include <string>
 

@@ -1,7 +1,6 @@
 #include "core/marketdata/Timeframe.h"
 
 #include <QString>
-
 #include <array>
 #include <cmath>
 #include <limits>
@@ -14,14 +13,13 @@ namespace vc::core {
 namespace {
 
 constexpr std::array<const Timeframe*, 12> kAll = {
-    &Timeframes::M1, &Timeframes::M2, &Timeframes::M3,  &Timeframes::M5,
+    &Timeframes::M1,  &Timeframes::M2,  &Timeframes::M3,  &Timeframes::M5,
     &Timeframes::M10, &Timeframes::M15, &Timeframes::M30, &Timeframes::H1,
-    &Timeframes::H4, &Timeframes::H8, &Timeframes::D1,  &Timeframes::W1};
+    &Timeframes::H4,  &Timeframes::H8,  &Timeframes::D1,  &Timeframes::W1};
 
-constexpr std::array<const Timeframe*, 7> kClassic = {&Timeframes::M1, &Timeframes::M5,
-                                                      &Timeframes::M15, &Timeframes::H1,
-                                                      &Timeframes::H4, &Timeframes::D1,
-                                                      &Timeframes::W1};
+constexpr std::array<const Timeframe*, 7> kClassic = {
+    &Timeframes::M1, &Timeframes::M5, &Timeframes::M15, &Timeframes::H1,
+    &Timeframes::H4, &Timeframes::D1, &Timeframes::W1};
 
 const QTimeZone& LoadExchangeZone() {
   static const QTimeZone zone(QByteArrayLiteral("America/New_York"));
@@ -48,10 +46,10 @@ SessionSpan SessionAround(double t) {
   return span;
 }
 
-double SessionStart(double t) {
+const SessionSpan& SessionOf(double t) {
   thread_local SessionSpan cache;
   if (!cache.Holds(t)) cache = SessionAround(t);
-  return cache.start;
+  return cache;
 }
 
 SessionSpan WeekAround(double t) {
@@ -64,10 +62,10 @@ SessionSpan WeekAround(double t) {
   return span;
 }
 
-double WeekStart(double t) {
+const SessionSpan& WeekOf(double t) {
   thread_local SessionSpan cache;
   if (!cache.Holds(t)) cache = WeekAround(t);
-  return cache.start;
+  return cache;
 }
 
 }  // namespace
@@ -86,12 +84,22 @@ std::optional<std::string> Timeframe::ExchangeTimeZoneProblem() {
          "calcular las velas. Instale los datos de zonas horarias (tzdata).";
 }
 
-double Timeframe::OpenTime(double t) const {
-  if (Seconds == SecondsPerDay) return SessionStart(t);
-  if (Seconds == 7 * SecondsPerDay) return WeekStart(t);
-  const double floor = t - std::fmod(t, static_cast<double>(Seconds));
-  if (Seconds <= 900) return floor;
-  return std::max(floor, SessionStart(t));
+Timeframe::CandleSpan Timeframe::OpenTimeSpan(double t) const {
+  if (Seconds == SecondsPerDay) {
+    const SessionSpan& session = SessionOf(t);
+    return {session.start, session.end};
+  }
+  if (Seconds == 7 * SecondsPerDay) {
+    const SessionSpan& week = WeekOf(t);
+    return {week.start, week.end};
+  }
+  const double length = static_cast<double>(Seconds);
+  const double floor = t - std::fmod(t, length);
+  if (Seconds <= 900 || !std::isfinite(t)) return {floor, floor + length};
+  // Longer intraday bars follow the epoch grid, except that a session's first bar starts at the
+  // session open and the last one ends at the next open.
+  const SessionSpan& session = SessionOf(t);
+  return {std::max(floor, session.start), std::min(floor + length, session.end)};
 }
 
 double Timeframe::SessionOpenTimestamp(const QDateTime& exchange_local) {
@@ -101,8 +109,7 @@ double Timeframe::SessionOpenTimestamp(const QDateTime& exchange_local) {
 QDateTime Timeframe::LatestSessionOpen(double t) {
   const QTimeZone& zone = ExchangeTimeZone();
   const double whole = std::floor(t);
-  const QDateTime local =
-      QDateTime::fromSecsSinceEpoch(SaturatingToInt64(whole), zone);
+  const QDateTime local = QDateTime::fromSecsSinceEpoch(SaturatingToInt64(whole), zone);
   QDateTime candidate = SessionOpenOn(local.date());
   if (t >= SessionOpenTimestamp(candidate)) return candidate;
   return SessionOpenOn(local.date().addDays(-1));
@@ -238,9 +245,9 @@ std::string QuickTimeframes::Remove(const std::optional<std::string>& text,
 }
 
 std::pair<const Timeframe*, const Timeframe*> SideTimeframes::For(const Timeframe& main) {
-  static constexpr std::array<const Timeframe*, 6> kLadder = {
-      &Timeframes::M1, &Timeframes::M5, &Timeframes::M15,
-      &Timeframes::H1, &Timeframes::H4, &Timeframes::D1};
+  static constexpr std::array<const Timeframe*, 6> kLadder = {&Timeframes::M1,  &Timeframes::M5,
+                                                              &Timeframes::M15, &Timeframes::H1,
+                                                              &Timeframes::H4,  &Timeframes::D1};
   size_t position = 0;
   for (size_t i = 0; i < kLadder.size(); ++i) {
     if (kLadder[i]->Seconds <= main.Seconds) position = i;

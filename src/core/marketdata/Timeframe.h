@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTimeZone>
-
 #include <optional>
 #include <set>
 #include <span>
@@ -34,7 +33,14 @@ struct Timeframe {
   static std::optional<std::string> ExchangeTimeZoneProblem();
 
   // Open time of the candle that contains the Unix time t.
-  double OpenTime(double t) const;
+  double OpenTime(double t) const { return OpenTimeSpan(t).Open; }
+  // The candle that contains t: its open time and the first time after it that belongs to a
+  // later candle, so callers can place following trades without asking again.
+  struct CandleSpan {
+    double Open = 0;
+    double End = 0;
+  };
+  CandleSpan OpenTimeSpan(double t) const;
 
   // Exchange-local date-time to Unix seconds.
   static double SessionOpenTimestamp(const QDateTime& exchange_local);
@@ -78,20 +84,20 @@ struct Timeframes {
   static constexpr Timeframe M2{"M2", "M2", 120, "2 mins", timeframe_detail::kM2Days, 5, "%H:%M"};
   static constexpr Timeframe M3{"M3", "M3", 180, "3 mins", timeframe_detail::kM3Days, 10, "%H:%M"};
   static constexpr Timeframe M5{"M5", "M5", 300, "5 mins", timeframe_detail::kM5Days, 10, "%H:%M"};
-  static constexpr Timeframe M10{"M10", "M10", 600, "10 mins", timeframe_detail::kM10Days, 20,
-                                 "%H:%M"};
-  static constexpr Timeframe M15{"M15", "M15", 900, "15 mins", timeframe_detail::kM15Days, 30,
-                                 "%H:%M"};
-  static constexpr Timeframe M30{"M30", "M30", 1800, "30 mins", timeframe_detail::kM30Days, 30,
-                                 "%H:%M"};
-  static constexpr Timeframe H1{"H1", "H1", 3600, "1 hour", timeframe_detail::kH1Days, 90,
-                                "%d %Hh"};
-  static constexpr Timeframe H4{"H4", "H4", 14400, "4 hours", timeframe_detail::kH4Days, 365,
-                                "%d %Hh"};
-  static constexpr Timeframe H8{"H8", "H8", 28800, "8 hours", timeframe_detail::kH8Days, 365,
-                                "%d %Hh"};
-  static constexpr Timeframe D1{"D1", "D1", 86400, "1 day", timeframe_detail::kD1Days, 1460,
-                                "%d/%m"};
+  static constexpr Timeframe M10{"M10", "M10",  600, "10 mins", timeframe_detail::kM10Days,
+                                 20,    "%H:%M"};
+  static constexpr Timeframe M15{"M15", "M15",  900, "15 mins", timeframe_detail::kM15Days,
+                                 30,    "%H:%M"};
+  static constexpr Timeframe M30{"M30", "M30",  1800, "30 mins", timeframe_detail::kM30Days,
+                                 30,    "%H:%M"};
+  static constexpr Timeframe H1{"H1", "H1",    3600, "1 hour", timeframe_detail::kH1Days,
+                                90,   "%d %Hh"};
+  static constexpr Timeframe H4{"H4", "H4",    14400, "4 hours", timeframe_detail::kH4Days,
+                                365,  "%d %Hh"};
+  static constexpr Timeframe H8{"H8", "H8",    28800, "8 hours", timeframe_detail::kH8Days,
+                                365,  "%d %Hh"};
+  static constexpr Timeframe D1{"D1", "D1",   86400, "1 day", timeframe_detail::kD1Days,
+                                1460, "%d/%m"};
   static constexpr Timeframe W1{"W1", "S1 (semanal)", 604800, "1 week", timeframe_detail::kW1Days,
                                 3650, "%d/%m/%y"};
 

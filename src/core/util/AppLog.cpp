@@ -1,11 +1,11 @@
 #include "core/util/AppLog.h"
 
+#include <pthread.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
-#include <pthread.h>
-
 #include <atomic>
 #include <memory>
 #include <mutex>

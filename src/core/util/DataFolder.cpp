@@ -12,7 +12,8 @@ std::string DataFolder() {
 }
 
 std::string DataFile(const std::string& name) {
-  return QDir(QString::fromStdString(DataFolder())).filePath(QString::fromStdString(name))
+  return QDir(QString::fromStdString(DataFolder()))
+      .filePath(QString::fromStdString(name))
       .toStdString();
 }
 

@@ -125,8 +125,8 @@ std::string Standard(double value, int decimals, bool grouped) {
 
 // One section of a custom pattern, split into its parts.
 struct Section {
-  std::string prefix;  // literal text before the first placeholder
-  std::string suffix;  // literal text after the last placeholder
+  std::string prefix;   // literal text before the first placeholder
+  std::string suffix;   // literal text after the last placeholder
   int min_integer = 0;  // zeros in the integer part, counted from the decimal point
   int min_fraction = 0;
   int max_fraction = 0;
@@ -312,7 +312,7 @@ std::string General(double value) {
   std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
                   exponent);
   std::string out = value < 0 ? "-" : "";
-  if (exponent >= 15 || exponent < -5) {
+  if (exponent >= 15 || exponent < -4) {
     out.push_back(digits[0]);
     if (digits.size() > 1) {
       out.push_back('.');

@@ -19,7 +19,7 @@ std::string Number(double value, int decimals);
 std::string Custom(double value, std::string_view pattern);
 
 // The default text of a double ("R"/"G"): the shortest text that reads back to the same value,
-// in scientific form from an exponent of 15 up or below -5 ("1E+16", "1E-05").
+// in scientific form from an exponent of 15 up or of -5 down ("1E+16", "1E-05").
 std::string General(double value);
 
 // Whole numbers with a comma grouping thousands ("N0" of an integer).

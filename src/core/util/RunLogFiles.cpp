@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 
 namespace vc::core {
@@ -14,8 +13,8 @@ std::string RunLogFiles::FolderIn(const std::string& data_folder) {
 
 std::string RunLogFiles::NewRunFileName(const std::string& prefix, const QDateTime& start_time,
                                         int64_t process_id) {
-  return prefix + "-" + start_time.toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString() +
-         "-" + std::to_string(process_id) + ".log";
+  return prefix + "-" + start_time.toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString() + "-" +
+         std::to_string(process_id) + ".log";
 }
 
 void RunLogFiles::DeleteOldRuns(const std::string& folder, const std::string& prefix, int keep) {

@@ -1,0 +1,11 @@
+// Default entry of every test executable: a core application so Qt timers, queued calls and
+// QFuture continuations work. A test folder that needs widgets defines its own main instead.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
