@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -309,6 +310,466 @@ const std::vector<SchemaRow>& Schema() {
         data_bar_usecs 119203 repeated int32
      )"},
 
+      {"RequestPnLPositionUpdates", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        request 100000 optional enum Request
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        account_id 154008 optional string
+        rms_updates_only 154968 optional bool
+     )"},
+      {"ResponsePnLPositionUpdates", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        rp_code 132766 repeated string
+     )"},
+      {"RequestPnLPositionSnapshot", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        account_id 154008 optional string
+     )"},
+      {"ResponsePnLPositionSnapshot", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        rp_code 132766 repeated string
+     )"},
+      {"InstrumentPnLPositionUpdate", R"(
+        template_id 154467 optional int32
+        is_snapshot 110121 optional bool
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        account_id 154008 optional string
+        symbol 110100 optional string
+        exchange 110101 optional string
+        product_code 100749 optional string
+        instrument_type 110116 optional string
+        fill_buy_qty 154041 optional int32
+        fill_sell_qty 154042 optional int32
+        order_buy_qty 154037 optional int32
+        order_sell_qty 154038 optional int32
+        buy_qty 154260 optional int32
+        sell_qty 154261 optional int32
+        avg_open_fill_price 154434 optional double
+        day_open_pnl 157954 optional double
+        day_closed_pnl 157955 optional double
+        day_pnl 157956 optional double
+        day_open_pnl_offset 157957 optional double
+        day_closed_pnl_offset 157958 optional double
+        mtm_security 154263 optional string
+        open_long_options_value 157105 optional string
+        open_short_options_value 157106 optional string
+        closed_options_value 157107 optional string
+        option_cash_reserved 157111 optional string
+        open_position_pnl 156961 optional string
+        open_position_quantity 156962 optional int32
+        closed_position_pnl 156963 optional string
+        closed_position_quantity 156964 optional int32
+        net_quantity 156967 optional int32
+        ssboe 150100 optional int32
+        usecs 150101 optional int32
+     )"},
+      {"AccountPnLPositionUpdate", R"(
+        template_id 154467 optional int32
+        is_snapshot 110121 optional bool
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        account_id 154008 optional string
+        fill_buy_qty 154041 optional int32
+        fill_sell_qty 154042 optional int32
+        order_buy_qty 154037 optional int32
+        order_sell_qty 154038 optional int32
+        buy_qty 154260 optional int32
+        sell_qty 154261 optional int32
+        open_long_options_value 157105 optional string
+        open_short_options_value 157106 optional string
+        closed_options_value 157107 optional string
+        option_cash_reserved 157111 optional string
+        rms_account_commission 157113 optional string
+        open_position_pnl 156961 optional string
+        open_position_quantity 156962 optional int32
+        closed_position_pnl 156963 optional string
+        closed_position_quantity 156964 optional int32
+        net_quantity 156967 optional int32
+        excess_buy_margin 156991 optional string
+        margin_balance 156977 optional string
+        min_margin_balance 156976 optional string
+        min_account_balance 156968 optional string
+        account_balance 156970 optional string
+        cash_on_hand 156971 optional string
+        option_closed_pnl 157118 optional string
+        percent_maximum_allowable_loss 156965 optional string
+        option_open_pnl 157117 optional string
+        mtm_account 154262 optional string
+        available_buying_power 157015 optional string
+        used_buying_power 157014 optional string
+        reserved_buying_power 157013 optional string
+        excess_sell_margin 156992 optional string
+        day_open_pnl 157954 optional string
+        day_closed_pnl 157955 optional string
+        day_pnl 157956 optional string
+        day_open_pnl_offset 157957 optional string
+        day_closed_pnl_offset 157958 optional string
+        ssboe 150100 optional int32
+        usecs 150101 optional int32
+     )"},
+      {"RequestLoginInfo", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+     )"},
+      {"ResponseLoginInfo", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        rp_code 132766 repeated string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        user 131003 optional string
+        first_name 154216 optional string
+        last_name 154217 optional string
+        email_address 150110 optional string
+        user_type 154036 optional enum UserType
+        order_copy_status 158206 optional string
+        country_code 154712 optional string
+        state_code 154713 optional string
+        address_street_1 144511 optional string
+        address_street_2 144512 optional string
+        address_city 144513 optional string
+        address_state 144514 optional string
+        address_country 144515 optional string
+        address_zip 144519 optional string
+        phone_residence 144516 optional string
+        phone_work 144517 optional string
+        phone_mobile 144518 optional string
+        tp_max_session_count 140000 optional int32
+        op_max_session_count 140012 optional int32
+     )"},
+      {"RequestAccountList", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        user_type 154036 optional enum UserType
+     )"},
+      {"ResponseAccountList", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        rq_handler_rp_code 132764 repeated string
+        rp_code 132766 repeated string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        account_id 154008 optional string
+        account_name 154002 optional string
+        account_currency 154383 optional string
+        loss_limit 154019 optional string
+        account_creation_ssboe 153171 optional int32
+        account_creation_usecs 153172 optional int32
+        account_auto_liquidate 131035 optional string
+        auto_liq_threshold_current_value 131040 optional string
+     )"},
+      {"RequestTradeRoutes", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        subscribe_for_updates 154352 optional bool
+     )"},
+      {"ResponseTradeRoutes", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        rq_handler_rp_code 132764 repeated string
+        rp_code 132766 repeated string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        exchange 110101 optional string
+        trade_route 112016 optional string
+        status 131407 optional string
+        is_default 154689 optional bool
+     )"},
+      {"TradeRoute", R"(
+        template_id 154467 optional int32
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        exchange 110101 optional string
+        trade_route 112016 optional string
+        status 131407 optional string
+        is_default 154689 optional bool
+     )"},
+      {"RequestSubscribeForOrderUpdates", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        account_id 154008 optional string
+     )"},
+      {"ResponseSubscribeForOrderUpdates", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        rp_code 132766 repeated string
+     )"},
+      {"RequestShowOrders", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        account_id 154008 optional string
+     )"},
+      {"ResponseShowOrders", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        rp_code 132766 repeated string
+     )"},
+      {"RequestExitPosition", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        window_name 154629 optional string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        account_id 154008 optional string
+        symbol 110100 optional string
+        exchange 110101 optional string
+        trading_algorithm 154698 optional string
+        manual_or_auto 154710 optional enum OrderPlacement
+     )"},
+      {"ResponseExitPosition", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        rq_handler_rp_code 132764 repeated string
+        rp_code 132766 repeated string
+        symbol 110100 optional string
+        exchange 110101 optional string
+     )"},
+      {"RequestNewOrder", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        user_tag 154119 optional string
+        window_name 154629 optional string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        account_id 154008 optional string
+        symbol 110100 optional string
+        exchange 110101 optional string
+        quantity 112004 optional int32
+        price 110306 optional double
+        trigger_price 149247 optional double
+        transaction_type 112003 optional enum TransactionType
+        duration 112005 optional enum Duration
+        price_type 112008 optional enum PriceType
+        trade_route 112016 optional string
+        manual_or_auto 154710 optional enum OrderPlacement
+        trailing_stop 157063 optional bool
+        trail_by_ticks 157064 optional int32
+        trail_by_price_id 157065 optional int32
+        release_at_ssboe 154487 optional int32
+        release_at_usecs 154549 optional int32
+        cancel_at_ssboe 157085 optional int32
+        cancel_at_usecs 157086 optional int32
+        cancel_after_secs 154488 optional int32
+        if_touched_symbol 154451 optional string
+        if_touched_exchange 154452 optional string
+        if_touched_condition 154453 optional enum Condition
+        if_touched_price_field 154454 optional enum PriceField
+        if_touched_price 153632 optional double
+     )"},
+      {"ResponseNewOrder", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        user_tag 154119 optional string
+        rq_handler_rp_code 132764 repeated string
+        rp_code 132766 repeated string
+        basket_id 110300 optional string
+        ssboe 150100 optional int32
+        usecs 150101 optional int32
+     )"},
+      {"RequestModifyOrder", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        window_name 154629 optional string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        account_id 154008 optional string
+        basket_id 110300 optional string
+        symbol 110100 optional string
+        exchange 110101 optional string
+        quantity 112004 optional int32
+        price 110306 optional double
+        trigger_price 149247 optional double
+        price_type 112008 optional enum PriceType
+        manual_or_auto 154710 optional enum OrderPlacement
+        trailing_stop 157063 optional bool
+        trail_by_ticks 157064 optional int32
+        if_touched_symbol 154451 optional string
+        if_touched_exchange 154452 optional string
+        if_touched_condition 154453 optional enum Condition
+        if_touched_price_field 154454 optional enum PriceField
+        if_touched_price 153632 optional double
+     )"},
+      {"ResponseModifyOrder", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        rq_handler_rp_code 132764 repeated string
+        rp_code 132766 repeated string
+        basket_id 110300 optional string
+        ssboe 150100 optional int32
+        usecs 150101 optional int32
+     )"},
+      {"RequestCancelOrder", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        window_name 154629 optional string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        account_id 154008 optional string
+        basket_id 110300 optional string
+        manual_or_auto 154710 optional enum OrderPlacement
+     )"},
+      {"ResponseCancelOrder", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        rq_handler_rp_code 132764 repeated string
+        rp_code 132766 repeated string
+        basket_id 110300 optional string
+        ssboe 150100 optional int32
+        usecs 150101 optional int32
+     )"},
+      {"RequestCancelAllOrders", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        account_id 154008 optional string
+        user_type 154036 optional enum UserType
+        manual_or_auto 154710 optional enum OrderPlacement
+     )"},
+      {"ResponseCancelAllOrders", R"(
+        template_id 154467 optional int32
+        user_msg 132760 repeated string
+        rp_code 132766 repeated string
+     )"},
+      {"RithmicOrderNotification", R"(
+        template_id 154467 optional int32
+        user_tag 154119 optional string
+        notify_type 153625 optional enum NotifyType
+        is_snapshot 110121 optional bool
+        status 110303 optional string
+        basket_id 110300 optional string
+        original_basket_id 154497 optional string
+        linked_basket_ids 110358 optional string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        user_id 131003 optional string
+        account_id 154008 optional string
+        symbol 110100 optional string
+        exchange 110101 optional string
+        trade_exchange 112021 optional string
+        trade_route 112016 optional string
+        exchange_order_id 149238 optional string
+        instrument_type 110116 optional string
+        completion_reason 149273 optional string
+        quantity 112004 optional int32
+        quan_release_pending 112027 optional int32
+        price 110306 optional double
+        trigger_price 149247 optional double
+        transaction_type 112003 optional enum TransactionType
+        duration 112005 optional enum Duration
+        price_type 112008 optional enum PriceType
+        orig_price_type 154770 optional enum PriceType
+        manual_or_auto 154710 optional enum OrderPlacement
+        bracket_type 157087 optional enum BracketType
+        avg_fill_price 110322 optional double
+        total_fill_size 154111 optional int32
+        total_unfilled_size 154112 optional int32
+        sequence_number 112002 optional string
+        orig_sequence_number 149263 optional string
+        cor_sequence_number 149264 optional string
+        currency 154382 optional string
+        country_code 154172 optional string
+        text 120008 optional string
+        report_text 120028 optional string
+        remarks 154806 optional string
+        window_name 154629 optional string
+        originator_window_name 154671 optional string
+        cancel_at_ssboe 157085 optional int32
+        cancel_at_usecs 157086 optional int32
+        cancel_after_secs 154488 optional int32
+        ssboe 150100 optional int32
+        usecs 150101 optional int32
+     )"},
+      {"ExchangeOrderNotification", R"(
+        template_id 154467 optional int32
+        user_tag 154119 optional string
+        notify_type 153625 optional enum NotifyType
+        is_snapshot 110121 optional bool
+        is_rithmic_internal_msg 149373 optional bool
+        report_type 120001 optional string
+        status 110303 optional string
+        basket_id 110300 optional string
+        original_basket_id 154497 optional string
+        linked_basket_ids 110358 optional string
+        fcm_id 154013 optional string
+        ib_id 154014 optional string
+        user_id 131003 optional string
+        account_id 154008 optional string
+        symbol 110100 optional string
+        exchange 110101 optional string
+        trade_exchange 112021 optional string
+        trade_route 112016 optional string
+        exchange_order_id 149238 optional string
+        tp_exchange_order_id 153647 optional string
+        instrument_type 110116 optional string
+        quantity 112004 optional int32
+        price 110306 optional double
+        trigger_price 149247 optional double
+        transaction_type 112003 optional enum TransactionType
+        duration 112005 optional enum Duration
+        price_type 112008 optional enum PriceType
+        orig_price_type 154770 optional enum PriceType
+        manual_or_auto 154710 optional enum OrderPlacement
+        bracket_type 157087 optional enum BracketType
+        confirmed_size 110329 optional int32
+        confirmed_time 110326 optional string
+        confirmed_date 110327 optional string
+        confirmed_id 110330 optional string
+        modified_size 149267 optional int32
+        modified_time 149268 optional string
+        modified_date 149269 optional string
+        modify_id 149244 optional string
+        cancelled_size 110318 optional int32
+        cancelled_time 110319 optional string
+        cancelled_date 110320 optional string
+        cancelled_id 110321 optional string
+        fill_price 110307 optional double
+        fill_size 110308 optional int32
+        fill_time 110309 optional string
+        fill_date 110310 optional string
+        fill_id 110311 optional string
+        avg_fill_price 110322 optional double
+        total_fill_size 154111 optional int32
+        total_unfilled_size 154112 optional int32
+        trigger_id 149266 optional string
+        trail_by_ticks 157064 optional int32
+        trail_by_price_id 157065 optional int32
+        sequence_number 112002 optional string
+        orig_sequence_number 149263 optional string
+        cor_sequence_number 149264 optional string
+        currency 154382 optional string
+        country_code 154172 optional string
+        text 120008 optional string
+        report_text 120028 optional string
+        remarks 154806 optional string
+        window_name 154629 optional string
+        originator_window_name 154671 optional string
+        cancel_at_ssboe 157085 optional int32
+        cancel_at_usecs 157086 optional int32
+        cancel_after_secs 154488 optional int32
+        ssboe 150100 optional int32
+        usecs 150101 optional int32
+        source_ssboe 150400 optional int32
+        source_usecs 150401 optional int32
+        source_nsecs 150404 optional int32
+        exch_receipt_ssboe 150405 optional int32
+        exch_receipt_nsecs 150406 optional int32
+     )"},
+
   };
   return schema;
 }
@@ -423,9 +884,17 @@ TEST(SchemaTableTest, TableCoversTheHeaderAndEveryRegisteredType) {
   EXPECT_EQ(in_schema, registered);
 }
 
-// The zero value of an enum is its name in capitals run together, then _UNSPECIFIED.
+// The zero value of an enum is its name in capitals run together, then _UNSPECIFIED; four
+// enums name theirs otherwise.
 TEST(SchemaTableTest, EnumZeroValues) {
+  const std::map<std::string, std::string> exceptions = {
+      {"rti.ResponseLoginInfo.UserType", "USER_TYPE_ADMIN"},
+      {"rti.RequestCancelAllOrders.UserType", "USER_TYPE_ADMIN"},
+      {"rti.RequestPnLPositionUpdates.Request", "UNSPECIFIED"},
+      {"rti.RequestExitPosition.OrderPlacement", "UNSPECIFIED"},
+  };
   int enums = 0;
+  int regular = 0;
   for (const SchemaRow& row : Schema()) {
     const Descriptor* type = Find(row.message);
     ASSERT_NE(type, nullptr);
@@ -435,12 +904,33 @@ TEST(SchemaTableTest, EnumZeroValues) {
       std::string expected;
       for (char c : e->name()) expected.push_back(static_cast<char>(std::toupper(c)));
       expected += "_UNSPECIFIED";
-      ASSERT_NE(e->FindValueByNumber(0), nullptr) << e->full_name();
+      if (auto it = exceptions.find(e->full_name()); it != exceptions.end()) {
+        expected = it->second;
+      } else {
+        ++regular;
+      }
       EXPECT_EQ(e->value(0)->number(), 0) << e->full_name();
-      EXPECT_EQ(e->FindValueByNumber(0)->name(), expected) << e->full_name();
+      EXPECT_EQ(e->value(0)->name(), expected) << e->full_name();
     }
   }
-  EXPECT_EQ(enums, 21);
+  EXPECT_EQ(enums, 50);
+  EXPECT_EQ(regular, 46);
+}
+
+// Every key is a three-byte varint, and template_id has one number everywhere.
+TEST(SchemaTableTest, FieldNumbersStayInTheThreeByteRange) {
+  for (const SchemaRow& row : Schema()) {
+    const Descriptor* type = Find(row.message);
+    ASSERT_NE(type, nullptr);
+    for (int i = 0; i < type->field_count(); ++i) {
+      EXPECT_GE(type->field(i)->number(), 100000) << type->field(i)->full_name();
+      EXPECT_LE(type->field(i)->number(), 158206) << type->field(i)->full_name();
+    }
+    const FieldDescriptor* template_id = type->FindFieldByName("template_id");
+    ASSERT_NE(template_id, nullptr) << row.message;
+    EXPECT_EQ(template_id->number(), 154467);
+  }
+  EXPECT_EQ(Schema().size(), 55u);
 }
 
 }  // namespace
