@@ -5,8 +5,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSysInfo>
+#include <QThread>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -18,7 +21,8 @@ namespace vc::core {
 namespace {
 
 struct LogState {
-  std::mutex gate;
+  // Timed so the last-resort path of a dying process cannot hang on it.
+  std::timed_mutex gate;
   std::unique_ptr<QFile> file;
   std::string current_file;
   RepeatedErrorThrottle throttle;
@@ -32,6 +36,36 @@ LogState& State() {
 std::atomic<int> next_thread_number{1};
 thread_local std::string thread_name;
 thread_local int thread_number = 0;
+
+// Exception texts end their lines in "\n"; the file uses CR LF throughout.
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n') out.push_back('\r');
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+// Caller holds the gate.
+void WriteLocked(LogState& state, LogLevel level, std::string_view message,
+                 const std::exception_ptr& error) {
+  if (!state.file) return;
+  std::string text = AppLog::Format(QDateTime::currentDateTime(), level,
+                                    AppLog::CurrentThreadName(), message, error);
+  text += "\r\n";
+  // A failed write loses this entry only; the log stays open.
+  state.file->write(text.data(), static_cast<qint64>(text.size()));
+  state.file->flush();
+}
+
+std::string UncaughtMessage(std::string_view where, int occurrence) {
+  std::string message = "Excepcion no capturada en " + std::string(where);
+  if (occurrence >= 2) message += " (ocurrencia " + std::to_string(occurrence) + ")";
+  return message;
+}
 
 }  // namespace
 
@@ -58,6 +92,11 @@ void AppLog::SetCurrentThreadName(const std::string& name) {
 
 std::string AppLog::CurrentThreadName() {
   if (!thread_name.empty()) return thread_name;
+  // Threads that Qt runs (engines, pools) carry their name as the QThread's object name.
+  if (QThread* qt_thread = QThread::currentThread()) {
+    const QString object_name = qt_thread->objectName();
+    if (!object_name.isEmpty()) return object_name.toStdString();
+  }
   if (thread_number == 0) thread_number = next_thread_number.fetch_add(1);
   return "hilo-" + std::to_string(thread_number);
 }
@@ -68,20 +107,21 @@ std::string AppLog::Configure(const std::string& folder, std::optional<QDateTime
   if (!QDir().mkpath(qfolder)) {
     throw std::runtime_error("No se pudo crear la carpeta de registros " + folder);
   }
+  // Before the new file exists, so the newest earlier runs survive beside it.
   RunLogFiles::DeleteOldRuns(folder, RunLogFiles::kPrefix, RunLogFiles::kRunsToKeep);
   const int64_t pid = process_id.value_or(QCoreApplication::applicationPid());
   const std::string name = RunLogFiles::NewRunFileName(
       RunLogFiles::kPrefix, now.value_or(QDateTime::currentDateTime()), pid);
   const std::string path = QDir(qfolder).filePath(QString::fromStdString(name)).toStdString();
   auto file = std::make_unique<QFile>(QString::fromStdString(path));
-  if (!file->open(QIODevice::Append | QIODevice::WriteOnly)) {
+  if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
     throw std::runtime_error("No se pudo abrir el registro " + path + ": " +
                              file->errorString().toStdString());
   }
   {
     LogState& state = State();
     std::lock_guard lock(state.gate);
-    state.file = std::move(file);
+    state.file = std::move(file);  // closes the file of an earlier Configure
     state.current_file = path;
   }
   Info(std::string(78, '='));
@@ -92,18 +132,19 @@ std::string AppLog::Configure(const std::string& folder, std::optional<QDateTime
 
 std::string AppLog::Format(const QDateTime& time, LogLevel level, std::string_view thread_name_text,
                            std::string_view message, const std::exception_ptr& error) {
-  std::string line = time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
+  std::string line =
+      QLocale::c().toString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
   line.push_back(' ');
-  std::string level_text(LevelName(level));
-  level_text.resize(std::max<size_t>(8, level_text.size()), ' ');
-  line += level_text;
+  const std::string_view level_name = LevelName(level);
+  line += level_name;
+  if (level_name.size() < 8) line.append(8 - level_name.size(), ' ');
   line += " [";
   line += thread_name_text;
   line += "] ";
   line += message;
   if (error) {
     line += "\r\n";
-    line += ExceptionFullText(error);
+    line += WithCrLf(ExceptionFullText(error));
   }
   return line;
 }
@@ -111,21 +152,32 @@ std::string AppLog::Format(const QDateTime& time, LogLevel level, std::string_vi
 void AppLog::Write(LogLevel level, std::string_view message, std::exception_ptr error) {
   LogState& state = State();
   std::lock_guard lock(state.gate);
-  if (!state.file) return;
-  std::string text =
-      Format(QDateTime::currentDateTime(), level, CurrentThreadName(), message, error);
-  text += "\r\n";
-  // A failed write loses this entry only; the log stays open.
-  state.file->write(text.data(), static_cast<qint64>(text.size()));
-  state.file->flush();
+  WriteLocked(state, level, message, error);
 }
 
 void AppLog::Uncaught(std::string_view where, std::exception_ptr error) {
+  // The throttle's own lock is taken and released before the gate.
   const auto [log, occurrence] = State().throttle.Register(error);
   if (!log) return;
-  std::string message = "Excepcion no capturada en " + std::string(where);
-  if (occurrence >= 2) message += " (ocurrencia " + std::to_string(occurrence) + ")";
-  Write(LogLevel::Critical, message, error);
+  Write(LogLevel::Critical, UncaughtMessage(where, occurrence), error);
+}
+
+void AppLog::UncaughtAtExit(std::string_view where, std::exception_ptr error) noexcept {
+  try {
+    LogState& state = State();
+    // The dying thread may itself hold the gate (a failure inside a write); then the entry is
+    // lost rather than the process hanging.
+    std::unique_lock lock(state.gate, std::defer_lock);
+    if (!lock.try_lock_for(std::chrono::seconds(1))) return;
+    if (error) {
+      WriteLocked(state, LogLevel::Critical, UncaughtMessage(where, 1), error);
+    } else {
+      WriteLocked(state, LogLevel::Critical,
+                  "Fin anormal del proceso en " + std::string(where) + " sin excepcion", nullptr);
+    }
+  } catch (...) {
+    // Nothing more can be done for a process that is ending.
+  }
 }
 
 void AppLog::Shutdown() {

@@ -1,24 +1,34 @@
 #pragma once
 
+#include <source_location>
 #include <stdexcept>
 #include <string>
 
+#include "core/util/ThrowSite.h"
+
 namespace vc::core {
 
-// The error kinds the rest of the program tells apart when it catches.
-class InvalidOperationError : public std::logic_error {
+// The error kinds the rest of the program tells apart when it catches. Each remembers where it
+// was thrown (see ThrowSite).
+class InvalidOperationError : public std::logic_error, public ThrowSite {
  public:
-  using std::logic_error::logic_error;
+  explicit InvalidOperationError(const std::string& message,
+                                 std::source_location where = std::source_location::current())
+      : std::logic_error(message), ThrowSite(where) {}
 };
 
-class ArgumentOutOfRangeError : public std::out_of_range {
+class ArgumentOutOfRangeError : public std::out_of_range, public ThrowSite {
  public:
-  using std::out_of_range::out_of_range;
+  explicit ArgumentOutOfRangeError(const std::string& message,
+                                   std::source_location where = std::source_location::current())
+      : std::out_of_range(message), ThrowSite(where) {}
 };
 
-class KeyNotFoundError : public std::out_of_range {
+class KeyNotFoundError : public std::out_of_range, public ThrowSite {
  public:
-  using std::out_of_range::out_of_range;
+  explicit KeyNotFoundError(const std::string& message,
+                            std::source_location where = std::source_location::current())
+      : std::out_of_range(message), ThrowSite(where) {}
 };
 
 }  // namespace vc::core

@@ -2,9 +2,13 @@
 
 #include <cxxabi.h>
 
+#include <QUnhandledException>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <typeinfo>
+
+#include "core/util/ThrowSite.h"
 
 namespace vc::core {
 namespace {
@@ -13,12 +17,31 @@ std::string Demangle(const char* name) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(
       abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-  return status == 0 && demangled ? std::string(demangled.get()) : std::string(name);
+  std::string text = status == 0 && demangled ? std::string(demangled.get()) : std::string(name);
+  // std::throw_with_nested wraps the thrown type in a library type; name the thrown one.
+  constexpr std::string_view kNestedWrapper = "std::_Nested_exception<";
+  if (text.starts_with(kNestedWrapper) && text.ends_with('>')) {
+    text = text.substr(kNestedWrapper.size(), text.size() - kNestedWrapper.size() - 1);
+  }
+  return text;
+}
+
+// Qt's futures wrap exceptions of other types; the wrapped one is the one worth naming.
+std::exception_ptr Unwrapped(const std::exception_ptr& error) {
+  if (!error) return error;
+  try {
+    std::rethrow_exception(error);
+  } catch (const QUnhandledException& wrapper) {
+    return wrapper.exception() ? wrapper.exception() : error;
+  } catch (...) {
+    return error;
+  }
 }
 
 }  // namespace
 
-std::string ExceptionTypeName(const std::exception_ptr& error) {
+std::string ExceptionTypeName(const std::exception_ptr& wrapped) {
+  const std::exception_ptr error = Unwrapped(wrapped);
   if (!error) return {};
   try {
     std::rethrow_exception(error);
@@ -30,7 +53,8 @@ std::string ExceptionTypeName(const std::exception_ptr& error) {
   }
 }
 
-std::string ExceptionMessage(const std::exception_ptr& error) {
+std::string ExceptionMessage(const std::exception_ptr& wrapped) {
+  const std::exception_ptr error = Unwrapped(wrapped);
   if (!error) return {};
   try {
     std::rethrow_exception(error);
@@ -41,12 +65,25 @@ std::string ExceptionMessage(const std::exception_ptr& error) {
   }
 }
 
+std::string ExceptionSite(const std::exception_ptr& wrapped) {
+  const std::exception_ptr error = Unwrapped(wrapped);
+  if (!error) return {};
+  try {
+    std::rethrow_exception(error);
+  } catch (const ThrowSite& site) {
+    return site.WhereText();
+  } catch (...) {
+    return {};
+  }
+}
+
 std::string ExceptionFullText(const std::exception_ptr& error) {
   std::string text;
-  std::exception_ptr current = error;
+  std::exception_ptr current = Unwrapped(error);
   while (current) {
     if (!text.empty()) text += "\n ---> ";
     text += ExceptionTypeName(current) + ": " + ExceptionMessage(current);
+    if (const std::string site = ExceptionSite(current); !site.empty()) text += "\n   " + site;
     std::exception_ptr inner;
     try {
       std::rethrow_exception(current);
@@ -54,7 +91,7 @@ std::string ExceptionFullText(const std::exception_ptr& error) {
       inner = nested.nested_ptr();
     } catch (...) {
     }
-    current = inner;
+    current = Unwrapped(inner);
   }
   return text;
 }

@@ -1,0 +1,134 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+#include "support/LogFileReader.h"
+
+// The program itself, started as the user would, against a temporary data folder.
+namespace vc::app {
+namespace {
+
+using testing::HasSubstr;
+using vc::test::CountLinesWith;
+using vc::test::ReadLogLines;
+
+bool WaitFor(const std::function<bool()>& condition) {
+  QDeadlineTimer deadline(30000);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+class ProgramProcessTest : public ::testing::Test {
+ protected:
+  QString DataFolder() const { return root_.filePath("VelmorinCharts"); }
+  QString LogsFolder() const { return QDir(DataFolder()).filePath("logs"); }
+
+  void Start(QProcess& process, const QStringList& arguments,
+             const QStringList& extra_environment = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", root_.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const QString& entry : extra_environment) {
+      environment.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    }
+    process.setProcessEnvironment(environment);
+    process.start(VC_APP_EXECUTABLE, arguments);
+    ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+  }
+
+  // The run log of a process: its file name ends in its process id.
+  std::string RunLogOf(const QProcess& process) const {
+    const QStringList files =
+        QDir(LogsFolder())
+            .entryList({QString("velmorincharts-*-%1.log").arg(process.processId())}, QDir::Files);
+    return files.size() == 1 ? QDir(LogsFolder()).filePath(files[0]).toStdString() : "";
+  }
+
+  bool LogShows(const QProcess& process, const std::string& text) const {
+    const std::string path = RunLogOf(process);
+    return !path.empty() && CountLinesWith(ReadLogLines(path), text) > 0;
+  }
+
+  QTemporaryDir root_;
+};
+
+TEST_F(ProgramProcessTest, StartsWithItsLogAndEndsCleanlyOnTermination) {
+  QProcess first;
+  Start(first, {}, {"KVX_RENDER= Software "});
+  ASSERT_TRUE(WaitFor([&] { return LogShows(first, "] Arranque de VelmorinCharts"); }));
+  const std::string first_log = RunLogOf(first);
+  const QString marker = QDir(DataFolder()).filePath("VelmorinCharts.Instance.lock");
+  EXPECT_TRUE(QFile::exists(marker));
+
+  // A second instance starts too, and says that another one runs.
+  QProcess second;
+  Start(second, {});
+  EXPECT_TRUE(WaitFor(
+      [&] { return LogShows(second, "] Otra instancia de VelmorinCharts está en marcha"); }));
+  const std::string second_log = RunLogOf(second);  // the process id is gone once it ends
+
+  for (QProcess* process : {&second, &first}) {
+    process->terminate();
+    ASSERT_TRUE(process->waitForFinished(30000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+  }
+
+  const auto lines = ReadLogLines(first_log);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_THAT(lines[0], testing::EndsWith("] " + std::string(78, '=')));
+  EXPECT_THAT(lines[1], HasSubstr(" INFO     ["));
+  EXPECT_THAT(lines[1], HasSubstr("] Arranque de VelmorinCharts "));
+  EXPECT_EQ(CountLinesWith(lines, "KVX_RENDER=\" Software \" -> Software"), 1);
+  EXPECT_EQ(CountLinesWith(lines, " WARNING "), 0);
+  EXPECT_EQ(CountLinesWith(lines, " CRITICAL "), 0);
+  EXPECT_THAT(lines.back(), HasSubstr("] Cierre de VelmorinCharts"));
+  const auto second_lines = ReadLogLines(second_log);
+  ASSERT_FALSE(second_lines.empty());
+  EXPECT_THAT(second_lines.back(), HasSubstr("] Cierre de VelmorinCharts"));
+  EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(ProgramProcessTest, DiagnosticModesRunWithoutLogOrMarker) {
+  struct Case {
+    QStringList arguments;
+    int expected_exit;
+    const char* expected_message;
+  };
+  const Case cases[] = {
+      {{"--render-png", "a.png"},
+       3,
+       "El modo de diagnóstico --render-png todavía no está disponible"},
+      {{"--ibkr-probe", "r.txt", "h", "4002"}, 3, "--ibkr-probe todavía no está disponible"},
+      {{"--ibkr-backfill-probe", "r.txt"}, 3, "--ibkr-backfill-probe todavía no está disponible"},
+      {{"--ibkr-engine-probe", "r.txt"}, 3, "--ibkr-engine-probe todavía no está disponible"},
+      {{"--crt-backtest", "ES", "M5", "100"}, 3, "--crt-backtest todavía no está disponible"},
+      {{"--crt-backtest", "ES", "M5", "cien"},
+       2,
+       "--crt-backtest: se esperaba un número entero para el número de velas y se recibió "
+       "«cien»"},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.arguments.join(' ').toStdString();
+    QProcess process;
+    Start(process, c.arguments);
+    ASSERT_TRUE(process.waitForFinished(30000)) << label;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << label;
+    EXPECT_EQ(process.exitCode(), c.expected_exit) << label;
+    EXPECT_THAT(process.readAllStandardError().toStdString(), HasSubstr(c.expected_message))
+        << label;
+  }
+  EXPECT_FALSE(QDir(DataFolder()).exists());
+}
+
+}  // namespace
+}  // namespace vc::app

@@ -1,0 +1,13 @@
+// The program's tests run under the program's own application object, so the event-loop guard
+// is the one the program uses.
+#include <gtest/gtest.h>
+
+#include "app/GuardedApplication.h"
+
+int main(int argc, char** argv) {
+  // Test discovery runs the executable without the tests' environment.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vc::app::GuardedApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
