@@ -30,6 +30,7 @@ function(vc_add_test name folder)
   vc_target_defaults(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Madrid"
+    # One variable per property: a list value would be split apart on its way to the tests.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "TZ=set:Europe/Madrid"
     DISCOVERY_TIMEOUT 60)
 endfunction()
