@@ -58,23 +58,26 @@ std::vector<Fill> PaperBroker::OnQuote(std::optional<double> bid, std::optional<
   std::vector<Fill> fills;
   if (!bid || !ask) return fills;
   const int32_t before = book_.Position;
-  // The position this quote last held open: orders on its exit side only close what is left of
-  // it, the way the exits of one position cancel each other at a real broker.
+  // The position this quote last held open. Once one order has exited it on this quote, later
+  // exit-side orders only close what is left of it, the way the exits of one position cancel
+  // each other at a real broker: two stops hit by one gap close the position once. A single
+  // order larger than the position still reverses it, as the trader asked.
   int32_t last_open = before;
+  bool exited = false;
   size_t kept = 0;
   for (size_t i = 0; i < orders_.size(); ++i) {
     Order& order = orders_[i];
     const std::optional<double> price = FillPrice(order, *bid, *ask);
     int32_t quantity = order.Quantity;
-    if (price && last_open != 0 && order.Side == ExitSideOf(last_open)) {
-      quantity = std::min(quantity, std::abs(book_.Position));
-    }
+    const bool exit_side = last_open != 0 && order.Side == ExitSideOf(last_open);
+    if (price && exit_side && exited) quantity = std::min(quantity, std::abs(book_.Position));
     if (!price || quantity == 0) {
       if (kept != i) orders_[kept] = std::move(order);
       ++kept;
       continue;
     }
     book_.Apply(order.Side, quantity, *price);
+    if (exit_side) exited = true;
     if (book_.Position != 0) last_open = book_.Position;
     Order filled = std::move(order);
     filled.Quantity = quantity;

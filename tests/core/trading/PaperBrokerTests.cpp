@@ -166,6 +166,15 @@ TEST(PaperBrokerTest, SecondExitOfAGapTakesOnlyWhatIsLeft) {
   EXPECT_EQ(broker.RealizedPoints(), -6);
 }
 
+TEST(PaperBrokerTest, OneOrderLargerThanThePositionStillReversesIt) {
+  PaperBroker broker = OpenedAt100(Side::Buy, 1);
+  broker.PlaceOrder(Side::Sell, OrderKind::Market, 0, 3);
+  const std::vector<Fill> fills = broker.OnQuote(100.25, 100.5);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].Order.Quantity, 3);
+  EXPECT_EQ(broker.Position(), -2);
+}
+
 TEST(PaperBrokerTest, CloseAll) {
   {
     SCOPED_TRACE("flat without a quote: orders removed");

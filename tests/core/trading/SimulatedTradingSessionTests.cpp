@@ -209,7 +209,10 @@ TEST(SimulatedTradingSessionThreadsTest, QuotesAndPlacementsFromTwoThreads) {
   constexpr int kRounds = 400;
   std::atomic<bool> placing{true};
   std::thread quotes([&] {
-    for (int i = 0; placing.load() || i < 10; ++i) {
+    // Quotes keep coming while orders are placed and for ten more after the last one, so the
+    // orders left at the end always meet a quote whatever the scheduling.
+    for (int i = 0, after = 0; after < 10; ++i) {
+      if (!placing.load()) ++after;
       const double bid = i % 2 == 0 ? 100.0 : 101.0;
       session.OnQuote(bid, bid + 0.25);
       session.SetLastQuote(bid, bid + 0.25);
@@ -227,6 +230,7 @@ TEST(SimulatedTradingSessionThreadsTest, QuotesAndPlacementsFromTwoThreads) {
       if (i % 5 == 0) session.CancelAsync(order.OrderId).waitForFinished();
       if (i % 50 == 0) session.CloseAllAsync().waitForFinished();
       EXPECT_TRUE(session.Latest().has_value());
+      std::this_thread::yield();  // let the quote thread in between placements
     }
     placing.store(false);
   });
