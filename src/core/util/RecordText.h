@@ -23,6 +23,11 @@ class RecordText {
     return Raw(name, value ? "True" : "False");
   }
   RecordText& Field(std::string_view name, std::string_view value) { return Raw(name, value); }
+  RecordText& Field(std::string_view name, const std::string& value) { return Raw(name, value); }
+  // A null text shows as nothing, as the record text forms print null.
+  RecordText& Field(std::string_view name, const std::optional<std::string>& value) {
+    return Raw(name, value ? std::string_view(*value) : std::string_view());
+  }
   RecordText& Field(std::string_view name, const char* value) {
     return Raw(name, std::string_view(value));
   }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/strategies/AutoStrategySettings.h"
+#include "core/structure/StrongObSettings.h"
+
+namespace vc::core {
+
+// A tested Strong OB configuration as the replay exports it and the settings dialog imports it.
+struct StrategyPreset {
+  std::optional<std::string> Strategy = std::string(AutoStrategySettings::StrongObKey);
+  std::optional<std::string> Instrument = std::string();
+  int32_t TimeframeSeconds = 0;
+  std::optional<AutoStrategySettings> Settings = AutoStrategySettings{};
+  std::optional<StrongObSettings> Ob = StrongObSettings{};
+
+  // The timeframe for people: "30 s", "5 min", "1 h", "1 d"; empty when none is given.
+  std::string TimeframeText() const;
+
+  bool operator==(const StrategyPreset& other) const = default;
+};
+
+std::string ToString(const StrategyPreset& preset);
+
+}  // namespace vc::core

@@ -1,0 +1,135 @@
+#include "core/util/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace vc::core {
+namespace {
+
+std::string Quoted(const std::string& path) { return "«" + path + "»"; }
+
+// errno read before the message is built, since building it may allocate.
+[[noreturn]] void ThrowErrno(const std::string& action, const std::string& path) {
+  const int error = errno;
+  throw FileError(error, action + " " + Quoted(path));
+}
+
+// Closes the descriptor on every path out of a function.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  // Closes now and reports the error, which for some file systems is the first sign of a
+  // failed write.
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("No se pudo escribir", path);
+    }
+    if (written == 0) throw FileError(EIO, "No se pudo escribir " + Quoted(path));
+    done += static_cast<size_t>(written);
+  }
+}
+
+// Makes the rename itself durable; a folder that cannot be synced does not undo the write.
+void SyncFolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool IsAccessDenied(const std::system_error& error) {
+  return error.code() == std::errc::permission_denied ||
+         error.code() == std::errc::operation_not_permitted;
+}
+
+std::optional<std::string> ReadFileIfExists(const std::string& path) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    ThrowErrno("No se pudo leer", path);
+  }
+  std::string content;
+  char buffer[65536];
+  while (true) {
+    const ssize_t read = ::read(file.Get(), buffer, sizeof buffer);
+    if (read < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("No se pudo leer", path);
+    }
+    if (read == 0) break;
+    content.append(buffer, static_cast<size_t>(read));
+  }
+  return content;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+void CreateParentFolders(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw FileError(error.value(), "No se pudo crear la carpeta " + Quoted(folder));
+}
+
+std::string TempSiblingPath(const std::string& path) { return path + ".tmp"; }
+
+std::string TempSiblingReplacingExtension(const std::string& path) {
+  std::filesystem::path temp(path);
+  temp.replace_extension(".tmp");
+  return temp.string();
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         const std::string& temp_path) {
+  {
+    Descriptor file(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.Get() < 0) ThrowErrno("No se pudo crear", temp_path);
+    try {
+      WriteAll(file.Get(), bytes, temp_path);
+      if (::fsync(file.Get()) != 0) ThrowErrno("No se pudo escribir", temp_path);
+      if (file.Close() != 0) ThrowErrno("No se pudo escribir", temp_path);
+    } catch (...) {
+      ::unlink(temp_path.c_str());
+      throw;
+    }
+  }
+  if (::rename(temp_path.c_str(), path.c_str()) != 0) ThrowErrno("No se pudo reemplazar", path);
+  SyncFolderOf(path);
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  WriteFileAtomically(path, bytes, TempSiblingPath(path));
+}
+
+}  // namespace vc::core

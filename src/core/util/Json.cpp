@@ -1,0 +1,289 @@
+#include "core/util/Json.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/util/NumberFormat.h"
+#include "core/util/Utf8.h"
+
+namespace vc::core {
+namespace {
+
+// Nesting is checked before parsing so that hostile input never reaches the parser's stack.
+void CheckDepth(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxJsonDepth) {
+        throw JsonError("JSON no válido: anidado a más de 64 niveles");
+      }
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+}
+
+std::string Quoted(std::string_view what) { return "\"" + std::string(what) + "\""; }
+
+[[noreturn]] void ThrowKind(std::string_view what, std::string_view expected) {
+  throw JsonError("JSON no válido: " + Quoted(what) + " debe ser " + std::string(expected));
+}
+
+class Writer {
+ public:
+  Writer(const JsonWriteOptions& options, std::string& out) : options_(options), out_(out) {}
+
+  void Value(const Json& value, int level) {
+    switch (value.type()) {
+      case Json::value_t::null:
+        out_ += "null";
+        return;
+      case Json::value_t::boolean:
+        out_ += value.get<bool>() ? "true" : "false";
+        return;
+      case Json::value_t::number_integer:
+        out_ += std::to_string(value.get<int64_t>());
+        return;
+      case Json::value_t::number_unsigned:
+        out_ += std::to_string(value.get<uint64_t>());
+        return;
+      case Json::value_t::number_float: {
+        const double number = value.get<double>();
+        if (!std::isfinite(number)) {
+          throw JsonError("no se puede escribir en JSON un número no finito");
+        }
+        out_ += NumberFormat::General(number);
+        return;
+      }
+      case Json::value_t::string:
+        String(value.get_ref<const std::string&>());
+        return;
+      case Json::value_t::object:
+        Object(value, level);
+        return;
+      case Json::value_t::array:
+        Array(value, level);
+        return;
+      case Json::value_t::binary:
+      case Json::value_t::discarded:
+        break;
+    }
+    throw JsonError("no se puede escribir este valor en JSON");
+  }
+
+ private:
+  void Object(const Json& value, int level) {
+    if (value.empty()) {
+      out_ += "{}";
+      return;
+    }
+    out_ += '{';
+    bool first = true;
+    for (const auto& [name, member] : value.items()) {
+      if (!first) out_ += ',';
+      first = false;
+      Break(level + 1);
+      String(name);
+      out_ += options_.Indented ? ": " : ":";
+      Value(member, level + 1);
+    }
+    Break(level);
+    out_ += '}';
+  }
+
+  void Array(const Json& value, int level) {
+    if (value.empty()) {
+      out_ += "[]";
+      return;
+    }
+    out_ += '[';
+    bool first = true;
+    for (const Json& element : value) {
+      if (!first) out_ += ',';
+      first = false;
+      Break(level + 1);
+      Value(element, level + 1);
+    }
+    Break(level);
+    out_ += ']';
+  }
+
+  void Break(int level) {
+    if (!options_.Indented) return;
+    out_ += options_.CrLf ? "\r\n" : "\n";
+    out_.append(static_cast<size_t>(level) * 2, ' ');
+  }
+
+  void String(std::string_view text) {
+    out_ += '"';
+    size_t i = 0;
+    while (i < text.size()) {
+      const char32_t cp = DecodeUtf8(text, i);
+      switch (cp) {
+        case '\\':
+          out_ += "\\\\";
+          continue;
+        case '\b':
+          out_ += "\\b";
+          continue;
+        case '\f':
+          out_ += "\\f";
+          continue;
+        case '\n':
+          out_ += "\\n";
+          continue;
+        case '\r':
+          out_ += "\\r";
+          continue;
+        case '\t':
+          out_ += "\\t";
+          continue;
+        default:
+          break;
+      }
+      if (options_.Escaping == JsonEscaping::Relaxed) {
+        if (cp == '"') {
+          out_ += "\\\"";
+        } else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
+          Escape(cp);
+        } else {
+          AppendUtf8(out_, cp);
+        }
+        continue;
+      }
+      const bool sensitive =
+          cp == '"' || cp == '&' || cp == '\'' || cp == '+' || cp == '<' || cp == '>' || cp == '`';
+      if (cp < 0x20 || cp > 0x7E || sensitive) {
+        if (cp > 0xFFFF) {
+          const char32_t v = cp - 0x10000;
+          Escape(0xD800 + (v >> 10));
+          Escape(0xDC00 + (v & 0x3FF));
+        } else {
+          Escape(cp);
+        }
+      } else {
+        out_ += static_cast<char>(cp);
+      }
+    }
+    out_ += '"';
+  }
+
+  void Escape(char32_t unit) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out_ += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out_ += kHex[(unit >> shift) & 0xF];
+  }
+
+  const JsonWriteOptions& options_;
+  std::string& out_;
+};
+
+}  // namespace
+
+Json ParseJson(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::string repaired;
+  if (!IsValidUtf8(text)) {
+    repaired = RepairedUtf8(text);
+    text = repaired;
+  }
+  CheckDepth(text);
+  try {
+    return Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+  } catch (const nlohmann::json::exception& e) {
+    throw JsonError(std::string("JSON no válido: ") + e.what());
+  }
+}
+
+const Json* FindMember(const Json& object, std::string_view name) {
+  if (!object.is_object()) return nullptr;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (it.key() == name) return &it.value();
+  }
+  return nullptr;
+}
+
+std::optional<int32_t> TryInt32(const Json& value) {
+  if (value.is_number_unsigned()) {
+    const uint64_t number = value.get<uint64_t>();
+    if (number > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
+    return static_cast<int32_t>(number);
+  }
+  if (value.is_number_integer()) {
+    const int64_t number = value.get<int64_t>();
+    if (number < std::numeric_limits<int32_t>::min() ||
+        number > std::numeric_limits<int32_t>::max()) {
+      return std::nullopt;
+    }
+    return static_cast<int32_t>(number);
+  }
+  return std::nullopt;
+}
+
+std::optional<double> TryDouble(const Json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const double number = value.get<double>();
+  if (!std::isfinite(number)) return std::nullopt;
+  return number;
+}
+
+std::optional<bool> TryBool(const Json& value) {
+  if (!value.is_boolean()) return std::nullopt;
+  return value.get<bool>();
+}
+
+std::optional<std::string> TryString(const Json& value) {
+  if (!value.is_string()) return std::nullopt;
+  return value.get<std::string>();
+}
+
+int32_t ReadInt32(const Json& value, std::string_view what) {
+  if (auto number = TryInt32(value)) return *number;
+  ThrowKind(what, "un número entero de 32 bits");
+}
+
+double ReadDouble(const Json& value, std::string_view what) {
+  if (auto number = TryDouble(value)) return *number;
+  ThrowKind(what, "un número");
+}
+
+bool ReadBool(const Json& value, std::string_view what) {
+  if (auto flag = TryBool(value)) return *flag;
+  ThrowKind(what, "true o false");
+}
+
+std::optional<std::string> ReadNullableString(const Json& value, std::string_view what) {
+  if (value.is_null()) return std::nullopt;
+  if (!value.is_string()) ThrowKind(what, "un texto o null");
+  return value.get<std::string>();
+}
+
+void RequireObject(const Json& value, std::string_view what) {
+  if (!value.is_object()) ThrowKind(what, "un objeto");
+}
+
+void RequireArray(const Json& value, std::string_view what) {
+  if (!value.is_array()) ThrowKind(what, "una lista");
+}
+
+std::string WriteJson(const Json& value, const JsonWriteOptions& options) {
+  std::string out;
+  Writer(options, out).Value(value, 0);
+  return out;
+}
+
+}  // namespace vc::core

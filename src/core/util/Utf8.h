@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vc::core {
+
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Decodes the UTF-8 sequence at text[i] and advances i past it. An invalid byte (a stray
+// continuation, an overlong form, a surrogate, a cut sequence) gives U+FFFD and advances by one,
+// as a lenient text decoder does. Requires i < text.size().
+char32_t DecodeUtf8(std::string_view text, size_t& i);
+
+void AppendUtf8(std::string& out, char32_t code_point);
+
+bool IsValidUtf8(std::string_view text);
+
+// The text with every invalid byte replaced by U+FFFD.
+std::string RepairedUtf8(std::string_view text);
+
+// White space as the runtime's text functions see it (ASCII blanks and controls 9-13, the
+// Unicode space separators, line and paragraph separators, U+0085 and U+00A0).
+bool IsWhiteSpace(char32_t code_point);
+
+// The text without white space at either end.
+std::string TrimWhiteSpace(std::string_view text);
+
+// True when the text is empty or only white space.
+bool IsBlank(std::string_view text);
+
+}  // namespace vc::core

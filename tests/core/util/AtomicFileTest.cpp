@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "core/util/AtomicFile.h"
+#include "core/util/BackupOnce.h"
+
+namespace vc::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  std::string PathOf(const std::string& name) const {
+    return (fs::path(dir_.path().toStdString()) / name).string();
+  }
+  static void WriteRaw(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  static std::string Content(const std::string& path) { return ReadFileIfExists(path).value(); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(AtomicFileTest, ReplacesTheTargetAndLeavesNoTemporaryFile) {
+  const std::string path = PathOf("prefs.json");
+  EXPECT_EQ(ReadFileIfExists(path), std::nullopt);
+  WriteFileAtomically(path, "first");
+  EXPECT_EQ(Content(path), "first");
+  WriteFileAtomically(path, std::string(200000, 'x'));
+  EXPECT_EQ(Content(path), std::string(200000, 'x'));
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(AtomicFileTest, TemporarySiblingNames) {
+  EXPECT_EQ(TempSiblingPath("/d/preferences.json"), "/d/preferences.json.tmp");
+  EXPECT_EQ(TempSiblingReplacingExtension("/d/hedge.json"), "/d/hedge.tmp");
+  EXPECT_EQ(TempSiblingReplacingExtension("/d/strategies_main.json"), "/d/strategies_main.tmp");
+  EXPECT_EQ(TempSiblingReplacingExtension("/d/noext"), "/d/noext.tmp");
+  const std::string path = PathOf("hedge.json");
+  WriteFileAtomically(path, "{}", TempSiblingReplacingExtension(path));
+  EXPECT_EQ(Content(path), "{}");
+  EXPECT_FALSE(fs::exists(PathOf("hedge.tmp")));
+}
+
+TEST_F(AtomicFileTest, AFullDeviceIsReportedAndTheTargetIsUntouched) {
+  const std::string path = PathOf("prefs.json");
+  WriteRaw(path, "old");
+  // Every write to /dev/full fails as on a full disk.
+  fs::create_symlink("/dev/full", path + ".tmp");
+  EXPECT_THROW(WriteFileAtomically(path, "new content"), FileError);
+  EXPECT_EQ(Content(path), "old");
+}
+
+TEST_F(AtomicFileTest, AShortWriteIsNeverReportedAsSuccess) {
+  const std::string path = PathOf("prefs.json");
+  WriteRaw(path, "old");
+  // The file size limit makes the kernel accept only part of the write, then refuse the rest.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10, 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    bool threw = false;
+    try {
+      WriteFileAtomically(path, std::string(100, 'n'));
+    } catch (const FileError&) {
+      threw = true;
+    }
+    _exit(threw ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the short write was reported as a success";
+  EXPECT_EQ(Content(path), "old");
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(AtomicFileTest, AReadOnlyFolderIsReported) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  const std::string folder = PathOf("locked");
+  fs::create_directory(folder);
+  const std::string path = folder + "/prefs.json";
+  WriteRaw(path, "old");
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  try {
+    WriteFileAtomically(path, "new");
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_TRUE(IsAccessDenied(error));
+  }
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_EQ(Content(path), "old");
+}
+
+TEST_F(AtomicFileTest, AFailedRenameLeavesTheTemporaryFileBesideTheTarget) {
+  const std::string path = PathOf("target");
+  fs::create_directories(path + "/inside");
+  EXPECT_THROW(WriteFileAtomically(path, "new"), FileError);
+  EXPECT_EQ(Content(path + ".tmp"), "new");
+}
+
+TEST_F(AtomicFileTest, ReadingAFolderIsAnError) {
+  EXPECT_THROW(ReadFileIfExists(dir_.path().toStdString()), FileError);
+  EXPECT_EQ(ReadFileIfExists(PathOf("missing/inner.json")), std::nullopt);
+}
+
+TEST_F(AtomicFileTest, CreatesParentFolders) {
+  const std::string path = PathOf("a/b/c.json");
+  CreateParentFolders(path);
+  EXPECT_TRUE(fs::is_directory(PathOf("a/b")));
+}
+
+TEST_F(AtomicFileTest, TheOriginalIsBackedUpOnceAndNeverReplaced) {
+  const std::string path = PathOf("prefs.json");
+  EXPECT_FALSE(BackupOriginalOnce(path));
+  EXPECT_FALSE(fs::exists(BackupOriginalPath(path)));
+
+  WriteRaw(path, "hand made");
+  EXPECT_TRUE(BackupOriginalOnce(path));
+  EXPECT_EQ(Content(path + ".bak-original"), "hand made");
+
+  WriteRaw(path, "program made");
+  EXPECT_FALSE(BackupOriginalOnce(path));
+  EXPECT_EQ(Content(path + ".bak-original"), "hand made");
+}
+
+TEST_F(AtomicFileTest, AFailedBackupLeavesNoPartialCopy) {
+  const std::string path = PathOf("prefs.json");
+  WriteRaw(path, "hand made");
+  fs::create_symlink("/dev/full", BackupOriginalPath(path) + ".tmp");
+  EXPECT_THROW(BackupOriginalOnce(path), FileError);
+  EXPECT_FALSE(fs::exists(BackupOriginalPath(path)));
+  EXPECT_TRUE(BackupOriginalOnce(path));
+  EXPECT_EQ(Content(BackupOriginalPath(path)), "hand made");
+}
+
+}  // namespace
+}  // namespace vc::core
