@@ -1,0 +1,46 @@
+#include "VelmorinCharts.App/dialogs/KitText.h"
+
+#include <QApplication>
+#include <algorithm>
+
+namespace vc::app {
+
+QFont KitFont(double pixel_size, int weight) {
+  QFont font = QApplication::font();
+  if (pixel_size > 0) font.setPointSizeF(pixel_size * 72.0 / 96.0);
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  return font;
+}
+
+QString CssColour(const QColor& colour) {
+  if (colour.alpha() == 255) return colour.name();
+  return QStringLiteral("rgba(%1, %2, %3, %4)")
+      .arg(colour.red())
+      .arg(colour.green())
+      .arg(colour.blue())
+      .arg(colour.alpha());
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+  widget->setStyleSheet(QStringLiteral("color: %1;").arg(CssColour(colour)));
+}
+
+QLabel* KitLabel(const QString& text, double pixel_size, const QColor& colour, int weight,
+                 bool wrap, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(KitFont(pixel_size, weight));
+  label->setWordWrap(wrap);
+  SetTextColour(label, colour);
+  return label;
+}
+
+QSize CappedLabel::sizeHint() const {
+  const QMargins margins = contentsMargins();
+  const int one_line =
+      fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 2 * margin();
+  const int width = std::min(maximumWidth(), std::max(one_line, minimumWidth()));
+  return {width, heightForWidth(width)};
+}
+
+}  // namespace vc::app

@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "VelmorinCharts.App/Styles/Theme.h"
+
+namespace vc::app {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TEST(ThemeTest, StyleSheetAndIconComeFromTheCompiledResources) {
+  const QString sheet = Theme::StyleSheet();
+  EXPECT_TRUE(sheet.contains(u"QPushButton"));
+  EXPECT_EQ(qApp->styleSheet(), sheet);  // applied by the test's main
+  const QIcon icon = Theme::AppIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_FALSE(icon.pixmap(QSize(32, 32)).isNull());
+  EXPECT_FALSE(QIcon(u":/Assets/check.svg"_s).pixmap(QSize(16, 16)).isNull());
+}
+
+TEST(ThemeTest, ButtonsTakeTheDarkLook) {
+  QPushButton button(u"Aceptar"_s);
+  button.ensurePolished();
+  EXPECT_EQ(button.palette().color(QPalette::ButtonText), QColor(QRgb{0xe8ecf1}));
+}
+
+}  // namespace
+}  // namespace vc::app
