@@ -16,7 +16,7 @@ struct AlertEntry {
   std::string Symbol;
   std::string Message;
 
-  // Times compare by their wall-clock value; the time spec does not take part.
+  // Times compare by their wall-clock value; local or UTC kind does not take part.
   bool operator==(const AlertEntry& other) const;
 };
 
