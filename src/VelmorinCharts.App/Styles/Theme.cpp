@@ -60,6 +60,11 @@ QIcon Theme::AppIcon() {
 }
 
 void Theme::Apply(QApplication& application) {
+  // The program names the fonts of its original platform; these stand in for them everywhere,
+  // so texts measure the same on every machine.
+  QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("Inter"));
+  QFont::insertSubstitution(QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"));
+  QFont::insertSubstitution(QStringLiteral("Cascadia Mono"), QStringLiteral("DejaVu Sans Mono"));
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     application.setStyle(fusion);
   }

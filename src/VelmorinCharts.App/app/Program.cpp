@@ -13,6 +13,7 @@
 #include "app/GuardedApplication.h"
 #include "app/RenderingOptions.h"
 #include "app/TerminationSignals.h"
+#include "VelmorinCharts.App/Styles/Theme.h"
 #include "core/app/InstanceMarker.h"
 #include "core/marketdata/Timeframe.h"
 #include "core/util/AppLog.h"
@@ -89,6 +90,7 @@ int Program::RunApplication(int& argc, char** argv) {
   ApplyRenderingOptions(rendering);
   AppLog::Info(DescribeRenderingOptions(rendering));
   GuardedApplication application(argc, argv);
+  Theme::Apply(application);
   TerminationSignals::Listen(&application);
   if (const auto problem = core::Timeframe::ExchangeTimeZoneProblem()) {
     AppLog::Error(*problem);
