@@ -102,13 +102,12 @@ TEST_F(Framing, APeerCloseMidFrameDeliversWhatCameBeforeThenOneConnectionClosed)
 }
 
 TEST_F(Framing, EDisconnectUnblocksTheReaderAndReportsTheCloseOnce) {
-  std::atomic<bool> loop_ended{false};
-  // The gateway's "TWS reader" loop, waiting on the signal without a bound.
+  // The gateway's "TWS reader" loop, waiting on a signal without a bound.
+  FakeTws own_tws;  // the fake serves one client at a time
+  vc::test::RecordingWrapper wrapper;
   vc::ibkr::EReaderMonitorSignal unbounded;
-  TwsTestClient other;
-  FakeTws second_tws;
-  vc::ibkr::EClientSocket socket(&other.Wrapper, &unbounded);
-  ASSERT_TRUE(socket.eConnect("127.0.0.1", second_tws.Port(), 3));
+  vc::ibkr::EClientSocket socket(&wrapper, &unbounded);
+  ASSERT_TRUE(socket.eConnect("127.0.0.1", own_tws.Port(), 3));
   auto reader = std::make_unique<vc::ibkr::EReader>(&socket, &unbounded);
   reader->Start();
   std::thread loop([&] {
@@ -116,18 +115,16 @@ TEST_F(Framing, EDisconnectUnblocksTheReaderAndReportsTheCloseOnce) {
       unbounded.waitForSignal();
       reader->processMsgs();
     }
-    loop_ended = true;
   });
-  ASSERT_TRUE(second_tws.WaitForRequest(71));
+  ASSERT_TRUE(own_tws.WaitForRequest(71));
 
   socket.eDisconnect();
   loop.join();
   reader.reset();  // joins the socket thread
   socket.eDisconnect();
 
-  EXPECT_TRUE(loop_ended);
-  EXPECT_EQ(other.Wrapper.LinesOf("connectionClosed").size(), 1u);
-  EXPECT_TRUE(second_tws.WaitForNoClient());
+  EXPECT_EQ(wrapper.LinesOf("connectionClosed").size(), 1u);
+  EXPECT_TRUE(own_tws.WaitForNoClient());
 }
 
 TEST_F(Framing, RequestsWithoutAConnectionAreReportedNotSent) {

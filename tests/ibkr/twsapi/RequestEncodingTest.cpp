@@ -20,6 +20,7 @@ using Fields = std::vector<std::string>;
 
 namespace {
 
+// clang-format off
 // A limit order as the gateway maps an order ticket: id 17, contract id and exchange only,
 // BUY 2 at 5012.25, DAY, outside regular hours, OCA group "KVX-7f3a" of type 2, reference
 // "KVX", account DU123456. Written field by field from the protocol's placeOrder layout.
@@ -76,6 +77,7 @@ const std::string kWhatIfBagPayload197 =
     "0\0" "0\0" "0\0"
     "\0" "\0" "\0" "\0" "\0" "\0" "0\0" "\0" "\0" "\0" "\0"
     "\0" "\0" "\0" "\0" "0\0" "0\0" "0\0" "\0" "\0" "\0" "0\0" "\0" "\0" "\0" "0\0" "0\0" "\0"s;
+// clang-format on
 
 Order LimitOrder() {
   Order order;
@@ -106,8 +108,9 @@ Contract BagContract() {
   contract.SecType = "BAG";
   contract.Currency = "USD";
   contract.Exchange = "CME";
-  contract.ComboLegs = {ComboLeg{.ConId = 640000001, .Ratio = 1, .Action = "SELL", .Exchange = "CME"},
-                        ComboLeg{.ConId = 640000002, .Ratio = 1, .Action = "BUY", .Exchange = "CME"}};
+  contract.ComboLegs = {
+      ComboLeg{.ConId = 640000001, .Ratio = 1, .Action = "SELL", .Exchange = "CME"},
+      ComboLeg{.ConId = 640000002, .Ratio = 1, .Action = "BUY", .Exchange = "CME"}};
   return contract;
 }
 
@@ -177,15 +180,18 @@ struct RequestCase {
 
 std::vector<RequestCase> Cases() {
   return {
-      {"reqContractDetails future", 9,
+      {"reqContractDetails future",
+       9,
        [](EClientSocket& c) { c.reqContractDetails(700000001, FutureSpec()); },
-       {"8", "700000001", "0", "MES", "FUT", "", "0", "", "", "CME", "", "USD", "", "", "0", "",
-        "", ""}},
-      {"reqContractDetails option leg", 9,
+       {"8", "700000001", "0", "MES", "FUT", "", "0", "", "", "CME", "", "USD", "", "", "0", "", "",
+        ""}},
+      {"reqContractDetails option leg",
+       9,
        [](EClientSocket& c) { c.reqContractDetails(720000001, OptionLeg()); },
-       {"8", "720000001", "0", "ES", "FOP", "20240621", "5012.5", "C", "50", "CME", "", "USD",
-        "", "EW3", "0", "", "", ""}},
-      {"reqContractDetails contract id", 9,
+       {"8", "720000001", "0", "ES", "FOP", "20240621", "5012.5", "C", "50", "CME", "", "USD", "",
+        "EW3", "0", "", "", ""}},
+      {"reqContractDetails contract id",
+       9,
        [](EClientSocket& c) {
          Contract contract;
          contract.ConId = 640000001;
@@ -193,56 +199,75 @@ std::vector<RequestCase> Cases() {
        },
        {"8", "710000001", "640000001", "", "", "", "0", "", "", "", "", "", "", "", "0", "", "",
         ""}},
-      {"reqMatchingSymbols", 81, [](EClientSocket& c) { c.reqMatchingSymbols(700000002, "mes"); },
+      {"reqMatchingSymbols",
+       81,
+       [](EClientSocket& c) { c.reqMatchingSymbols(700000002, "mes"); },
        {"700000002", "mes"}},
-      {"reqSecDefOptParams", 78,
+      {"reqSecDefOptParams",
+       78,
        [](EClientSocket& c) { c.reqSecDefOptParams(700000003, "ES", "CME", "FUT", 495512551); },
        {"700000003", "ES", "CME", "FUT", "495512551"}},
       {"reqHistoricalData", 20,
        [](EClientSocket& c) {
-         c.reqHistoricalData(700000004, OrderContract(), "", "2 D", "1 day", "TRADES", 0, 2,
-                             false, {});
+         c.reqHistoricalData(700000004, OrderContract(), "", "2 D", "1 day", "TRADES", 0, 2, false,
+                             {});
        },
        Join(Join({"700000004"}, ConIdBlock()),
             {"0", "", "1 day", "2 D", "0", "TRADES", "2", "0", ""})},
       {"reqHistoricalTicks", 96,
        [](EClientSocket& c) {
-         c.reqHistoricalTicks(700000005, OrderContract(), "20231114-22:13:20", "", 1000,
-                              "TRADES", 0, false, {});
+         c.reqHistoricalTicks(700000005, OrderContract(), "20231114-22:13:20", "", 1000, "TRADES",
+                              0, false, {});
        },
        Join(Join({"700000005"}, ConIdBlock()),
             {"0", "20231114-22:13:20", "", "1000", "TRADES", "0", "0", ""})},
       {"reqTickByTickData AllLast", 97,
-       [](EClientSocket& c) { c.reqTickByTickData(700000006, OrderContract(), "AllLast", 0, false); },
+       [](EClientSocket& c) {
+         c.reqTickByTickData(700000006, OrderContract(), "AllLast", 0, false);
+       },
        Join(Join({"700000006"}, ConIdBlock()), {"AllLast", "0", "0"})},
       {"reqTickByTickData BidAsk", 97,
-       [](EClientSocket& c) { c.reqTickByTickData(700000007, OrderContract(), "BidAsk", 0, false); },
+       [](EClientSocket& c) {
+         c.reqTickByTickData(700000007, OrderContract(), "BidAsk", 0, false);
+       },
        Join(Join({"700000007"}, ConIdBlock()), {"BidAsk", "0", "0"})},
-      {"cancelTickByTickData", 98, [](EClientSocket& c) { c.cancelTickByTickData(700000006); },
+      {"cancelTickByTickData",
+       98,
+       [](EClientSocket& c) { c.cancelTickByTickData(700000006); },
        {"700000006"}},
       {"reqMktData", 1,
        [](EClientSocket& c) { c.reqMktData(700000008, OrderContract(), "", false, false, {}); },
        Join(Join({"11", "700000008"}, ConIdBlock()), {"0", "", "0", "0", ""})},
-      {"reqMktData option with generic ticks", 1,
+      {"reqMktData option with generic ticks",
+       1,
        [](EClientSocket& c) { c.reqMktData(700000009, OptionLeg(), "101", false, false, {}); },
-       {"11", "700000009", "0", "ES", "FOP", "20240621", "5012.5", "C", "50", "CME", "", "USD",
-        "", "EW3", "0", "101", "0", "0", ""}},
-      {"cancelMktData", 2, [](EClientSocket& c) { c.cancelMktData(700000009); },
+       {"11", "700000009", "0", "ES", "FOP", "20240621", "5012.5", "C", "50", "CME", "", "USD", "",
+        "EW3", "0", "101", "0", "0", ""}},
+      {"cancelMktData",
+       2,
+       [](EClientSocket& c) { c.cancelMktData(700000009); },
        {"2", "700000009"}},
       {"reqMarketDataType", 59, [](EClientSocket& c) { c.reqMarketDataType(4); }, {"1", "4"}},
-      {"reqAccountSummary", 62,
+      {"reqAccountSummary",
+       62,
        [](EClientSocket& c) {
          c.reqAccountSummary(900000002, "All", "NetLiquidation,AvailableFunds,$LEDGER:USD");
        },
        {"1", "900000002", "All", "NetLiquidation,AvailableFunds,$LEDGER:USD"}},
-      {"reqPnL", 92, [](EClientSocket& c) { c.reqPnL(900000003, "DU123456", ""); },
+      {"reqPnL",
+       92,
+       [](EClientSocket& c) { c.reqPnL(900000003, "DU123456", ""); },
        {"900000003", "DU123456", ""}},
       {"cancelPnL", 93, [](EClientSocket& c) { c.cancelPnL(900000003); }, {"900000003"}},
-      {"reqAccountUpdates", 6, [](EClientSocket& c) { c.reqAccountUpdates(true, "DU123456"); },
+      {"reqAccountUpdates",
+       6,
+       [](EClientSocket& c) { c.reqAccountUpdates(true, "DU123456"); },
        {"2", "1", "DU123456"}},
       {"reqPositions", 61, [](EClientSocket& c) { c.reqPositions(); }, {"1"}},
       {"cancelPositions", 64, [](EClientSocket& c) { c.cancelPositions(); }, {"1"}},
-      {"reqExecutions", 7, [](EClientSocket& c) { c.reqExecutions(900000001, ExecutionFilter{}); },
+      {"reqExecutions",
+       7,
+       [](EClientSocket& c) { c.reqExecutions(900000001, ExecutionFilter{}); },
        {"3", "900000001", "0", "", "", "", "", "", ""},
        {"3", "900000001", "0", "", "", "", "", "", "", "", "0"}},
       {"reqAllOpenOrders", 16, [](EClientSocket& c) { c.reqAllOpenOrders(); }, {"1"}},
@@ -252,7 +277,9 @@ std::vector<RequestCase> Cases() {
       {"placeOrder what-if BAG", 3,
        [](EClientSocket& c) { c.placeOrder(31, BagContract(), WhatIfOrder()); },
        SplitPayload(kWhatIfBagPayload197), Join(SplitPayload(kWhatIfBagPayload197), {"0"})},
-      {"cancelOrder", 4, [](EClientSocket& c) { c.cancelOrder(17, vc::ibkr::OrderCancel{}); },
+      {"cancelOrder",
+       4,
+       [](EClientSocket& c) { c.cancelOrder(17, vc::ibkr::OrderCancel{}); },
        {"17", "", "", ""}},
       {"reqCurrentTimeInMillis", 105, [](EClientSocket& c) { c.reqCurrentTimeInMillis(); }, {}},
   };

@@ -44,6 +44,7 @@ class Callbacks : public testing::TestWithParam<int> {
 };
 
 // Frames written out by hand, byte for byte, as TWS sends them.
+// clang-format off
 TEST_P(Callbacks, ReferenceFramesDecode) {
   tws_.SendRaw("\0\0\0\x09" "9\0" "1\0" "1001\0"s);
   tws_.SendRaw("\0\0\0\x7a" "4\0" "700000001\0" "162\0"
@@ -54,6 +55,7 @@ TEST_P(Callbacks, ReferenceFramesDecode) {
   tws_.SendRaw("\0\0\0\x48" "98\0" "700000005\0" "2\0"
                "1700000000\0" "0\0" "5012.25\0" "1\0" "CME\0" "\0"
                "1700000001\0" "2\0" "5012.5\0" "4\0" "CME\0" "\0" "1\0"s);
+  // clang-format on
 
   EXPECT_EQ(Receive(4),
             (Lines{"nextValidId 1001",
@@ -169,7 +171,8 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
       submitter + " | PreSubmitted init= maint= eq= comm=  margin= warn=";
 
   const std::vector<RoundTrip> trips = {
-      {"contract details", 9,
+      {"contract details",
+       9,
        [](EClientSocket& c) {
          Contract spec;
          spec.Symbol = "MES";
@@ -193,7 +196,9 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
                     "MES primary= minTick=0.25 valid=CME,QBALGO under=11004968 long=Micro "
                     "E-Mini S&P 500 month=202406 tz=US/Central"),
         "contractDetailsEnd 700000001"}},
-      {"matching symbols", 81, [](EClientSocket& c) { c.reqMatchingSymbols(700000002, "mes"); },
+      {"matching symbols",
+       81,
+       [](EClientSocket& c) { c.reqMatchingSymbols(700000002, "mes"); },
        [] {
          return std::vector<TwsFields>{TwsMessages::SymbolSamples(
              700000002, {{495512563, "MES", "IND", "CME", "USD", {"FUT", "FOP"}, "Micro ES"},
@@ -201,7 +206,8 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
        },
        {"symbolSamples 700000002 {495512563 MES IND CME USD FUT FOP 'Micro ES'} {7777 MESO STK "
         "NASDAQ USD 'Meso Numismatics'}"}},
-      {"option parameters", 78,
+      {"option parameters",
+       78,
        [](EClientSocket& c) { c.reqSecDefOptParams(700000003, "ES", "CME", "FUT", 495512551); },
        [] {
          return std::vector<TwsFields>{
@@ -212,10 +218,10 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
        {"securityDefinitionOptionParameter 700000003 CME 495512551 EW3 50 exp 20240621 "
         "20240614 strikes 5000 5012.5 4990",
         "securityDefinitionOptionParameterEnd 700000003"}},
-      {"historical bars", 20,
+      {"historical bars",
+       20,
        [](EClientSocket& c) {
-         c.reqHistoricalData(700000004, ConIdOnly(), "", "2 D", "1 day", "TRADES", 0, 2, false,
-                             {});
+         c.reqHistoricalData(700000004, ConIdOnly(), "", "2 D", "1 day", "TRADES", 0, 2, false, {});
        },
        [] {
          return std::vector<TwsFields>{
@@ -227,7 +233,8 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
        {"historicalData 700000004 20240101 4800 4810.5 4790.25 4805 1200 4801.5 300",
         "historicalData 700000004 1704200400 4805 4820 4800 4815.75 80000 4811 9000",
         "historicalDataEnd 700000004 20231231 15:00:00 20240102 15:00:00"}},
-      {"historical ticks", 96,
+      {"historical ticks",
+       96,
        [](EClientSocket& c) {
          c.reqHistoricalTicks(700000005, ConIdOnly(), "20231114-22:13:20", "", 1000, "TRADES", 0,
                               false, {});
@@ -238,30 +245,32 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
        },
        {"historicalTicksLast 700000005 {1700000000 5012.25 2 CME pastLimit=1 unreported=0} "
         "done=0"}},
-      {"tick by tick trades", 97,
+      {"tick by tick trades",
+       97,
        [](EClientSocket& c) { c.reqTickByTickData(700000006, ConIdOnly(), "AllLast", 0, false); },
        [] {
          return std::vector<TwsFields>{
              TwsMessages::TickByTickAllLast(700000006, 1700000003, 5012.5, 0.5, 2, "CME", "T")};
        },
        {"tickByTickAllLast 700000006 2 1700000003 5012.5 0.5 pastLimit=0 unreported=1 CME [T]"}},
-      {"tick by tick quotes", 97,
+      {"tick by tick quotes",
+       97,
        [](EClientSocket& c) { c.reqTickByTickData(700000007, ConIdOnly(), "BidAsk", 0, false); },
        [] {
          return std::vector<TwsFields>{
              TwsMessages::TickByTickBidAsk(700000007, 1700000004, 5012.25, 5012.5, 7, 9, 3)};
        },
        {"tickByTickBidAsk 700000007 1700000004 5012.25 5012.5 7 9 bidPastLow=1 askPastHigh=1"}},
-      {"market data and greeks", 1,
+      {"market data and greeks",
+       1,
        [](EClientSocket& c) { c.reqMktData(700000008, ConIdOnly(), "", false, false, {}); },
        [] {
          return std::vector<TwsFields>{
              TwsMessages::TickPrice(700000008, 1, 25.5, 12, 1),
              TwsMessages::TickSize(700000008, 8, 1500),
-             TwsMessages::TickOptionComputation(700000008, 13, 0, 0.18, 0.52, 25.6, 0, 0.003,
-                                                1.2, -0.8, 5012),
-             TwsMessages::TickOptionComputation(700000008, 83, 1, -1, -2, -1, -1, -2, -2, -2,
-                                                -1)};
+             TwsMessages::TickOptionComputation(700000008, 13, 0, 0.18, 0.52, 25.6, 0, 0.003, 1.2,
+                                                -0.8, 5012),
+             TwsMessages::TickOptionComputation(700000008, 83, 1, -1, -2, -1, -1, -2, -2, -2, -1)};
        },
        {"tickPrice 700000008 1 25.5 auto=1 pastLimit=0 preOpen=0", "tickSize 700000008 0 12",
         "tickSize 700000008 8 1500",
@@ -269,7 +278,8 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
         "gamma=0.003 vega=1.2 theta=-0.8 und=5012",
         "tickOptionComputation 700000008 83 1 iv= delta= price= pvDiv= gamma= vega= theta= "
         "und="}},
-      {"account summary", 62,
+      {"account summary",
+       62,
        [](EClientSocket& c) {
          c.reqAccountSummary(900000002, "All", "NetLiquidation,AvailableFunds,$LEDGER:USD");
        },
@@ -281,22 +291,29 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
        },
        {"accountSummary 900000002 DU123456 NetLiquidation 100250.75 USD",
         "accountSummaryEnd 900000002"}},
-      {"pnl", 92, [](EClientSocket& c) { c.reqPnL(900000003, "DU123456", ""); },
+      {"pnl",
+       92,
+       [](EClientSocket& c) { c.reqPnL(900000003, "DU123456", ""); },
        [] { return std::vector<TwsFields>{TwsMessages::Pnl(900000003, -125.5, 40.25, -165.75)}; },
        {"pnl 900000003 -125.5 40.25 -165.75"}},
-      {"account updates", 6, [](EClientSocket& c) { c.reqAccountUpdates(true, "DU123456"); },
+      {"account updates",
+       6,
+       [](EClientSocket& c) { c.reqAccountUpdates(true, "DU123456"); },
        [] {
          return std::vector<TwsFields>{
              TwsMessages::AccountValue("ExchangeRate", "0.9213", "EUR", "DU123456")};
        },
        {"updateAccountValue ExchangeRate 0.9213 EUR DU123456"}},
-      {"positions", 61, [](EClientSocket& c) { c.reqPositions(); },
+      {"positions",
+       61,
+       [](EClientSocket& c) { c.reqPositions(); },
        [] {
          return std::vector<TwsFields>{TwsMessages::Position("DU123456", Mes(), "-2.7", 25061.5),
                                        TwsMessages::PositionEnd()};
        },
        {std::string("position DU123456 ") + kMesPositionText + " -2.7 25061.5", "positionEnd"}},
-      {"executions", 7,
+      {"executions",
+       7,
        [](EClientSocket& c) { c.reqExecutions(900000001, vc::ibkr::ExecutionFilter{}); },
        [&] {
          return std::vector<TwsFields>{TwsMessages::ExecDetails(version, 900000001, fill),
@@ -307,7 +324,9 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
             "@5012.25 order=17 perm=1234567890123 client=42 ref=KVX submitter=" +
             submitter,
         "execDetailsEnd 900000001"}},
-      {"open orders", 16, [](EClientSocket& c) { c.reqAllOpenOrders(); },
+      {"open orders",
+       16,
+       [](EClientSocket& c) { c.reqAllOpenOrders(); },
        [&] {
          TwsMessages::OpenOrderFields order = limit;
          order.Contract.Multiplier = "";
@@ -315,7 +334,8 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
                                        TwsMessages::OpenOrderEnd()};
        },
        {open_limit, "openOrderEnd"}},
-      {"place a limit order", 3,
+      {"place a limit order",
+       3,
        [](EClientSocket& c) {
          Order order;
          order.Action = "BUY";
@@ -334,7 +354,8 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
        {open_limit,
         "orderStatus 17 PreSubmitted 0 2 0 perm=1234567890123 parent=0 last=0 client=42 held= "
         "cap=0"}},
-      {"place a what-if combination", 3,
+      {"place a what-if combination",
+       3,
        [](EClientSocket& c) {
          Contract bag;
          bag.Symbol = "ES";
@@ -352,7 +373,8 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
         "CME | BUY 1 LMT lmt=1.75 aux= DAY oca=/0 acct=DU123456 ref=KVO client=47 perm=0 rth=0 "
         "parent=0 whatIf=1 submitter= | PreSubmitted init=1250.5 maint=1000 eq=-3.1 comm=2.47 "
         "USD margin=USD warn=Aviso de prueba"}},
-      {"cancel an order", 4,
+      {"cancel an order",
+       4,
        [](EClientSocket& c) { c.cancelOrder(17, vc::ibkr::OrderCancel{}); },
        [] {
          return std::vector<TwsFields>{
@@ -362,15 +384,16 @@ TEST_P(Callbacks, EveryRequestAndItsAnswersRoundTrip) {
        {"orderStatus 17 Cancelled 0 2 0 perm=1234567890123 parent=0 last=0 client=42 held= "
         "cap=0",
         "error 17 1700000000123 202 Order Canceled - reason:"}},
-      {"gateway clock", 105, [](EClientSocket& c) { c.reqCurrentTimeInMillis(); },
+      {"gateway clock",
+       105,
+       [](EClientSocket& c) { c.reqCurrentTimeInMillis(); },
        [] { return std::vector<TwsFields>{TwsMessages::CurrentTimeInMillis(1704205867123)}; },
        {"currentTimeInMillis 1704205867123"}},
   };
 
   for (const RoundTrip& trip : trips) {
-    tws_.OnRequest(trip.RequestId, [answers = trip.Answers](const vc::test::TwsRequest&) {
-      return answers();
-    });
+    tws_.OnRequest(trip.RequestId,
+                   [answers = trip.Answers](const vc::test::TwsRequest&) { return answers(); });
     trip.Send(client_.Client);
     EXPECT_EQ(Receive(trip.Expected.size()), trip.Expected) << trip.Name;
   }
