@@ -25,8 +25,7 @@ function(vc_add_test name folder)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} vc_test_support GTest::gtest GTest::gmock
-    GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} vc_test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE VC_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   vc_target_defaults(${name})
   gtest_discover_tests(${name}
