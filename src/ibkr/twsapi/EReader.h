@@ -1,0 +1,50 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "ibkr/twsapi/EClientSocket.h"
+#include "ibkr/twsapi/EDecoder.h"
+#include "ibkr/twsapi/EReaderMonitorSignal.h"
+
+namespace vc::ibkr {
+
+// Reads the socket of a connected client on a thread of its own, queues every whole message
+// and issues the signal. processMsgs decodes the queued messages and calls the wrapper on the
+// caller's thread; the end of the stream becomes connectionClosed after the messages before it.
+// Create it after a successful eConnect and destroy it before its client.
+class EReader {
+ public:
+  EReader(EClientSocket* client, EReaderMonitorSignal* signal);
+  // Disconnects the client when still connected and waits for the reading thread.
+  ~EReader();
+  EReader(const EReader&) = delete;
+  EReader& operator=(const EReader&) = delete;
+
+  void Start();
+  // Handles every queued message. A message that cannot be decoded is reported through the
+  // exception form of error and the next one is handled; an exception thrown by the wrapper
+  // leaves the messages after it queued for the next call.
+  void processMsgs();
+
+ private:
+  enum class ItemKind { Message, Failure, Closed };
+  struct Item {
+    ItemKind Kind = ItemKind::Message;
+    std::string Text;
+  };
+
+  void ReadLoop(int fd, std::string input);
+  void Push(ItemKind kind, std::string text);
+
+  EClientSocket* client_;
+  EReaderMonitorSignal* signal_;
+  EDecoder decoder_;
+  std::mutex queue_mutex_;
+  std::deque<Item> queue_;
+  std::thread thread_;  // last: joined before the queue it fills is destroyed
+};
+
+}  // namespace vc::ibkr

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "ibkr/twsapi/WireFormat.h"
+
+using namespace std::string_literals;
+using vc::ibkr::DecodeUnicodeEscapes;
+using vc::ibkr::FieldReader;
+using vc::ibkr::FieldWriter;
+using vc::ibkr::TwsProtocolError;
+
+namespace {
+
+// Switches the C library's numeric locale for one test and restores it.
+class CommaDecimalLocale {
+ public:
+  CommaDecimalLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
+    active_ = std::setlocale(LC_ALL, "es_ES.UTF-8") != nullptr;
+  }
+  ~CommaDecimalLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+  bool Active() const { return active_; }
+
+ private:
+  std::string previous_;
+  bool active_ = false;
+};
+
+TEST(WireFormat, NumbersIgnoreTheLocaleAndUnsetValuesTravelEmpty) {
+  CommaDecimalLocale locale;
+  if (!locale.Active()) GTEST_SKIP() << "es_ES.UTF-8 locale not installed";
+  FieldWriter out;
+  out.Double(5012.25)
+      .Dec(1.5)
+      .Dec(2)
+      .Int(-7)
+      .Long(9007199254740993)
+      .Bool(true)
+      .IntMax(vc::ibkr::kUnsetInteger)
+      .DoubleMax(vc::ibkr::kUnsetDouble)
+      .Dec(vc::ibkr::kUnsetDecimal)
+      .Options({{"a", "1"}, {"b", "x"}});
+  EXPECT_EQ(out.Payload(),
+            "5012.25\0"
+            "1.5\0"
+            "2\0"
+            "-7\0"
+            "9007199254740993\0"
+            "1\0"
+            "\0"
+            "\0"
+            "\0"
+            "a=1;b=x;\0"s);
+  EXPECT_EQ(out.Frame().substr(0, 4), "\0\0\0\x30"s);
+
+  const std::string payload =
+      "5012.25\0"
+      "0.5\0"s;
+  FieldReader in(payload);
+  EXPECT_EQ(in.Double(), 5012.25);
+  EXPECT_EQ(in.Dec(), 0.5);
+}
+
+TEST(WireFormat, TextWithNulIsRefused) {
+  FieldWriter out;
+  EXPECT_THROW(out.Text("KVX\0x"s), std::invalid_argument);
+}
+
+TEST(WireFormat, EmptyAndUnsetFieldsReadAsTheApiDefaults) {
+  const std::string payload =
+      "\0\0\0\0\0\0"
+      "2147483647\0"
+      "1.7976931348623157E308\0"
+      "true\0"s;
+  FieldReader in(payload);
+  EXPECT_EQ(in.Int(), 0);
+  EXPECT_EQ(in.IntMax(), vc::ibkr::kUnsetInteger);
+  EXPECT_EQ(in.Double(), 0);
+  EXPECT_EQ(in.DoubleMax(), vc::ibkr::kUnsetDouble);
+  EXPECT_EQ(in.Dec(), vc::ibkr::kUnsetDecimal);
+  EXPECT_FALSE(in.Bool());
+  EXPECT_EQ(in.Dec(), vc::ibkr::kUnsetDecimal);
+  EXPECT_EQ(in.Dec(), vc::ibkr::kUnsetDecimal);
+  EXPECT_TRUE(in.Bool());
+  EXPECT_TRUE(in.AtEnd());
+  EXPECT_THROW(in.Text(), TwsProtocolError);
+}
+
+TEST(WireFormat, MalformedNumbersAreProtocolErrors) {
+  for (const char* text : {"12a", "1,5", " 3", "--1"}) {
+    const std::string payload = std::string(text) + '\0';
+    FieldReader in(payload);
+    EXPECT_THROW(in.Double(), TwsProtocolError) << text;
+  }
+  const std::string payload = "2.5\0"s;
+  FieldReader in(payload);
+  EXPECT_THROW(in.Int(), TwsProtocolError);
+}
+
+TEST(WireFormat, OptionalRestReadsMissingFieldsAsEmpty) {
+  const std::string payload = "1\0"s;
+  FieldReader in(payload);
+  in.Skip();
+  in.RestIsOptional();
+  EXPECT_EQ(in.Text(), "");
+  EXPECT_EQ(in.Int(), 0);
+}
+
+TEST(WireFormat, UnicodeEscapesBecomeUtf8) {
+  EXPECT_EQ(DecodeUnicodeEscapes("Orden rechazada: m\\u00e1rgen \\u20ac \\ud83d\\ude00 \\x"),
+            "Orden rechazada: m\xC3\xA1rgen \xE2\x82\xAC \xF0\x9F\x98\x80 \\x");
+}
+
+}  // namespace
