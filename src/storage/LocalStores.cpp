@@ -1,0 +1,48 @@
+#include "storage/LocalStores.h"
+
+#include <exception>
+
+#include "core/util/AppLog.h"
+#include "core/util/DataFolder.h"
+#include "storage/SqliteConnection.h"
+
+namespace vc::storage {
+namespace {
+
+constexpr const char* kBackupSuffix = ".bak-original";
+
+template <typename Store>
+std::shared_ptr<Store> OpenWithBackup(const std::string& path, const char* what) {
+  try {
+    CreateParentFolder(path);
+    TickStore::CreateBackupOnce(path, path + kBackupSuffix);
+    return std::make_shared<Store>(path);
+  } catch (...) {
+    core::AppLog::Error(std::string(what) + " no disponible (" + path + "); se sigue sin él",
+                        std::current_exception());
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<TickStore> OpenTickStore(const std::string& path) {
+  return OpenWithBackup<TickStore>(path, "Almacén de ticks");
+}
+
+std::shared_ptr<HistoryCache> OpenHistoryCache(const std::string& path) {
+  return OpenWithBackup<HistoryCache>(path, "Caché de histórico");
+}
+
+std::shared_ptr<TickStore> LocalStores::Ticks() {
+  static const std::shared_ptr<TickStore> store = OpenTickStore(core::DataFile("ticks.sqlite"));
+  return store;
+}
+
+std::shared_ptr<HistoryCache> LocalStores::History() {
+  static const std::shared_ptr<HistoryCache> cache =
+      OpenHistoryCache(core::DataFile("history.sqlite"));
+  return cache;
+}
+
+}  // namespace vc::storage

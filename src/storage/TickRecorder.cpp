@@ -1,0 +1,110 @@
+#include "storage/TickRecorder.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
+#include "core/util/AppLog.h"
+#include "storage/PendingTickQueue.h"
+
+namespace vc::storage {
+
+struct TickRecorder::State {
+  std::shared_ptr<TickStore> Store;
+  std::string Symbol;
+  PendingTickQueue Pending;
+  std::mutex Lock;
+  std::condition_variable Wake;
+  bool GateOpen = false;
+  bool StopRequested = false;
+  bool Finished = false;
+};
+
+// Writes everything queued, one transaction per batch. A failed batch is lost, and said so; what
+// is still queued waits for the next flush.
+void TickRecorder::Flush(State& state, std::vector<core::Tick>& batch) {
+  core::Tick tick;
+  for (;;) {
+    batch.clear();
+    while (batch.size() < kBatchSize && state.Pending.TryPop(tick)) {
+      batch.push_back(tick);
+    }
+    if (batch.empty()) return;
+    try {
+      state.Store->Save(state.Symbol, batch);
+    } catch (...) {
+      core::AppLog::Error("Grabación de ticks " + state.Symbol + ": no se pudo guardar un lote; " +
+                              std::to_string(batch.size()) + " ticks perdidos",
+                          std::current_exception());
+      return;
+    }
+  }
+}
+
+TickRecorder::TickRecorder(std::shared_ptr<TickStore> store, std::string symbol,
+                           std::chrono::milliseconds stop_wait)
+    : state_(std::make_shared<State>()), stop_wait_(stop_wait) {
+  state_->Store = std::move(store);
+  state_->Symbol = std::move(symbol);
+  thread_ = std::thread(&TickRecorder::Run, state_);
+}
+
+TickRecorder::~TickRecorder() { Dispose(); }
+
+void TickRecorder::Enqueue(const core::Tick& tick) { state_->Pending.Push(tick); }
+
+void TickRecorder::Release() {
+  {
+    std::lock_guard lock(state_->Lock);
+    state_->GateOpen = true;
+  }
+  state_->Wake.notify_all();
+}
+
+void TickRecorder::Dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  bool finished = false;
+  {
+    std::unique_lock lock(state_->Lock);
+    state_->StopRequested = true;
+    state_->Wake.notify_all();
+    finished = state_->Wake.wait_for(lock, stop_wait_, [this] { return state_->Finished; });
+  }
+  if (finished) {
+    thread_.join();
+  } else {
+    thread_.detach();  // it still holds the state and the store; it ends after its flush
+  }
+}
+
+void TickRecorder::Run(std::shared_ptr<State> state) {
+  core::AppLog::SetCurrentThreadName("Tick recorder " + state->Symbol);
+  try {
+    std::vector<core::Tick> batch;
+    batch.reserve(kBatchSize);
+    {
+      std::unique_lock lock(state->Lock);
+      state->Wake.wait(lock, [&] { return state->GateOpen || state->StopRequested; });
+    }
+    for (;;) {
+      {
+        std::lock_guard lock(state->Lock);
+        if (state->StopRequested) break;
+      }
+      Flush(*state, batch);
+      std::unique_lock lock(state->Lock);
+      if (state->Wake.wait_for(lock, kFlushInterval, [&] { return state->StopRequested; })) break;
+    }
+    Flush(*state, batch);
+  } catch (...) {
+    core::AppLog::Uncaught("grabación de ticks", std::current_exception());
+  }
+  {
+    std::lock_guard lock(state->Lock);
+    state->Finished = true;
+  }
+  state->Wake.notify_all();
+}
+
+}  // namespace vc::storage

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/marketdata/Tick.h"
+#include "storage/TickStore.h"
+
+namespace vc::storage {
+
+// Takes the live trades of one instrument off the feed thread and writes them to the tick store
+// on a thread of its own ("Tick recorder <symbol>"), at most once a second, in transactions of
+// up to 5000 ticks. Nothing is written until Release opens the gate, so recorded history reads
+// the store before the new trades arrive; what was queued meanwhile is kept.
+//
+// The thread owns its state together with this object: when Dispose gives up waiting for a flush
+// blocked on a busy database, the thread finishes that flush on its own and frees nothing the
+// other side still uses.
+class TickRecorder {
+ public:
+  static constexpr size_t kBatchSize = 5000;
+  static constexpr std::chrono::milliseconds kFlushInterval{1000};
+  static constexpr std::chrono::milliseconds kStopWait{5000};
+
+  TickRecorder(std::shared_ptr<TickStore> store, std::string symbol,
+               std::chrono::milliseconds stop_wait = kStopWait);
+  ~TickRecorder();
+  TickRecorder(const TickRecorder&) = delete;
+  TickRecorder& operator=(const TickRecorder&) = delete;
+
+  // Feed thread: queues one trade; never blocks, takes no lock, never touches the database.
+  void Enqueue(const core::Tick& tick);
+  // Opens the gate; idempotent.
+  void Release();
+  // Stops the thread after a last flush of everything queued, waiting for it at most the stop
+  // wait; idempotent.
+  void Dispose();
+
+ private:
+  struct State;
+  static void Run(std::shared_ptr<State> state);
+  static void Flush(State& state, std::vector<core::Tick>& batch);
+
+  std::shared_ptr<State> state_;
+  std::chrono::milliseconds stop_wait_;
+  std::thread thread_;
+  bool disposed_ = false;
+};
+
+}  // namespace vc::storage

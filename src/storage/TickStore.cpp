@@ -1,0 +1,180 @@
+#include "storage/TickStore.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "core/marketdata/FootprintAggregator.h"
+#include "core/util/Errors.h"
+#include "storage/FootprintCandleCache.h"
+#include "storage/SqliteConnection.h"
+#include "storage/StorageFailure.h"
+
+namespace vc::storage {
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS ticks (\n"
+    "    symbol TEXT NOT NULL,\n"
+    "    ts REAL NOT NULL,\n"
+    "    seq INTEGER NOT NULL,\n"
+    "    price REAL NOT NULL,\n"
+    "    size REAL NOT NULL,\n"
+    "    bid REAL,\n"
+    "    ask REAL,\n"
+    "    PRIMARY KEY (symbol, ts, seq)\n"
+    ") WITHOUT ROWID";
+constexpr const char* kInsert =
+    "INSERT OR IGNORE INTO ticks (symbol, ts, seq, price, size, bid, ask) VALUES ($symbol, $ts, "
+    "$seq, $price, $size, $bid, $ask)";
+constexpr const char* kLoad =
+    "SELECT ts, price, size, bid, ask FROM ticks WHERE symbol = $symbol AND ts >= $from AND ts < "
+    "$to ORDER BY ts, seq";
+constexpr const char* kNewest = "SELECT MAX(ts) FROM ticks WHERE symbol = $symbol";
+constexpr const char* kOldest = "SELECT MIN(ts) FROM ticks WHERE symbol = $symbol";
+constexpr const char* kGaps =
+    "SELECT previous_ts, ts FROM (\n"
+    "    SELECT ts, LAG(ts) OVER (ORDER BY ts) AS previous_ts FROM ticks WHERE symbol = $symbol "
+    "AND ts >= $since\n"
+    ") WHERE ts - previous_ts >= $minimum ORDER BY ts DESC";
+constexpr const char* kCacheFileName = "footprint-cache.sqlite";
+
+std::optional<double> OptionalColumn(const SQLite::Column& column) {
+  if (column.isNull()) return std::nullopt;
+  return column.getDouble();
+}
+
+void BindOptional(SQLite::Statement& statement, int index, const std::optional<double>& value) {
+  if (value) {
+    statement.bind(index, *value);
+  } else {
+    statement.bind(index);
+  }
+}
+
+}  // namespace
+
+TickStore::TickStore(std::string path) : path_(std::move(path)) {
+  SQLite::Database db = OpenConnection(path_, kTickBusyTimeout);
+  db.exec("PRAGMA journal_mode=WAL");
+  db.exec(kCreateTable);
+}
+
+TickStore::~TickStore() = default;
+
+int64_t TickStore::NextSeq() {
+  const int64_t now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+  std::lock_guard lock(seq_lock_);
+  last_seq_ = std::max(now_ms * 1000, last_seq_ + 1);
+  return last_seq_;
+}
+
+void TickStore::Save(const std::string& symbol, std::span<const core::Tick> ticks) {
+  if (ticks.empty()) return;
+  SQLite::Database db = OpenConnection(path_, kTickBusyTimeout);
+  SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement insert(db, kInsert);
+  const int ts = insert.getIndex("$ts");
+  const int seq = insert.getIndex("$seq");
+  const int price = insert.getIndex("$price");
+  const int size = insert.getIndex("$size");
+  const int bid = insert.getIndex("$bid");
+  const int ask = insert.getIndex("$ask");
+  insert.bind("$symbol", symbol);
+  for (const core::Tick& tick : ticks) {
+    insert.bind(ts, tick.Timestamp);
+    insert.bind(seq, NextSeq());
+    insert.bind(price, tick.Price);
+    insert.bind(size, tick.Size);
+    BindOptional(insert, bid, tick.Bid);
+    BindOptional(insert, ask, tick.Ask);
+    insert.exec();
+    insert.reset();
+  }
+  transaction.commit();
+}
+
+std::vector<core::Tick> TickStore::Load(const std::string& symbol, double from, double to) const {
+  SQLite::Database db = OpenConnection(path_, kTickBusyTimeout);
+  SQLite::Statement query(db, kLoad);
+  query.bind("$symbol", symbol);
+  query.bind("$from", from);
+  query.bind("$to", to);
+  std::vector<core::Tick> ticks;
+  while (query.executeStep()) {
+    ticks.push_back(core::Tick{query.getColumn(0).getDouble(), query.getColumn(1).getDouble(),
+                               query.getColumn(2).getDouble(), OptionalColumn(query.getColumn(3)),
+                               OptionalColumn(query.getColumn(4))});
+  }
+  return ticks;
+}
+
+std::optional<double> TickStore::Scalar(const char* sql, const std::string& symbol) const {
+  SQLite::Database db = OpenConnection(path_, kTickBusyTimeout);
+  SQLite::Statement query(db, sql);
+  query.bind("$symbol", symbol);
+  if (!query.executeStep()) return std::nullopt;
+  const SQLite::Column value = query.getColumn(0);
+  if (!value.isFloat()) return std::nullopt;
+  return value.getDouble();
+}
+
+std::optional<double> TickStore::NewestTime(const std::string& symbol) const {
+  return Scalar(kNewest, symbol);
+}
+
+std::optional<double> TickStore::OldestTime(const std::string& symbol) const {
+  return Scalar(kOldest, symbol);
+}
+
+std::vector<std::pair<double, double>> TickStore::Gaps(const std::string& symbol, double since,
+                                                       double minimum) const {
+  SQLite::Database db = OpenConnection(path_, kTickBusyTimeout);
+  SQLite::Statement query(db, kGaps);
+  query.bind("$symbol", symbol);
+  query.bind("$since", since);
+  query.bind("$minimum", minimum);
+  std::vector<std::pair<double, double>> gaps;
+  while (query.executeStep()) {
+    gaps.emplace_back(query.getColumn(0).getDouble(), query.getColumn(1).getDouble());
+  }
+  return gaps;
+}
+
+std::vector<core::FootprintCandle> TickStore::ToCandles(std::span<const core::Tick> ticks,
+                                                        double tick_size,
+                                                        const core::Timeframe& timeframe) {
+  core::FootprintAggregator aggregator(tick_size, &timeframe);
+  for (const core::Tick& tick : ticks) {
+    if (aggregator.TryAddTick(tick) == core::AddTickResult::OutOfOrder) {
+      throw core::InvalidOperationError(core::FootprintAggregator::kOutOfOrderMessage);
+    }
+  }
+  return aggregator.TakeCandles();
+}
+
+std::shared_ptr<const FootprintCandleCache> TickStore::FootprintCache() const {
+  std::lock_guard lock(cache_lock_);
+  if (!cache_attempted_) {
+    cache_attempted_ = true;
+    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    const std::string cache_path =
+        folder.empty() ? std::string(kCacheFileName) : (folder / kCacheFileName).string();
+    try {
+      cache_ = std::make_shared<const FootprintCandleCache>(cache_path);
+    } catch (const std::exception& error) {
+      if (!IsStorageFailure(error)) cache_error_ = std::current_exception();
+    } catch (...) {
+      cache_error_ = std::current_exception();
+    }
+  }
+  if (cache_error_) std::rethrow_exception(cache_error_);
+  return cache_;
+}
+
+}  // namespace vc::storage

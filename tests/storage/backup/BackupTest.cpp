@@ -1,0 +1,110 @@
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "storage/TickStore.h"
+
+namespace vc::storage {
+namespace {
+
+using namespace std::chrono_literals;
+
+class BackupTest : public ::testing::Test {
+ protected:
+  std::string PathOf(const char* name) const {
+    return QDir(dir_.path()).filePath(QString::fromUtf8(name)).toStdString();
+  }
+  // A rollback-journal database with one row holding `value`.
+  void MakeSource(int value) {
+    SQLite::Database db(source_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE IF NOT EXISTS t (v INTEGER)");
+    db.exec("DELETE FROM t");
+    db.exec("INSERT INTO t VALUES (" + std::to_string(value) + ")");
+  }
+  int ValueIn(const std::string& path) const {
+    SQLite::Database db(path);
+    return db.execAndGet("SELECT v FROM t").getInt();
+  }
+
+  QTemporaryDir dir_;
+  std::string source_ = PathOf("history.sqlite");
+  std::string backup_ = source_ + ".bak-original";
+};
+
+TEST_F(BackupTest, MissingSourceMakesNoCopy) {
+  EXPECT_FALSE(TickStore::CreateBackupOnce(source_, backup_));
+  EXPECT_FALSE(std::filesystem::exists(backup_));
+  EXPECT_FALSE(std::filesystem::exists(backup_ + ".tmp"));
+}
+
+TEST_F(BackupTest, CopiesOnceAndNeverOverwrites) {
+  MakeSource(1);
+  EXPECT_TRUE(TickStore::CreateBackupOnce(source_, backup_));
+  EXPECT_EQ(ValueIn(backup_), 1);
+  EXPECT_FALSE(std::filesystem::exists(backup_ + ".tmp"));
+
+  MakeSource(2);
+  EXPECT_FALSE(TickStore::CreateBackupOnce(source_, backup_));
+  EXPECT_EQ(ValueIn(backup_), 1);
+}
+
+TEST_F(BackupTest, AnExistingFileAtTheDestinationIsKeptAsItIs) {
+  MakeSource(1);
+  {
+    QFile file(QString::fromStdString(backup_));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not mine to replace");
+  }
+  EXPECT_FALSE(TickStore::CreateBackupOnce(source_, backup_));
+  QFile file(QString::fromStdString(backup_));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("not mine to replace"));
+}
+
+TEST_F(BackupTest, CopiesATickDatabaseInTheWriteAheadJournal) {
+  const std::string ticks = PathOf("ticks.sqlite");
+  TickStore store(ticks);
+  store.Save("ES", std::vector<core::Tick>{core::Tick{100, 4500, 1}});
+  EXPECT_TRUE(TickStore::CreateBackupOnce(ticks, ticks + ".bak-original"));
+  EXPECT_EQ(TickStore(ticks + ".bak-original").Load("ES", 0, 1000),
+            (std::vector<core::Tick>{core::Tick{100, 4500, 1}}));
+}
+
+TEST_F(BackupTest, ABusySourceIsRetried) {
+  MakeSource(7);
+  SQLite::Database writer(source_, SQLite::OPEN_READWRITE);
+  writer.exec("BEGIN EXCLUSIVE");  // readers of a rollback-journal file now get "busy"
+  std::thread release([&] {
+    std::this_thread::sleep_for(300ms);
+    writer.exec("COMMIT");
+  });
+  const bool copied = TickStore::CreateBackupOnce(source_, backup_);
+  release.join();
+  EXPECT_TRUE(copied);
+  EXPECT_EQ(ValueIn(backup_), 7);
+}
+
+TEST_F(BackupTest, ASourceBusyForEightAttemptsFails) {
+  MakeSource(7);
+  SQLite::Database writer(source_, SQLite::OPEN_READWRITE);
+  writer.exec("BEGIN EXCLUSIVE");
+  try {
+    TickStore::CreateBackupOnce(source_, backup_);
+    FAIL() << "the backup should have given up";
+  } catch (const SQLite::Exception& error) {
+    EXPECT_EQ(error.getErrorCode(), SQLITE_BUSY);
+  }
+  EXPECT_FALSE(std::filesystem::exists(backup_));
+  writer.exec("COMMIT");
+}
+
+}  // namespace
+}  // namespace vc::storage

@@ -1,0 +1,152 @@
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "core/util/AppLog.h"
+#include "storage/TickRecorder.h"
+
+namespace vc::storage {
+namespace {
+
+using core::Tick;
+using namespace std::chrono_literals;
+
+// Counts the rows of every committed write transaction on any connection to one file, so a
+// test sees how the recorder split its writes.
+class CommitLog {
+ public:
+  explicit CommitLog(std::string path) {
+    std::lock_guard lock(mutex_);
+    path_ = std::move(path);
+    rows_.clear();
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Install));
+  }
+  ~CommitLog() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Install)); }
+
+  static std::vector<int> Rows() {
+    std::lock_guard lock(mutex_);
+    return rows_;
+  }
+
+ private:
+  static int Install(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_commit_hook(db, &OnCommit, db);
+    return SQLITE_OK;
+  }
+  static int OnCommit(void* context) {
+    auto* db = static_cast<sqlite3*>(context);
+    const char* file = sqlite3_db_filename(db, "main");
+    std::lock_guard lock(mutex_);
+    if (file && path_ == file && sqlite3_total_changes(db) > 0) {
+      rows_.push_back(sqlite3_total_changes(db));
+    }
+    return 0;
+  }
+
+  static inline std::mutex mutex_;
+  static inline std::string path_;
+  static inline std::vector<int> rows_;
+};
+
+class TickRecorderTest : public ::testing::Test {
+ protected:
+  std::string PathOf(const char* name) const {
+    return QDir(dir_.path()).filePath(QString::fromUtf8(name)).toStdString();
+  }
+  // Polls without a time limit of its own: the test runner's time-out catches a hang.
+  template <typename Condition>
+  static void WaitUntil(Condition condition) {
+    while (!condition()) std::this_thread::sleep_for(5ms);
+  }
+
+  QTemporaryDir dir_;
+  std::string path_ =
+      (std::filesystem::canonical(dir_.path().toStdString()) / "ticks.sqlite").string();
+  std::shared_ptr<TickStore> store_ = std::make_shared<TickStore>(path_);
+};
+
+std::vector<Tick> Numbered(int count, double time = 1'700'000'000) {
+  std::vector<Tick> ticks;
+  for (int i = 0; i < count; ++i) ticks.push_back(Tick{time, static_cast<double>(i + 1), 1});
+  return ticks;
+}
+
+TEST_F(TickRecorderTest, QueuedTicksAreWrittenInBatchesOf5000InArrivalOrder) {
+  CommitLog commits(path_);
+  TickRecorder recorder(store_, "ES");
+  const std::vector<Tick> ticks = Numbered(12000);  // one time: only arrival orders them
+  for (const Tick& tick : ticks) recorder.Enqueue(tick);
+  EXPECT_TRUE(CommitLog::Rows().empty());
+  recorder.Release();
+  WaitUntil([] { return CommitLog::Rows().size() == 3; });
+  recorder.Dispose();  // the hook runs just before each commit ends
+  EXPECT_EQ(CommitLog::Rows(), (std::vector<int>{5000, 5000, 2000}));
+  EXPECT_EQ(store_->Load("ES", 0, 2e9), ticks);
+}
+
+TEST_F(TickRecorderTest, DisposedWhileGatedStillWritesWhatItQueued) {
+  const std::vector<Tick> ticks = Numbered(7);
+  {
+    TickRecorder recorder(store_, "ES");
+    for (const Tick& tick : ticks) recorder.Enqueue(tick);
+  }
+  EXPECT_EQ(store_->Load("ES", 0, 2e9), ticks);
+}
+
+TEST_F(TickRecorderTest, FailedBatchIsLoggedAndLaterBatchesAreWritten) {
+  const std::string log_file = core::AppLog::Configure(PathOf("logs"));
+  {
+    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    db.exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON ticks WHEN NEW.price = 666 "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  }
+  auto log_text = [&] {
+    QFile file(QString::fromStdString(log_file));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll().toStdString();
+  };
+  TickRecorder recorder(store_, "NQ");
+  recorder.Enqueue(Tick{100, 1, 1});
+  recorder.Enqueue(Tick{101, 666, 1});
+  recorder.Release();
+  WaitUntil([&] { return log_text().find("ticks perdidos") != std::string::npos; });
+  recorder.Enqueue(Tick{102, 3, 1});
+  recorder.Dispose();
+  core::AppLog::Shutdown();
+
+  const std::string text = log_text();
+  EXPECT_NE(text.find("ERROR    [Tick recorder NQ] Grabación de ticks NQ: no se pudo guardar un "
+                      "lote; 2 ticks perdidos"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("refused"), std::string::npos);
+  EXPECT_EQ(store_->Load("NQ", 0, 1000), (std::vector<Tick>{Tick{102, 3, 1}}));
+}
+
+TEST_F(TickRecorderTest, ShutdownDuringABlockedFlushLeavesTheThreadItsState) {
+  std::weak_ptr<TickStore> watched = store_;
+  SQLite::Database blocker(path_, SQLite::OPEN_READWRITE);
+  blocker.exec("BEGIN IMMEDIATE");  // holds the write lock: the recorder's save must wait
+  {
+    TickRecorder recorder(store_, "ES", 20ms);
+    recorder.Enqueue(Tick{100, 1, 1});
+    recorder.Release();
+    store_.reset();
+  }  // gave up waiting: the thread lives on, blocked in its save
+  EXPECT_FALSE(watched.expired());
+  blocker.exec("ROLLBACK");
+  WaitUntil([&] { return watched.expired(); });
+  EXPECT_EQ(TickStore(path_).Load("ES", 0, 1000), (std::vector<Tick>{Tick{100, 1, 1}}));
+}
+
+}  // namespace
+}  // namespace vc::storage
