@@ -5,7 +5,8 @@
 namespace vc::storage {
 
 SQLite::Database OpenConnection(const std::string& path, std::chrono::milliseconds busy_timeout) {
-  return SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+  // Each connection serves one operation on one thread, so SQLite's own locking is not needed.
+  return SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
                           static_cast<int>(busy_timeout.count()));
 }
 

@@ -65,13 +65,14 @@ TickStore::TickStore(std::string path) : path_(std::move(path)) {
 
 TickStore::~TickStore() = default;
 
-int64_t TickStore::NextSeq() {
+int64_t TickStore::ReserveSeqs(int64_t count) {
   const int64_t now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
   std::lock_guard lock(seq_lock_);
-  last_seq_ = std::max(now_ms * 1000, last_seq_ + 1);
-  return last_seq_;
+  const int64_t first = std::max(now_ms * 1000, last_seq_ + 1);
+  last_seq_ = first + count - 1;
+  return first;
 }
 
 void TickStore::Save(const std::string& symbol, std::span<const core::Tick> ticks) {
@@ -86,9 +87,10 @@ void TickStore::Save(const std::string& symbol, std::span<const core::Tick> tick
   const int bid = insert.getIndex("$bid");
   const int ask = insert.getIndex("$ask");
   insert.bind("$symbol", symbol);
+  int64_t next_seq = ReserveSeqs(static_cast<int64_t>(ticks.size()));
   for (const core::Tick& tick : ticks) {
     insert.bind(ts, tick.Timestamp);
-    insert.bind(seq, NextSeq());
+    insert.bind(seq, next_seq++);
     insert.bind(price, tick.Price);
     insert.bind(size, tick.Size);
     BindOptional(insert, bid, tick.Bid);

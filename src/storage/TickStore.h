@@ -61,7 +61,8 @@ class TickStore {
   static bool CreateBackupOnce(const std::string& source, const std::string& destination);
 
  private:
-  int64_t NextSeq();
+  // The first of `count` consecutive sequence numbers, taken under one lock.
+  int64_t ReserveSeqs(int64_t count);
   std::optional<double> Scalar(const char* sql, const std::string& symbol) const;
 
   std::string path_;
