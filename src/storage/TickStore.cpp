@@ -55,6 +55,35 @@ void BindOptional(SQLite::Statement& statement, int index, const std::optional<d
   }
 }
 
+constexpr size_t kRowsPerInsert = 64;
+
+// "INSERT OR IGNORE ... VALUES ($symbol, $ts0, $seq0, ...), ($symbol, $ts1, ...)": the names are
+// ours, never outside text; each row's six values follow $symbol in order.
+const std::string& BlockInsertSql() {
+  static const std::string sql = [] {
+    std::string text =
+        "INSERT OR IGNORE INTO ticks (symbol, ts, seq, price, size, bid, ask) VALUES ";
+    for (size_t row = 0; row < kRowsPerInsert; ++row) {
+      const std::string n = std::to_string(row);
+      if (row) text += ", ";
+      text += "($symbol, $ts" + n + ", $seq" + n + ", $price" + n + ", $size" + n + ", $bid" + n +
+              ", $ask" + n + ")";
+    }
+    return text;
+  }();
+  return sql;
+}
+
+// Binds one trade's six values at consecutive parameter indexes starting at `first`.
+void BindRow(SQLite::Statement& statement, int first, const core::Tick& tick, int64_t seq) {
+  statement.bind(first, tick.Timestamp);
+  statement.bind(first + 1, seq);
+  statement.bind(first + 2, tick.Price);
+  statement.bind(first + 3, tick.Size);
+  BindOptional(statement, first + 4, tick.Bid);
+  BindOptional(statement, first + 5, tick.Ask);
+}
+
 }  // namespace
 
 TickStore::TickStore(std::string path) : path_(std::move(path)) {
@@ -79,24 +108,30 @@ void TickStore::Save(const std::string& symbol, std::span<const core::Tick> tick
   if (ticks.empty()) return;
   SQLite::Database db = OpenConnection(path_, kTickBusyTimeout);
   SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-  SQLite::Statement insert(db, kInsert);
-  const int ts = insert.getIndex("$ts");
-  const int seq = insert.getIndex("$seq");
-  const int price = insert.getIndex("$price");
-  const int size = insert.getIndex("$size");
-  const int bid = insert.getIndex("$bid");
-  const int ask = insert.getIndex("$ask");
-  insert.bind("$symbol", symbol);
   int64_t next_seq = ReserveSeqs(static_cast<int64_t>(ticks.size()));
-  for (const core::Tick& tick : ticks) {
-    insert.bind(ts, tick.Timestamp);
-    insert.bind(seq, next_seq++);
-    insert.bind(price, tick.Price);
-    insert.bind(size, tick.Size);
-    BindOptional(insert, bid, tick.Bid);
-    BindOptional(insert, ask, tick.Ask);
-    insert.exec();
-    insert.reset();
+  // Whole blocks go through one statement of many rows, which spends far less per trade than a
+  // statement per row; the rest go one by one.
+  const size_t whole = ticks.size() - ticks.size() % kRowsPerInsert;
+  if (whole > 0) {
+    SQLite::Statement block(db, BlockInsertSql());
+    block.bind("$symbol", symbol);
+    for (size_t at = 0; at < whole; at += kRowsPerInsert) {
+      for (size_t row = 0; row < kRowsPerInsert; ++row) {
+        BindRow(block, static_cast<int>(row * 6 + 2), ticks[at + row], next_seq++);
+      }
+      block.exec();
+      block.reset();
+    }
+  }
+  if (whole < ticks.size()) {
+    SQLite::Statement insert(db, kInsert);
+    insert.bind("$symbol", symbol);
+    const int first = insert.getIndex("$ts");
+    for (size_t at = whole; at < ticks.size(); ++at) {
+      BindRow(insert, first, ticks[at], next_seq++);
+      insert.exec();
+      insert.reset();
+    }
   }
   transaction.commit();
 }
