@@ -41,7 +41,14 @@ ChartEngine::ChartEngine(InstrumentPtr instrument, const vc::core::Timeframe& ti
       timeframe_(&timeframe),
       aggregator_(instrument_ ? instrument_->TickSize : 0, &timeframe),
       closed_(std::make_shared<FrozenCandleArray>(kInitialClosedCapacity)),
-      last_publish_(Clock::now()) {
+      last_publish_(Clock::now()),
+      overlays_([this](const std::string& instance_id, std::exception_ptr error) {
+        try {
+          emit IndicatorFailed(instance_id, error);
+        } catch (...) {
+          AppLog::Uncaught(place_, std::current_exception());
+        }
+      }) {
   if (!instrument_) throw InvalidOperationError("Un motor de gráfico necesita un instrumento");
   NewStructureTrackers();
   latest_.Store(ChartSnapshot::EmptyFor(instrument_, timeframe));
@@ -304,8 +311,11 @@ ChartSnapshotPtr ChartEngine::Publish() {
     built->Ask = ask_;
     built->DiscardedTicks = discarded_ticks_;
     built->CrtResults = std::move(crt);
+    built->Overlays = overlays_.ComputeOverlays(indicators_, *catalog_, candles, *instrument_,
+                                                *timeframe_, hud, history_version_);
+    built->RangeProfiles = overlays_.ComputeRangeProfiles(
+        profile_ranges_, candles, timeframe_->Seconds, history_version_, aggregator_.Revision());
     built->Hud = std::move(hud);
-    built->RangeProfiles.emplace();
     built->HistoryLoads = history_loads_;
     snapshot = std::move(built);
   } catch (...) {

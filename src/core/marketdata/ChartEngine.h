@@ -19,6 +19,7 @@
 #include "core/indicators/IndicatorMap.h"
 #include "core/indicators/RangeProfile.h"
 #include "core/marketdata/ChartSnapshot.h"
+#include "core/marketdata/EngineOverlays.h"
 #include "core/marketdata/FootprintAggregator.h"
 #include "core/marketdata/IChartInput.h"
 #include "core/structure/HudTracker.h"
@@ -130,6 +131,9 @@ class ChartEngine : public QObject, public IChartInput {
  signals:
   // Raised on the engine thread after Latest has been replaced; handlers must return quickly.
   void Published(vc::core::ChartSnapshotPtr snapshot);
+  // Raised on the engine thread when an indicator computation fails; its overlay is then empty
+  // and the computation is not retried until its settings, the history or the candles change.
+  void IndicatorFailed(std::string instance_id, std::exception_ptr error);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -169,6 +173,7 @@ class ChartEngine : public QObject, public IChartInput {
   int64_t history_version_ = 0;
   int64_t history_loads_ = 0;
   std::vector<ProfileRange> profile_ranges_;
+  EngineOverlays overlays_;
 
   std::atomic<int64_t> last_live_tick_ns_{0};  // steady clock; 0 = none
   AtomicSharedPtr<const ChartSnapshot> latest_;
