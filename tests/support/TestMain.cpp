@@ -4,6 +4,12 @@
 
 #include <QCoreApplication>
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with ThreadSanitizer, so the synchronisation inside it (QFuture's wait
+// conditions, reference counts) is invisible to the tool: races it reports within Qt are noise.
+extern "C" const char* __tsan_default_suppressions() { return "race:libQt6Core.so\n"; }
+#endif
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

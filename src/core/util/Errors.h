@@ -31,4 +31,16 @@ class KeyNotFoundError : public std::out_of_range, public ThrowSite {
       : std::out_of_range(message), ThrowSite(where) {}
 };
 
+// A call on an object that has been shut down; names the object's kind.
+class ObjectDisposedError : public InvalidOperationError {
+ public:
+  explicit ObjectDisposedError(const std::string& object_name)
+      : InvalidOperationError("No se puede usar un objeto cerrado: " + object_name),
+        object_name_(object_name) {}
+  const std::string& ObjectName() const { return object_name_; }
+
+ private:
+  std::string object_name_;
+};
+
 }  // namespace vc::core

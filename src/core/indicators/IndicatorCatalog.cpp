@@ -1,0 +1,24 @@
+#include "core/indicators/IndicatorCatalog.h"
+
+#include "core/structure/CrtIndicator.h"
+#include "core/util/Errors.h"
+
+namespace vc::core {
+
+const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
+  static const std::shared_ptr<const IndicatorMap> catalog =
+      std::make_shared<const IndicatorMap>(std::vector<IndicatorPtr>{
+          std::make_shared<const CrtIndicator>(),
+      });
+  return catalog;
+}
+
+const IndicatorMap& IndicatorCatalog::All() { return *Shared(); }
+
+IndicatorSelection IndicatorCatalog::DefaultSelection(std::string_view key) {
+  const Indicator* indicator = All().Find(key);
+  if (!indicator) throw KeyNotFoundError("Indicador desconocido: " + std::string(key));
+  return IndicatorSelection{std::string(key), indicator->DefaultSettings(), std::nullopt};
+}
+
+}  // namespace vc::core

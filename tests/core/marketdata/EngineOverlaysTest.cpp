@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/indicators/IndicatorMap.h"
+#include "core/marketdata/ChartEngine.h"
+
+namespace vc::core {
+namespace {
+
+constexpr double kT0 = 1'700'000'040;  // a minute boundary
+
+struct PeriodSettings {
+  int Period = 0;
+  bool operator==(const PeriodSettings&) const = default;
+};
+
+// An indicator that records every computation: the period of each call, and fails on demand.
+class RecordingIndicator : public Indicator {
+ public:
+  RecordingIndicator(std::string key, bool live, enum LiveRefresh refresh)
+      : key_(std::move(key)), live_(live), refresh_(refresh) {}
+
+  std::string_view Key() const override { return key_; }
+  std::string_view Title() const override { return key_; }
+  IndicatorSettings DefaultSettings() const override {
+    return IndicatorSettings::Of(PeriodSettings{});
+  }
+  bool HasLivePart() const override { return live_; }
+  enum LiveRefresh LiveRefresh() const override { return refresh_; }
+
+  OverlayPtr ComputeClosed(const IndicatorInput& input,
+                           const IndicatorSettings& settings) const override {
+    Record(closed_periods_, settings);
+    if (fail_closed.load()) throw std::runtime_error("cálculo roto");
+    return OverlayBuilder()
+        .Add(Segment{.StartTime = static_cast<double>(input.Closed().Count())})
+        .Build();
+  }
+  OverlayPtr ComputeLive(const IndicatorInput& input,
+                         const IndicatorSettings& settings) const override {
+    Record(live_periods_, settings);
+    return OverlayBuilder().Add(Marker{.Time = input.Candles().back().OpenTime}).Build();
+  }
+
+  std::vector<int> ClosedPeriods() const { return Copy(closed_periods_); }
+  std::vector<int> LivePeriods() const { return Copy(live_periods_); }
+
+  std::atomic<bool> fail_closed{false};
+
+ private:
+  void Record(std::vector<int>& periods, const IndicatorSettings& settings) const {
+    std::lock_guard lock(gate_);
+    periods.push_back(settings.As<PeriodSettings>()->Period);
+  }
+  std::vector<int> Copy(const std::vector<int>& periods) const {
+    std::lock_guard lock(gate_);
+    return periods;
+  }
+
+  std::string key_;
+  bool live_;
+  enum LiveRefresh refresh_;
+  mutable std::mutex gate_;
+  mutable std::vector<int> closed_periods_;
+  mutable std::vector<int> live_periods_;
+};
+
+IndicatorSelection Select(const std::string& key, int period,
+                          std::optional<std::string> id = std::nullopt) {
+  return {key, IndicatorSettings::Of(PeriodSettings{period}), std::move(id)};
+}
+
+ChartIndicators Selecting(std::vector<IndicatorSelection> selections) {
+  ChartIndicators indicators;
+  indicators.Selections = std::move(selections);
+  return indicators;
+}
+
+Tick Trade(double time, double price) { return Tick{time, price, 1, std::nullopt, std::nullopt}; }
+
+ChartSnapshotPtr Flush(ChartEngine& engine) {
+  QFuture<ChartSnapshotPtr> future = engine.FlushAsync();
+  future.waitForFinished();
+  return future.result();
+}
+
+class EngineOverlaysTest : public testing::Test {
+ protected:
+  EngineOverlaysTest()
+      : ema_(std::make_shared<RecordingIndicator>("ema", true, LiveRefresh::EveryPublish)),
+        swing_(std::make_shared<RecordingIndicator>("swing_ob", true,
+                                                    LiveRefresh::WhenLiveRangeChanges)),
+        fvg_(std::make_shared<RecordingIndicator>("fvg", false, LiveRefresh::EveryPublish)),
+        // A long interval: only the flushes publish, so computations can be counted.
+        engine_(
+            Instruments::Get("ES"), Timeframes::M1, 3'600'000,
+            std::make_shared<const IndicatorMap>(std::vector<IndicatorPtr>{ema_, swing_, fvg_})) {
+    QObject::connect(&engine_, &ChartEngine::IndicatorFailed,
+                     [this](std::string id, std::exception_ptr) {
+                       std::lock_guard lock(gate_);
+                       failures_.push_back(id);
+                     });
+  }
+
+  std::vector<std::string> Failures() {
+    std::lock_guard lock(gate_);
+    return failures_;
+  }
+
+  std::shared_ptr<RecordingIndicator> ema_;
+  std::shared_ptr<RecordingIndicator> swing_;
+  std::shared_ptr<RecordingIndicator> fvg_;
+  ChartEngine engine_;
+  std::mutex gate_;
+  std::vector<std::string> failures_;
+};
+
+TEST_F(EngineOverlaysTest, NothingIsComputedWithoutSelectionsOrCandles) {
+  engine_.SetIndicators(Selecting({Select("ema", 9)}));
+  EXPECT_TRUE(Flush(engine_)->Overlays.empty());  // no candles yet
+  engine_.PostTick(Trade(kT0, 100));
+  engine_.SetIndicators(ChartIndicators{});
+  EXPECT_TRUE(Flush(engine_)->Overlays.empty());
+  EXPECT_TRUE(ema_->ClosedPeriods().empty());
+}
+
+TEST_F(EngineOverlaysTest, UnknownKeysAreSkippedAndTheOrderKept) {
+  engine_.PostTick(Trade(kT0, 100));
+  engine_.SetIndicators(
+      Selecting({Select("fvg", 1), Select("no_such_indicator", 2), Select("ema", 9)}));
+  const ChartSnapshotPtr snapshot = Flush(engine_);
+  ASSERT_EQ(snapshot->Overlays.size(), 2u);
+  EXPECT_EQ(snapshot->Overlays[0].Key, "fvg");
+  EXPECT_EQ(snapshot->Overlays[0].Live, Overlay::Empty());  // no live part
+  EXPECT_EQ(snapshot->Overlays[1].Key, "ema");
+  EXPECT_FALSE(snapshot->Overlays[1].Live->IsEmpty());
+}
+
+TEST_F(EngineOverlaysTest, ClosedOverlaysFollowNewCandlesNotTradesAndInstancesCacheApart) {
+  engine_.SetIndicators(Selecting({Select("ema", 9), Select("ema", 21, "ema#2")}));
+  engine_.PostTick(Trade(kT0 + 1, 100));
+  Flush(engine_);
+  EXPECT_EQ(ema_->ClosedPeriods(), (std::vector<int>{9, 21}));
+
+  for (int i = 0; i < 5; ++i) {  // trades inside the forming candle
+    engine_.PostTick(Trade(kT0 + 2 + i, 100.25));
+    Flush(engine_);
+  }
+  EXPECT_EQ(ema_->ClosedPeriods().size(), 2u);
+  EXPECT_EQ(ema_->LivePeriods().size(), 12u);  // every publication
+
+  engine_.PostTick(Trade(kT0 + 61, 100));  // a new candle opens
+  const ChartSnapshotPtr snapshot = Flush(engine_);
+  EXPECT_EQ(ema_->ClosedPeriods(), (std::vector<int>{9, 21, 9, 21}));
+  ASSERT_EQ(snapshot->Overlays.size(), 2u);
+  EXPECT_EQ(snapshot->Overlays[0].Key, "ema");
+  EXPECT_EQ(snapshot->Overlays[1].Key, "ema");
+  EXPECT_EQ(snapshot->Overlays[0].Closed->Segments[0].StartTime, 1);  // one closed candle
+
+  // New settings of one instance recompute that instance only; equal settings nothing.
+  engine_.SetIndicators(Selecting({Select("ema", 9), Select("ema", 50, "ema#2")}));
+  Flush(engine_);
+  engine_.SetIndicators(Selecting({Select("ema", 9), Select("ema", 50, "ema#2")}));
+  Flush(engine_);
+  EXPECT_EQ(ema_->ClosedPeriods(), (std::vector<int>{9, 21, 9, 21, 50}));
+
+  // A rewritten history recomputes everything once.
+  engine_.PostMissingCandles({FootprintCandle(kT0 - 60, 99, 99, 99, 99, 0.25)});
+  Flush(engine_);
+  Flush(engine_);
+  EXPECT_EQ(ema_->ClosedPeriods(), (std::vector<int>{9, 21, 9, 21, 50, 9, 50}));
+}
+
+TEST_F(EngineOverlaysTest, AFailingComputationIsReportedOncePerStamp) {
+  fvg_->fail_closed = true;
+  engine_.SetIndicators(Selecting({Select("fvg", 1), Select("ema", 9)}));
+  engine_.PostTick(Trade(kT0 + 1, 100));
+  const ChartSnapshotPtr first = Flush(engine_);
+  ASSERT_EQ(first->Overlays.size(), 2u);
+  EXPECT_TRUE(first->Overlays[0].Closed->IsEmpty());
+  EXPECT_FALSE(first->Overlays[1].Closed->IsEmpty());  // the others go on
+  EXPECT_EQ(Failures(), (std::vector<std::string>{"fvg"}));
+
+  engine_.PostTick(Trade(kT0 + 2, 100));
+  Flush(engine_);
+  EXPECT_EQ(Failures().size(), 1u);  // not retried while the stamp holds
+
+  engine_.PostTick(Trade(kT0 + 61, 100));
+  Flush(engine_);
+  EXPECT_EQ(Failures().size(), 2u);
+}
+
+TEST_F(EngineOverlaysTest, ARangeLivePartFollowsOnlyTheFormingCandlesRange) {
+  engine_.SetIndicators(Selecting({Select("swing_ob", 3)}));
+  engine_.PostTick(Trade(kT0 + 1, 100));
+  engine_.PostTick(Trade(kT0 + 2, 101));
+  Flush(engine_);
+  ASSERT_EQ(swing_->LivePeriods().size(), 1u);
+
+  engine_.PostTick(Trade(kT0 + 3, 100.5));  // inside the range
+  Flush(engine_);
+  EXPECT_EQ(swing_->LivePeriods().size(), 1u);
+
+  engine_.PostTick(Trade(kT0 + 4, 101.25));  // a new high
+  Flush(engine_);
+  EXPECT_EQ(swing_->LivePeriods().size(), 2u);
+
+  engine_.PostTick(Trade(kT0 + 61, 101));  // a new candle
+  Flush(engine_);
+  EXPECT_EQ(swing_->LivePeriods().size(), 3u);
+}
+
+TEST_F(EngineOverlaysTest, RangeProfilesOfThePastAreKeptAndLiveOnesFollowTrades) {
+  for (int i = 0; i < 4; ++i) engine_.PostTick(Trade(kT0 + 60.0 * i + 1, 100 + i));
+  const ProfileRange past{kT0, kT0 + 120, false};
+  const ProfileRange live{kT0 + 120, kT0 + 180, true};
+  const ProfileRange empty{kT0 - 600, kT0 - 300, false};
+  engine_.SetProfileRanges({past, empty, live});
+  const ChartSnapshotPtr first = Flush(engine_);
+  ASSERT_EQ(first->Ranges().size(), 2u);  // the range without candles is left out
+  EXPECT_EQ(first->Ranges()[0].Range, past);
+  EXPECT_EQ(first->Ranges()[0].Result.CandleCount, 2);
+  EXPECT_EQ(first->Ranges()[1].Range, live);
+  EXPECT_EQ(first->Ranges()[1].Result.CandleCount, 2);
+
+  engine_.PostTick(Trade(kT0 + 182, 104));  // a trade in the forming candle
+  const ChartSnapshotPtr second = Flush(engine_);
+  // The same result object: the past range was not computed again; the live one was.
+  EXPECT_EQ(second->Ranges()[0].Result.Volume, first->Ranges()[0].Result.Volume);
+  EXPECT_NE(second->Ranges()[1].Result.Volume, first->Ranges()[1].Result.Volume);
+  EXPECT_EQ(second->Ranges()[1].Result.Volume->at(416), 1);
+
+  engine_.PostTick(Trade(kT0 + 241, 104));  // one more candle
+  const ChartSnapshotPtr third = Flush(engine_);
+  EXPECT_NE(third->Ranges()[0].Result.Volume, second->Ranges()[0].Result.Volume);
+  EXPECT_EQ(third->Ranges()[1].Result.CandleCount, 3);
+
+  engine_.SetProfileRanges({});
+  EXPECT_TRUE(Flush(engine_)->Ranges().empty());
+}
+
+}  // namespace
+}  // namespace vc::core

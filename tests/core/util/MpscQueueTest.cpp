@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/util/MpscQueue.h"
+
+namespace vc::core {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(MpscQueueTest, KeepsEachWritersOrderAcrossManyWriters) {
+  constexpr int kWriters = 4;
+  constexpr int kPerWriter = 20000;
+  MpscQueue<std::pair<int, int>> queue;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&queue, w] {
+      for (int i = 0; i < kPerWriter; ++i) ASSERT_TRUE(queue.TryWrite({w, i}));
+    });
+  }
+  std::vector<int> next(kWriters, 0);
+  int read = 0;
+  std::pair<int, int> item;
+  while (read < kWriters * kPerWriter) {
+    if (!queue.TryRead(item)) {
+      ASSERT_EQ(queue.WaitToRead(5s), QueueWait::ItemReady);
+      continue;
+    }
+    ASSERT_EQ(item.second, next[static_cast<size_t>(item.first)]) << "writer " << item.first;
+    next[static_cast<size_t>(item.first)] += 1;
+    ++read;
+  }
+  for (auto& writer : writers) writer.join();
+  EXPECT_FALSE(queue.TryRead(item));
+}
+
+TEST(MpscQueueTest, WaitTimesOutOnAnEmptyQueueAndSeesALaterWrite) {
+  MpscQueue<int> queue;
+  EXPECT_EQ(queue.WaitToRead(1ms), QueueWait::TimedOut);
+  EXPECT_EQ(queue.WaitToRead(0ns), QueueWait::TimedOut);
+  std::thread writer([&queue] {
+    std::this_thread::sleep_for(20ms);
+    queue.TryWrite(7);
+  });
+  EXPECT_EQ(queue.WaitToRead(), QueueWait::ItemReady);
+  int value = 0;
+  ASSERT_TRUE(queue.TryRead(value));
+  EXPECT_EQ(value, 7);
+  writer.join();
+}
+
+TEST(MpscQueueTest, CompletionWakesABlockedReaderAndRefusesWrites) {
+  MpscQueue<int> queue;
+  ASSERT_TRUE(queue.TryWrite(1));
+  std::thread completer([&queue] { queue.Complete(); });
+  completer.join();
+  EXPECT_FALSE(queue.TryWrite(2));
+  EXPECT_TRUE(queue.IsCompleted());
+  // What was queued before completion is still read, then the queue reports the end.
+  EXPECT_EQ(queue.WaitToRead(), QueueWait::ItemReady);
+  int value = 0;
+  ASSERT_TRUE(queue.TryRead(value));
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(queue.WaitToRead(), QueueWait::Completed);
+
+  MpscQueue<int> idle;
+  std::thread late([&idle] {
+    std::this_thread::sleep_for(20ms);
+    idle.Complete();
+  });
+  EXPECT_EQ(idle.WaitToRead(), QueueWait::Completed);
+  late.join();
+}
+
+TEST(MpscQueueTest, FreesItemsLeftUnread) {
+  auto shared = std::make_shared<int>(1);
+  {
+    MpscQueue<std::shared_ptr<int>> queue;
+    queue.TryWrite(shared);
+    queue.TryWrite(shared);
+    EXPECT_EQ(shared.use_count(), 3);
+  }
+  EXPECT_EQ(shared.use_count(), 1);
+}
+
+}  // namespace
+}  // namespace vc::core
