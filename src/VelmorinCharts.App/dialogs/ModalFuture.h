@@ -8,11 +8,11 @@
 
 namespace vc::app {
 
-// Opens the dialog window-modal (QDialog::open, no nested event loop) and returns a future that
-// completes when it closes: with result(code) when it finishes, or with fallback when it is
-// destroyed without finishing (its owner went first). The dialog deletes itself on close.
+// A future that completes when the dialog closes: with result(dialog, code) when it finishes,
+// or with fallback when it is destroyed without finishing (its owner went first). The dialog
+// deletes itself on close.
 template <class T, class ResultOf>
-QFuture<T> OpenModal(QDialog* dialog, ResultOf result, T fallback) {
+QFuture<T> FutureOfClose(QDialog* dialog, ResultOf result, T fallback) {
   auto promise = std::make_shared<QPromise<T>>();
   promise->start();
   QFuture<T> future = promise->future();
@@ -28,7 +28,22 @@ QFuture<T> OpenModal(QDialog* dialog, ResultOf result, T fallback) {
     promise->addResult(fallback);
     promise->finish();
   });
+  return future;
+}
+
+// Opens the dialog window-modal (QDialog::open, no nested event loop); see FutureOfClose.
+template <class T, class ResultOf>
+QFuture<T> OpenModal(QDialog* dialog, ResultOf result, T fallback) {
+  QFuture<T> future = FutureOfClose(dialog, std::move(result), std::move(fallback));
   dialog->open();
+  return future;
+}
+
+// Shows the dialog without blocking any other window; see FutureOfClose.
+template <class T, class ResultOf>
+QFuture<T> ShowModeless(QDialog* dialog, ResultOf result, T fallback) {
+  QFuture<T> future = FutureOfClose(dialog, std::move(result), std::move(fallback));
+  dialog->show();
   return future;
 }
 
