@@ -13,7 +13,7 @@ struct NamedKey {
   std::string_view Name;
 };
 
-// Keys outside the printable characters, with the names the file has always used for them.
+// Keys outside the printable characters, named as "hotkeys.json" stores them.
 // Keys that are only modifiers (Shift, Ctrl, Alt, AltGr and the system keys) are absent and so
 // give nothing.
 constexpr NamedKey kNamedKeys[] = {
