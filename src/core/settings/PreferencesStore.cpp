@@ -77,7 +77,7 @@ Preferences PreferencesStore::Load() const {
   } catch (const JsonError&) {
     return Preferences();
   }
-  if (!root.is_object()) return Preferences();
+  if (!Accepts(root)) return Preferences();
 
   const Preferences defaults;
   Preferences read;

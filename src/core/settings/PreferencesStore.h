@@ -27,6 +27,9 @@ class PreferencesStore {
   // replaces the old one in a single rename. Failures reach the caller.
   void Save(const Preferences& preferences) const;
 
+  // Whether Load takes the preferences from this document rather than giving the defaults.
+  static bool Accepts(const Json& root) { return root.is_object(); }
+
  private:
   static int32_t Int(const Json& object, std::string_view key, int32_t fallback);
   static double Number(const Json& object, std::string_view key, double fallback);

@@ -110,8 +110,10 @@ std::string TempSiblingReplacingExtension(const std::string& path) {
   return temp.string();
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes,
-                         const std::string& temp_path) {
+namespace {
+
+void WriteAndReplace(const std::string& path, std::string_view bytes, const std::string& temp_path,
+                     const std::filesystem::file_time_type* last_write_time) {
   {
     Descriptor file(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (file.Get() < 0) ThrowErrno("No se pudo crear", temp_path);
@@ -119,6 +121,11 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes,
       WriteAll(file.Get(), bytes, temp_path);
       if (::fsync(file.Get()) != 0) ThrowErrno("No se pudo escribir", temp_path);
       if (file.Close() != 0) ThrowErrno("No se pudo escribir", temp_path);
+      if (last_write_time) {
+        std::error_code error;
+        std::filesystem::last_write_time(temp_path, *last_write_time, error);
+        if (error) throw FileError(error.value(), "No se pudo escribir " + Quoted(temp_path));
+      }
     } catch (...) {
       ::unlink(temp_path.c_str());
       throw;
@@ -126,6 +133,19 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes,
   }
   if (::rename(temp_path.c_str(), path.c_str()) != 0) ThrowErrno("No se pudo reemplazar", path);
   SyncFolderOf(path);
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         const std::string& temp_path) {
+  WriteAndReplace(path, bytes, temp_path, nullptr);
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         const std::string& temp_path,
+                         std::filesystem::file_time_type last_write_time) {
+  WriteAndReplace(path, bytes, temp_path, &last_write_time);
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ std::string TempSiblingReplacingExtension(const std::string& path);
 // as it was; a failed rename leaves the temporary file beside the target.
 void WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const std::string& temp_path);
+// The same, the new file taking the given last-write time before it replaces the target, so a
+// copy keeps the time of its source.
+void WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         const std::string& temp_path,
+                         std::filesystem::file_time_type last_write_time);
 // The same with the ".tmp" sibling of TempSiblingPath.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 

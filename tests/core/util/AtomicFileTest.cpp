@@ -51,6 +51,17 @@ TEST_F(AtomicFileTest, TemporarySiblingNames) {
   EXPECT_FALSE(fs::exists(PathOf("hedge.tmp")));
 }
 
+TEST_F(AtomicFileTest, AReplacementCanKeepTheLastWriteTimeOfItsSource) {
+  const std::string path = PathOf("favorites.json");
+  WriteRaw(path, "old");
+  const fs::file_time_type source_time =
+      fs::last_write_time(path) - std::chrono::hours(30) + std::chrono::milliseconds(250);
+  WriteFileAtomically(path, "copied", TempSiblingPath(path), source_time);
+  EXPECT_EQ(Content(path), "copied");
+  EXPECT_EQ(fs::last_write_time(path), source_time);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
 TEST_F(AtomicFileTest, AFullDeviceIsReportedAndTheTargetIsUntouched) {
   const std::string path = PathOf("prefs.json");
   WriteRaw(path, "old");

@@ -1,0 +1,10 @@
+#include "core/settings/WindowLayout.h"
+
+namespace vc::core {
+
+const WorkspaceLayout& WorkspaceLayout::Empty() {
+  static const WorkspaceLayout empty;
+  return empty;
+}
+
+}  // namespace vc::core
