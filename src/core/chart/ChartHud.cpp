@@ -1,0 +1,70 @@
+#include "core/chart/ChartHud.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include "core/util/NumberFormat.h"
+#include "core/util/Rounding.h"
+
+namespace vc::core {
+namespace {
+
+// The separator a locale writes between the first two fields of a pattern ("dd/MM/yyyy" -> "/",
+// "dd.MM.yy" -> ".", "HH:mm" -> ":"), as the locale's date or time separator; fallback when the
+// pattern has none.
+std::string SeparatorOf(const QString& pattern, const char* fallback) {
+  qsizetype i = 0;
+  while (i < pattern.size() && !pattern[i].isLetter()) ++i;
+  while (i < pattern.size() && pattern[i].isLetter()) ++i;
+  QString separator;
+  while (i < pattern.size() && !pattern[i].isLetter() && pattern[i] != QLatin1Char('\'')) {
+    separator += pattern[i++];
+  }
+  separator = separator.trimmed();
+  return separator.isEmpty() ? std::string(fallback) : separator.toStdString();
+}
+
+void AppendTwoDigits(std::string& text, int value) {
+  value = value < 0 ? 0 : value;  // an out-of-range time gives zeros, never stray characters
+  text += static_cast<char>('0' + value / 10 % 10);
+  text += static_cast<char>('0' + value % 10);
+}
+
+// "dd/MM HH:mm" in local time, with the current locale's date and time separators.
+std::string LocalTimeText(double open_time) {
+  const QDateTime local = QDateTime::fromMSecsSinceEpoch(SaturatingToInt64(open_time * 1000));
+  const QLocale locale;
+  const QDate date = local.date();
+  const QTime time = local.time();
+  std::string text;
+  AppendTwoDigits(text, date.day());
+  text += SeparatorOf(locale.dateFormat(QLocale::ShortFormat), "/");
+  AppendTwoDigits(text, date.month());
+  text += ' ';
+  AppendTwoDigits(text, time.hour());
+  text += SeparatorOf(locale.timeFormat(QLocale::ShortFormat), ":");
+  AppendTwoDigits(text, time.minute());
+  return text;
+}
+
+}  // namespace
+
+std::string ChartHud::Describe(const FrozenCandle& candle, int decimals) {
+  std::string text = LocalTimeText(candle.OpenTime);
+  text += "  O " + NumberFormat::Fixed(candle.Open, decimals);
+  text += "  H " + NumberFormat::Fixed(candle.High, decimals);
+  text += "  L " + NumberFormat::Fixed(candle.Low, decimals);
+  text += "  C " + NumberFormat::Fixed(candle.Close, decimals);
+  text += "  \u0394 " + FormatSigned(candle.Delta);
+  text += "  V " + FormatPlain(candle.TotalVolume);
+  return text;
+}
+
+std::string ChartHud::FormatSigned(double value) {
+  return NumberFormat::Custom(value, "+0.##;-0.##;+0");
+}
+
+std::string ChartHud::FormatPlain(double value) { return NumberFormat::Custom(value, "0.##"); }
+
+}  // namespace vc::core
