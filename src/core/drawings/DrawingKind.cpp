@@ -1,49 +1,15 @@
 #include "core/drawings/DrawingKind.h"
 
+#include "core/drawings/DrawingKinds.h"
+
 namespace vc::core {
 
-std::string_view DrawingKinds::Label(DrawingKind kind) {
-  switch (kind) {
-    case DrawingKind::HorizontalLine:
-      return "Línea horizontal";
-    case DrawingKind::HorizontalRay:
-      return "Rayo horizontal";
-    case DrawingKind::TrendLine:
-      return "Línea de tendencia";
-    case DrawingKind::FibRetracement:
-      return "Retroceso Fibonacci";
-    case DrawingKind::FibExtension:
-      return "Extensión Fibonacci";
-    case DrawingKind::Long:
-      return "Largo (compra) con riesgo y beneficio";
-    case DrawingKind::Short:
-      return "Corto (venta) con riesgo y beneficio";
-    case DrawingKind::Rectangle:
-      break;
+std::string ToString(DrawingKind kind) {
+  const auto number = static_cast<int32_t>(kind);
+  if (number < 0 || number >= static_cast<int32_t>(DrawingKinds::All.size())) {
+    return std::to_string(number);
   }
-  return "Rectángulo";
-}
-
-std::string_view DrawingKinds::Name(DrawingKind kind) {
-  switch (kind) {
-    case DrawingKind::HorizontalLine:
-      return "HorizontalLine";
-    case DrawingKind::HorizontalRay:
-      return "HorizontalRay";
-    case DrawingKind::TrendLine:
-      return "TrendLine";
-    case DrawingKind::FibRetracement:
-      return "FibRetracement";
-    case DrawingKind::FibExtension:
-      return "FibExtension";
-    case DrawingKind::Long:
-      return "Long";
-    case DrawingKind::Short:
-      return "Short";
-    case DrawingKind::Rectangle:
-      break;
-  }
-  return "Rectangle";
+  return std::string(DrawingKinds::Name(kind));
 }
 
 }  // namespace vc::core

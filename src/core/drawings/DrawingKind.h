@@ -1,12 +1,13 @@
 #pragma once
 
-#include <array>
-#include <string_view>
+#include <cstdint>
+#include <string>
 
 namespace vc::core {
 
-// The kinds of chart drawing. The numbers are stored and shown in order, so they never change.
-enum class DrawingKind {
+// The drawing tools. The numbers are stored in the drawings file and shown in this order, so
+// they never change.
+enum class DrawingKind : int32_t {
   HorizontalLine = 0,
   HorizontalRay = 1,
   TrendLine = 2,
@@ -17,18 +18,7 @@ enum class DrawingKind {
   Short = 7,  // short position with risk and reward
 };
 
-struct DrawingKinds {
-  // Every kind, in the order of their numbers.
-  static constexpr std::array<DrawingKind, 8> All = {
-      DrawingKind::HorizontalLine, DrawingKind::HorizontalRay, DrawingKind::TrendLine,
-      DrawingKind::FibRetracement, DrawingKind::FibExtension,  DrawingKind::Rectangle,
-      DrawingKind::Long,           DrawingKind::Short,
-  };
-
-  // The Spanish label; "Rectángulo" for a value outside the table.
-  static std::string_view Label(DrawingKind kind);
-  // The member name ("FibRetracement"); "Rectangle" for a value outside the table.
-  static std::string_view Name(DrawingKind kind);
-};
+// The member name ("TrendLine"), or the number of a value outside the enumeration.
+std::string ToString(DrawingKind kind);
 
 }  // namespace vc::core

@@ -1,5 +1,6 @@
 #include "core/settings/HotkeyAction.h"
 
+#include "core/drawings/DrawingKinds.h"
 #include "core/util/RecordText.h"
 
 namespace vc::core {

@@ -22,6 +22,20 @@ ChartView ViewAt(double zoom, double scroll = 0) {
   return view;
 }
 
+TEST(ChartViewTest, NewChartDefaultsAndValueEquality) {
+  const ChartView view;
+  EXPECT_EQ(view.Zoom, ChartGeometry::DefaultZoom);
+  EXPECT_EQ(ToString(view),
+            "ChartView { Zoom = 1.2, ScrollCandles = 0, VerticalOffsetTicks = 0, "
+            "ShowContractNumbers = True, AutoFit = True, VerticalScale = 1, AutoZoom = False, "
+            "NumbersMinZoom = 0.5, ShowBarStats = True, ShowVolumePanel = True, ShowHud = True }");
+  ChartView other = view;
+  other.VerticalScale = std::nan("");
+  ChartView same_nan = other;
+  EXPECT_EQ(other, same_nan);
+  EXPECT_NE(other, view);
+}
+
 TEST(ChartGeometryTest, ZoomGivesPitchWidthAndBody) {
   struct Case {
     double zoom;
