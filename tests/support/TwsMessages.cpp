@@ -75,12 +75,11 @@ TwsFields TwsMessages::TickByTickBidAsk(int req_id, int64_t time, double bid, do
 
 TwsFields TwsMessages::ContractData(int req_id, const DetailsFields& d) {
   const ContractFields& c = d.Contract;
-  TwsFields fields{"10",
-                   Int(req_id),
-                   c.Symbol,
-                   c.SecType,
-                   c.LastTradeDateOrContractMonth,
-                   c.LastTradeDateOrContractMonth};
+  TwsFields fields{"10", Int(req_id), c.Symbol, c.SecType, c.LastTradeDateOrContractMonth};
+  // The expiry may carry a time and a zone ("20240621 08:30 US/Central"); the last trade date
+  // that follows it is the day alone.
+  const std::string& expiry = c.LastTradeDateOrContractMonth;
+  fields.push_back(expiry.substr(0, expiry.find_first_of(" -")));
   Append(fields, {Num(c.Strike),
                   c.Right,
                   c.Exchange,
@@ -228,9 +227,14 @@ TwsFields TwsMessages::OpenOrder(int server_version, const OpenOrderFields& o) {
   Append(fields, {"",  "", "", "", "", "", "", "",  "",  "0", "", "-1",
                   "0", "", "", "", "", "", "", "0", "0", "0", ""});
   Append(fields, {Int(o.OcaType), "0", "0", "", Int(o.ParentId), "0"});
-  // volatility, volatilityType, deltaNeutralOrderType, deltaNeutralAuxPrice, continuousUpdate,
-  // referencePriceType, trailStopPrice, trailingPercent, basisPoints, basisPointsType
-  Append(fields, {"", "", "", "", "0", "", "", "", "", ""});
+  // volatility, volatilityType, deltaNeutralOrderType, deltaNeutralAuxPrice. TWS names the
+  // unset delta-neutral order type "None", so the eight delta-neutral fields always follow:
+  // conId, settlingFirm, clearingAccount, clearingIntent, openClose, shortSale, shortSaleSlot,
+  // designatedLocation.
+  Append(fields, {"", "0", "None", "", "0", "", "", "", "?", "0", "0", ""});
+  // continuousUpdate, referencePriceType, trailStopPrice, trailingPercent, basisPoints,
+  // basisPointsType
+  Append(fields, {"0", "0", "", "", "", ""});
   fields.push_back("");  // combo legs description
   fields.push_back(Int(static_cast<int64_t>(o.ComboLegs.size())));
   for (const ComboLegFields& leg : o.ComboLegs) {
@@ -245,13 +249,13 @@ TwsFields TwsMessages::OpenOrder(int server_version, const OpenOrderFields& o) {
                   o.CommissionAndFeesCurrency, o.MarginCurrency});
   Append(fields, {"", "", "", "", "", "", "", "", ""});  // margins outside regular hours
   Append(fields, {"", "", "0", o.WarningText});  // suggested size, reject reason, allocations
-  // randomizeSize, randomizePrice, conditions, adjusted order (8), soft dollar tier (3),
-  // cashQty, dontUseAutoPriceForHedge, isOmsContainer, discretionaryUpToLimitPrice,
-  // usePriceMgmtAlgo, duration, postToAts, autoCancelParent, peg best/mid (5),
-  // customerAccount, professionalCustomer, bondAccruedInterest, includeOvernight,
-  // extOperator, manualOrderIndicator
-  Append(fields, {"0", "0", "0", "", "",  "", "", "", "", "", "0", "",  "", "",  "", "0", "0",
-                  "0", "",  "",  "", "0", "", "", "", "", "", "",  "0", "", "0", "", ""});
+  // randomizeSize, randomizePrice, conditions, adjusted order (8, its type "None" when unset),
+  // soft dollar tier (3), cashQty, dontUseAutoPriceForHedge, isOmsContainer,
+  // discretionaryUpToLimitPrice, usePriceMgmtAlgo, duration, postToAts, autoCancelParent,
+  // peg best/mid (5), customerAccount, professionalCustomer, bondAccruedInterest,
+  // includeOvernight, extOperator, manualOrderIndicator
+  Append(fields, {"0", "0", "0", "None", "",  "", "", "", "", "", "0", "",  "", "",  "", "0", "0",
+                  "0", "0", "",  "",     "0", "", "", "", "", "", "",  "0", "", "0", "", ""});
   if (server_version >= 198) fields.push_back(o.Submitter);
   if (server_version >= 199) fields.push_back("0");
   return fields;

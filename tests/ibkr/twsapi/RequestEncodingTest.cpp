@@ -174,8 +174,10 @@ struct RequestCase {
   std::string Name;
   int Id;
   std::function<void(EClientSocket&)> Send;
-  Fields At197;
-  Fields At200;  // empty: the same as at 197
+  Fields Expected;
+  // From this server version on the request carries ExpectedLater instead (0: never).
+  int ChangesAt = 0;
+  Fields ExpectedLater;
 };
 
 std::vector<RequestCase> Cases() {
@@ -269,14 +271,15 @@ std::vector<RequestCase> Cases() {
        7,
        [](EClientSocket& c) { c.reqExecutions(900000001, ExecutionFilter{}); },
        {"3", "900000001", "0", "", "", "", "", "", ""},
+       200,
        {"3", "900000001", "0", "", "", "", "", "", "", "", "0"}},
       {"reqAllOpenOrders", 16, [](EClientSocket& c) { c.reqAllOpenOrders(); }, {"1"}},
       {"placeOrder limit with OCA group and reference", 3,
        [](EClientSocket& c) { c.placeOrder(17, OrderContract(), LimitOrder()); },
-       SplitPayload(kLimitOrderPayload197), Join(SplitPayload(kLimitOrderPayload197), {"0"})},
+       SplitPayload(kLimitOrderPayload197), 199, Join(SplitPayload(kLimitOrderPayload197), {"0"})},
       {"placeOrder what-if BAG", 3,
        [](EClientSocket& c) { c.placeOrder(31, BagContract(), WhatIfOrder()); },
-       SplitPayload(kWhatIfBagPayload197), Join(SplitPayload(kWhatIfBagPayload197), {"0"})},
+       SplitPayload(kWhatIfBagPayload197), 199, Join(SplitPayload(kWhatIfBagPayload197), {"0"})},
       {"cancelOrder",
        4,
        [](EClientSocket& c) { c.cancelOrder(17, vc::ibkr::OrderCancel{}); },
@@ -297,14 +300,15 @@ TEST_P(RequestEncoding, EachRequestSendsItsFieldList) {
     request.Send(client.Client);
     auto received = tws.WaitForRequest(request.Id, sent_per_id[request.Id]++);
     ASSERT_TRUE(received) << request.Name;
-    const Fields& expected =
-        GetParam() >= 200 && !request.At200.empty() ? request.At200 : request.At197;
+    const Fields& expected = request.ChangesAt != 0 && GetParam() >= request.ChangesAt
+                                 ? request.ExpectedLater
+                                 : request.Expected;
     EXPECT_EQ(received->Fields, expected) << request.Name;
   }
   EXPECT_TRUE(client.Wrapper.LinesOf("error").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, RequestEncoding, testing::Values(197, 200));
+INSTANTIATE_TEST_SUITE_P(Versions, RequestEncoding, testing::Values(197, 198, 199, 200));
 
 // Whole frames, byte for byte: the length prefix and the payload; from 199 on placeOrder ends
 // with imbalanceOnly.
@@ -317,6 +321,10 @@ TEST(RequestFrames, OrdersMatchTheReferenceFramesByteForByte) {
   const std::vector<FrameCase> cases = {
       {197, [](EClientSocket& c) { c.placeOrder(17, OrderContract(), LimitOrder()); },
        "\0\0\0\xCD"s + kLimitOrderPayload197},
+      {198, [](EClientSocket& c) { c.placeOrder(17, OrderContract(), LimitOrder()); },
+       "\0\0\0\xCD"s + kLimitOrderPayload197},
+      {199, [](EClientSocket& c) { c.placeOrder(17, OrderContract(), LimitOrder()); },
+       "\0\0\0\xCF"s + kLimitOrderPayload197 + "0\0"s},
       {200, [](EClientSocket& c) { c.placeOrder(17, OrderContract(), LimitOrder()); },
        "\0\0\0\xCF"s + kLimitOrderPayload197 + "0\0"s},
       {197, [](EClientSocket& c) { c.placeOrder(31, BagContract(), WhatIfOrder()); },
