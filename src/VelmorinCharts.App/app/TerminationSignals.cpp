@@ -15,6 +15,8 @@ namespace {
 
 // [0] is read by the event loop, [1] written by the handler (the only safe thing it can do).
 int signal_pipe[2] = {-1, -1};
+// Set on the UI thread once a signal has been handled.
+bool requested = false;
 
 void OnTerminationSignal(int signal_number) {
   const int saved_errno = errno;
@@ -41,10 +43,12 @@ bool TerminationSignals::Install() {
   return true;
 }
 
-void TerminationSignals::Listen(QObject* parent) {
-  if (signal_pipe[0] < 0) return;
-  new TerminationSignals(parent);
+TerminationSignals* TerminationSignals::Listen(QObject* parent) {
+  if (signal_pipe[0] < 0) return nullptr;
+  return new TerminationSignals(parent);
 }
+
+bool TerminationSignals::Requested() { return requested; }
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
   notifier_ = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, this);
@@ -56,7 +60,11 @@ void TerminationSignals::OnSignal() {
   if (::read(signal_pipe[0], &byte, 1) != 1) return;
   core::AppLog::Info("Señal de cierre " + std::to_string(static_cast<int>(byte)) +
                      " recibida; VelmorinCharts se cierra");
-  QCoreApplication::quit();
+  requested = true;
+  emit Received();
+  // Not quit(): that first asks every window to close, and a window may refuse (the main chart
+  // window asks whether to save), which would leave the program running.
+  QCoreApplication::exit(0);
 }
 
 }  // namespace vc::app
