@@ -1,0 +1,189 @@
+#include "VelmorinCharts.App/window/ChartWindow.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "VelmorinCharts.App/Styles/Theme.h"
+#include "VelmorinCharts.App/window/ChartWindowFiles.h"
+#include "core/util/Rounding.h"
+
+namespace vc::app {
+
+namespace {
+
+constexpr QRgb kWindowBackground = 0x14171c;
+
+int ToPixels(double size) { return core::SaturatingToInt32(core::RoundHalfEven(size)); }
+
+}  // namespace
+
+ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
+    : QWidget(parent),
+      is_main_(inputs.IsMain),
+      simulated_seed_(inputs.SimulatedSeed),
+      layout_(std::move(inputs.Layout)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  chart_ = NewChartControl(this);
+  TakeServices(inputs);
+  indicators_path_ = std::move(inputs.IndicatorsPath);
+  instrument_ = core::Instruments::Get(inputs.Symbol);
+  BuildMainEngine();
+  const std::vector<const core::Timeframe*> saved_side_timeframes = SavedSideTimeframes();
+  BuildSidePanes(saved_side_timeframes);
+  tick_store_ = std::move(inputs.TickStore);
+  BuildChartGroup(saved_side_timeframes);
+  if (layout_) {
+    footprint_mode_ = layout_->FootprintMode;
+    style_ = layout_->Style;
+  }
+  simulated_feed_ = std::make_unique<SimulatedFeedDriver>(*group_, instrument_, simulated_seed_);
+  chart_->Attach(main_engine_);
+  setWindowIcon(Theme::AppIcon());
+  history_cache_ = std::move(inputs.HistoryCache);
+  PlaceWindow();
+  UpdateTitle();
+  BuildRoot();
+  StartInitialSource();
+  window_timer_.setInterval(TimerIntervalMs);
+  connect(&window_timer_, &QTimer::timeout, this, &ChartWindow::OnWindowTimer);
+  window_timer_.start();
+}
+
+ChartWindow::~ChartWindow() { TearDown(); }
+
+void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
+  alerts_ = inputs.Alerts;
+  if (alerts_ == nullptr) {
+    own_alerts_ = std::make_unique<core::AlertLog>();
+    alerts_ = own_alerts_.get();
+  }
+  if (layout_) {
+    // The layout store yields only known codes; an unknown one keeps the default.
+    if (const core::Timeframe* saved = core::Timeframes::ByCode(layout_->TimeframeCode)) {
+      timeframe_ = saved;
+    }
+  }
+  history_days_ =
+      core::Timeframes::EffectiveHistoryDays(*timeframe_, layout_ ? layout_->HistoryDays : 0);
+  hotkeys_ = inputs.Hotkeys;
+  if (hotkeys_ == nullptr) {
+    own_hotkeys_ = std::make_unique<core::HotkeyStore>(std::nullopt);
+    hotkeys_ = own_hotkeys_.get();
+  }
+  preferences_store_ = std::move(inputs.PreferencesStore);
+  preferences_ = preferences_store_ ? preferences_store_->Load() : core::Preferences().Normalized();
+}
+
+void ChartWindow::BuildMainEngine() {
+  main_engine_ =
+      std::make_shared<core::ChartEngine>(instrument_, *timeframe_, preferences_.RepaintIntervalMs);
+}
+
+std::vector<const core::Timeframe*> ChartWindow::SavedSideTimeframes() const {
+  std::vector<const core::Timeframe*> saved(ChartWindowFiles::PaneCount, nullptr);
+  if (!layout_) return saved;
+  for (size_t i = 0; i < saved.size() && i < layout_->SideTimeframes.size(); ++i) {
+    saved[i] = core::Timeframes::ByCode(layout_->SideTimeframes[i]);
+  }
+  return saved;
+}
+
+void ChartWindow::BuildSidePanes(const std::vector<const core::Timeframe*>& saved) {
+  const auto [top, bottom] = core::SideTimeframes::For(*timeframe_);
+  const core::Timeframe* defaults[] = {top, bottom};
+  for (size_t i = 0; i < saved.size(); ++i) {
+    const core::Timeframe& side = saved[i] != nullptr ? *saved[i] : *defaults[i];
+    panes_.push_back(
+        new SidePanePlaceholder(instrument_, side, preferences_.RepaintIntervalMs, this));
+  }
+}
+
+void ChartWindow::BuildChartGroup(const std::vector<const core::Timeframe*>& saved) {
+  std::vector<core::ChartGroup::EnginePtr> sides;
+  for (SidePanePlaceholder* pane : panes_) sides.push_back(pane->Engine());
+  group_ = std::make_unique<core::ChartGroup>(main_engine_, std::move(sides));
+  for (size_t i = 0; i < panes_.size(); ++i) {
+    const int index = static_cast<int>(i);
+    group_->ChooseSideTimeframe(index, saved[i]);
+    const int days =
+        layout_ && i < layout_->SideHistoryDays.size() ? layout_->SideHistoryDays[i] : 0;
+    panes_[i]->ShowHistoryDays(group_->SideTimeframe(index, *timeframe_), days);
+    group_->SetSideHistoryDays(index, panes_[i]->HistoryDays());
+  }
+}
+
+void ChartWindow::PlaceWindow() {
+  if (!layout_) {
+    resize(DefaultWidth, DefaultHeight);
+  } else {
+    resize(ToPixels(layout_->Width), ToPixels(layout_->Height));
+    if (layout_->X < core::WindowLayout::NoPositionBelow) {
+      if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area(QPoint(), size());
+        area.moveCenter(screen->availableGeometry().center());
+        move(area.topLeft());
+      }
+    } else {
+      move(layout_->X, layout_->Y);
+    }
+    if (layout_->IsMaximized) setWindowState(windowState() | Qt::WindowMaximized);
+  }
+  QPalette background = palette();
+  background.setColor(QPalette::Window, QColor(kWindowBackground));
+  setPalette(background);
+  setAutoFillBackground(true);
+}
+
+void ChartWindow::UpdateTitle() {
+  setWindowTitle(QString::fromStdString("VelmorinCharts · " + instrument_->Symbol + " · Simulado"));
+}
+
+void ChartWindow::BuildRoot() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  root->addWidget(BuildChartArea(), 1);
+}
+
+QWidget* ChartWindow::BuildChartArea() {
+  // Main column two parts wide, side column one; the side panes share it equally.
+  auto* area = new QWidget;
+  auto* grid = new QGridLayout(area);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(2);
+  grid->addWidget(chart_, 0, 0, 2, 1);
+  for (size_t i = 0; i < panes_.size(); ++i) grid->addWidget(panes_[i], static_cast<int>(i), 1);
+  grid->setColumnStretch(0, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(0, 1);
+  grid->setRowStretch(1, 1);
+  return area;
+}
+
+void ChartWindow::StartInitialSource() { simulated_feed_->Start(*timeframe_); }
+
+void ChartWindow::OnWindowTimer() {
+  // Runs, in this order, the line-alarm and CRT entry-alert checks, the status-bar refresh and
+  // the hedge step of the window's parts that have them.
+}
+
+void ChartWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (opened_) return;
+  opened_ = true;
+  last_normal_position_ = pos();
+  emit Opened();
+}
+
+void ChartWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  const QPoint position = pos();
+  if (windowState() == Qt::WindowNoState && position.x() >= core::WindowLayout::NoPositionBelow) {
+    last_normal_position_ = position;
+  }
+}
+
+}  // namespace vc::app

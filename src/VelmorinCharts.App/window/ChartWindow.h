@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
+#include "VelmorinCharts.App/shell/ExitChoice.h"
+#include "VelmorinCharts.App/window/ChartControl.h"
+#include "VelmorinCharts.App/window/ChartWindowInputs.h"
+#include "VelmorinCharts.App/window/SidePanePlaceholder.h"
+#include "core/marketdata/ChartEngine.h"
+#include "core/marketdata/ChartGroup.h"
+#include "core/settings/ChartStyle.h"
+#include "core/settings/Preferences.h"
+
+namespace vc::app {
+
+// The top-level window of the program: one main chart of one instrument and timeframe with two
+// side panes on other timeframes, all fed by one chart group. The constructor builds, wires and
+// starts everything, the simulated feed first; the caller then shows the window. The window owns
+// its engines and feed and stops them when it closes. UI thread only.
+class ChartWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int DefaultWidth = 1100;
+  static constexpr int DefaultHeight = 700;
+  static constexpr int TimerIntervalMs = 500;
+  static constexpr int MinCapturedSize = 300;
+
+  explicit ChartWindow(ChartWindowInputs inputs, QWidget* parent = nullptr);
+  // Stops the feed and the engines when the window is destroyed without having closed.
+  ~ChartWindow() override;
+
+  bool IsMain() const { return is_main_; }
+  const core::InstrumentPtr& Instrument() const { return instrument_; }
+  const core::Timeframe& Timeframe() const { return *timeframe_; }
+  int HistoryDays() const { return history_days_; }
+  const core::Preferences& Preferences() const { return preferences_; }
+  const std::shared_ptr<core::ChartEngine>& MainEngine() const { return main_engine_; }
+  core::ChartGroup& Group() const { return *group_; }
+  const std::vector<SidePanePlaceholder*>& Panes() const { return panes_; }
+  ChartControl* Chart() const { return chart_; }
+  core::AlertLog& Alerts() const { return *alerts_; }
+  core::HotkeyStore& Hotkeys() const { return *hotkeys_; }
+  const std::shared_ptr<storage::TickStore>& TickStore() const { return tick_store_; }
+  const std::shared_ptr<storage::HistoryCache>& HistoryCache() const { return history_cache_; }
+  const std::optional<std::string>& IndicatorsPath() const { return indicators_path_; }
+  bool FootprintMode() const { return footprint_mode_; }
+  core::ChartStyle Style() const { return style_; }
+  const QTimer& WindowTimer() const { return window_timer_; }
+
+  // The window as it is now, for the workspace file.
+  core::WindowLayout CaptureLayout() const;
+
+  // Given by the application to the main window only: every other open chart window. Its
+  // presence makes closing this window end the application.
+  using OtherWindowsProvider = std::function<std::vector<ChartWindow*>()>;
+  void SetOtherWindows(OtherWindowsProvider provider) { other_windows_ = std::move(provider); }
+  bool CloseConfirmed() const { return close_confirmed_; }
+
+ signals:
+  // The window was shown for the first time.
+  void Opened();
+  // The window has closed; its engines are stopped right after the handlers return.
+  void Closed();
+  // The main window's close: the user chose to save and exit.
+  void MainCloseConfirmed();
+  // The main window's close: the user chose to exit without saving.
+  void MainCloseDiscarded();
+  // A new window on the symbol is wanted.
+  void NewWindowRequested(const std::string& symbol);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void TakeServices(ChartWindowInputs& inputs);
+  void BuildMainEngine();
+  std::vector<const core::Timeframe*> SavedSideTimeframes() const;
+  void BuildSidePanes(const std::vector<const core::Timeframe*>& saved);
+  void BuildChartGroup(const std::vector<const core::Timeframe*>& saved);
+  void PlaceWindow();
+  void UpdateTitle();
+  void BuildRoot();
+  QWidget* BuildChartArea();
+  void StartInitialSource();
+  void OnWindowTimer();
+
+  void ConfirmExit(const QString& message, std::vector<QPointer<ChartWindow>> others);
+  void FinishExit(ExitChoice choice, const std::vector<QPointer<ChartWindow>>& others);
+  void TearDown();
+
+  const bool is_main_;
+  const std::optional<int32_t> simulated_seed_;
+  const std::optional<core::WindowLayout> layout_;
+  std::optional<std::string> indicators_path_;
+  std::shared_ptr<storage::TickStore> tick_store_;
+  std::shared_ptr<storage::HistoryCache> history_cache_;
+  std::optional<core::PreferencesStore> preferences_store_;
+  core::Preferences preferences_;
+  std::unique_ptr<core::AlertLog> own_alerts_;
+  core::AlertLog* alerts_ = nullptr;
+  std::unique_ptr<core::HotkeyStore> own_hotkeys_;
+  core::HotkeyStore* hotkeys_ = nullptr;
+
+  const core::Timeframe* timeframe_ = &core::Timeframes::Default;
+  int history_days_ = 0;
+  core::InstrumentPtr instrument_;
+  bool footprint_mode_ = true;
+  core::ChartStyle style_ = core::ChartStyle::Candles;
+  QPoint last_normal_position_;
+  bool opened_ = false;
+  bool close_confirmed_ = false;
+  bool torn_down_ = false;
+  OtherWindowsProvider other_windows_;
+
+  ChartControl* chart_ = nullptr;
+  std::shared_ptr<core::ChartEngine> main_engine_;
+  std::vector<SidePanePlaceholder*> panes_;
+  // Declared after the engines it posts to and before the feed that posts into it, so the feed
+  // is gone before the group and the group before the engines.
+  std::unique_ptr<core::ChartGroup> group_;
+  std::unique_ptr<SimulatedFeedDriver> simulated_feed_;
+  QTimer window_timer_;
+};
+
+}  // namespace vc::app

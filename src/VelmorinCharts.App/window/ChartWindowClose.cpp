@@ -1,0 +1,65 @@
+#include <QCloseEvent>
+
+#include "VelmorinCharts.App/shell/ExitDialog.h"
+#include "VelmorinCharts.App/window/ChartWindow.h"
+
+namespace vc::app {
+
+// A window without working orders closes without asking, except the main window: closing it
+// ends the application, so it asks whether to save the workspace first. The question is not
+// awaited; its answer closes the windows programmatically, past this guard.
+void ChartWindow::closeEvent(QCloseEvent* event) {
+  const bool exiting = static_cast<bool>(other_windows_);
+  if (close_confirmed_ || !exiting) {
+    QWidget::closeEvent(event);
+    if (!event->isAccepted()) return;
+    window_timer_.stop();
+    emit Closed();
+    TearDown();
+    return;
+  }
+  event->ignore();
+  std::vector<QPointer<ChartWindow>> others;
+  for (ChartWindow* window : other_windows_()) others.emplace_back(window);
+  const QString head =
+      others.empty()
+          ? QStringLiteral("Se cerrará la aplicación.")
+          : QStringLiteral("Se cerrarán también las otras %1 ventana(s) y la aplicación.")
+                .arg(others.size());
+  ConfirmExit(head, std::move(others));
+}
+
+void ChartWindow::ConfirmExit(const QString& message, std::vector<QPointer<ChartWindow>> others) {
+  ExitDialog::AskAsync(this, message, false)
+      .then(this,
+            [this, others = std::move(others)](ExitChoice choice) { FinishExit(choice, others); });
+}
+
+void ChartWindow::FinishExit(ExitChoice choice, const std::vector<QPointer<ChartWindow>>& others) {
+  if (choice == ExitChoice::Cancel) return;
+  close_confirmed_ = true;
+  if (choice == ExitChoice::SaveAndExit) {
+    emit MainCloseConfirmed();
+  } else {
+    emit MainCloseDiscarded();
+  }
+  for (const QPointer<ChartWindow>& other : others) {
+    if (!other) continue;
+    other->close_confirmed_ = true;
+    other->close();
+  }
+  close();
+}
+
+// Feed first, so nothing is posted to an engine that has stopped; then the engines, main chart
+// first and the side panes in order.
+void ChartWindow::TearDown() {
+  if (torn_down_) return;
+  torn_down_ = true;
+  window_timer_.stop();
+  simulated_feed_->Stop();
+  main_engine_->Dispose();
+  for (SidePanePlaceholder* pane : panes_) pane->Engine()->Dispose();
+}
+
+}  // namespace vc::app

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/app/AlertLog.h"
+#include "core/settings/HotkeyStore.h"
+#include "core/settings/PreferencesStore.h"
+#include "core/settings/WindowLayout.h"
+#include "storage/HistoryCache.h"
+#include "storage/TickStore.h"
+
+namespace vc::app {
+
+// What the application hands a chart window, in the order it passes them. Everything but the
+// symbol may be absent; the services are the process-wide ones and outlive the window.
+struct ChartWindowInputs {
+  std::string Symbol;                         // a registered instrument
+  std::optional<int32_t> SimulatedSeed;       // absent: the simulated trades differ per run
+  std::optional<std::string> IndicatorsPath;  // the window's own main-chart indicators file
+  std::shared_ptr<storage::TickStore> TickStore;
+  std::optional<std::string> ProfileRangesPath;
+  std::optional<std::string> DrawingsPath;
+  core::HotkeyStore* Hotkeys = nullptr;  // absent: a store of the window's own, without a file
+  std::optional<core::PreferencesStore> PreferencesStore;  // absent: the default preferences
+  std::optional<core::WindowLayout> Layout;                // absent for a fresh window
+  core::AlertLog* Alerts = nullptr;                        // absent: a private log
+  std::shared_ptr<storage::HistoryCache> HistoryCache;
+  std::optional<std::string> DefaultIndicatorsPath;  // the application's "indicators.json"
+  bool IsMain = false;
+};
+
+}  // namespace vc::app

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "VelmorinCharts.App/shell/ExitDialog.h"
+#include "VelmorinCharts.App/window/ChartWindow.h"
+#include "core/util/Errors.h"
+
+namespace vc::app {
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+ChartWindowInputs Inputs(std::optional<core::WindowLayout> layout = std::nullopt,
+                         bool is_main = false) {
+  ChartWindowInputs inputs;
+  inputs.Symbol = layout ? layout->Symbol : "ES";
+  inputs.SimulatedSeed = 7;
+  inputs.Layout = std::move(layout);
+  inputs.IsMain = is_main;
+  return inputs;
+}
+
+core::WindowLayout Layout(const std::string& symbol, const std::string& timeframe) {
+  core::WindowLayout layout;
+  layout.Symbol = symbol;
+  layout.TimeframeCode = timeframe;
+  layout.X = 40;
+  layout.Y = 50;
+  layout.Width = 900;
+  layout.Height = 640;
+  layout.LeftPanelVisible = true;
+  return layout;
+}
+
+bool Publishes(const core::ChartEngine& engine) {
+  return QTest::qWaitFor(
+      [&] {
+        const core::ChartSnapshotPtr snapshot = engine.Latest();
+        return snapshot->Revision > 0 && snapshot->Candles.Count() > 0 && snapshot->LastPrice;
+      },
+      kWaitMs);
+}
+
+ExitDialog* OpenExitDialog() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* dialog = qobject_cast<ExitDialog*>(widget); dialog && dialog->isVisible()) {
+      return dialog;
+    }
+  }
+  return nullptr;
+}
+
+bool ShowsText(const QWidget* widget, const QString& text) {
+  for (const QLabel* label : widget->findChildren<QLabel*>()) {
+    if (label->text() == text) return true;
+  }
+  return false;
+}
+
+class ChartWindowTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const QPointer<ChartWindow>& window : windows_) delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  ChartWindow* Open(ChartWindowInputs inputs) {
+    auto* window = new ChartWindow(std::move(inputs));
+    windows_.emplace_back(window);
+    return window;
+  }
+
+  std::vector<QPointer<ChartWindow>> windows_;
+};
+
+TEST_F(ChartWindowTest, AFreshWindowRunsTheSimulatedFeedThroughAllItsEngines) {
+  ChartWindow* window = Open(Inputs());
+  EXPECT_EQ(window->Instrument()->Symbol, "ES");
+  EXPECT_EQ(&window->Timeframe(), &core::Timeframes::M5);
+  EXPECT_EQ(window->HistoryDays(), 10);
+  EXPECT_EQ(window->size(), QSize(1100, 700));
+  EXPECT_TRUE(window->FootprintMode());
+  EXPECT_EQ(window->Style(), core::ChartStyle::Candles);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("VelmorinCharts · ES · Simulado"));
+  EXPECT_TRUE(window->WindowTimer().isActive());
+  EXPECT_EQ(window->WindowTimer().interval(), 500);
+
+  const auto [top, bottom] = core::SideTimeframes::For(core::Timeframes::M5);
+  ASSERT_EQ(window->Panes().size(), 2u);
+  EXPECT_EQ(&window->Panes()[0]->Timeframe(), top);
+  EXPECT_EQ(&window->Panes()[1]->Timeframe(), bottom);
+
+  ASSERT_TRUE(Publishes(*window->MainEngine()));
+  for (const SidePanePlaceholder* pane : window->Panes()) {
+    ASSERT_TRUE(Publishes(*pane->Engine()));
+    EXPECT_EQ(pane->Engine()->Latest()->Timeframe, &pane->Timeframe());
+  }
+  EXPECT_EQ(window->MainEngine()->Latest()->Timeframe, &core::Timeframes::M5);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window->Chart()->Text().contains("Velas: "); }, kWaitMs));
+  EXPECT_TRUE(window->Chart()->Text().startsWith(QStringLiteral("ES · M5")));
+}
+
+TEST_F(ChartWindowTest, HistoryDaysOutsideTheirRangeTakeTheTimeframesDefault) {
+  struct Case {
+    int saved;
+    bool in_range;
+  };
+  for (const Case c :
+       {Case{0, false}, Case{3651, false}, Case{-5, false}, Case{3650, true}, Case{1, true}}) {
+    core::WindowLayout layout = Layout("ES", "M5");
+    layout.HistoryDays = c.saved;
+    layout.SideHistoryDays = {c.saved, c.saved};
+    ChartWindow* window = Open(Inputs(layout));
+    EXPECT_EQ(window->HistoryDays(), c.in_range ? c.saved : 10) << c.saved;
+    for (const SidePanePlaceholder* pane : window->Panes()) {
+      EXPECT_EQ(pane->HistoryDays(), c.in_range ? c.saved : pane->Timeframe().DefaultHistoryDays)
+          << c.saved;
+    }
+    EXPECT_EQ(window->CaptureLayout().HistoryDays, window->HistoryDays());
+    delete window;
+  }
+}
+
+TEST_F(ChartWindowTest, ASavedSideTimeframeIsPinnedAndAnEmptyOneFollowsTheMainChart) {
+  core::WindowLayout layout = Layout("NQ", "M15");
+  layout.SideTimeframes = {"", "H1"};
+  ChartWindow* window = Open(Inputs(layout));
+  EXPECT_EQ(&window->Timeframe(), &core::Timeframes::M15);
+  EXPECT_FALSE(window->Group().IsSideTimeframeChosen(0));
+  EXPECT_TRUE(window->Group().IsSideTimeframeChosen(1));
+  EXPECT_EQ(&window->Panes()[0]->Timeframe(),
+            core::SideTimeframes::For(core::Timeframes::M15).first);
+  EXPECT_EQ(&window->Panes()[1]->Timeframe(), &core::Timeframes::H1);
+  // Following and pinned stay apart when the main timeframe changes.
+  EXPECT_EQ(&window->Group().SideTimeframe(1, core::Timeframes::M1), &core::Timeframes::H1);
+  EXPECT_EQ(window->CaptureLayout().SideTimeframes, (std::vector<std::string>{"", "H1"}));
+}
+
+TEST_F(ChartWindowTest, ALayoutComesBackUnchangedFromCapture) {
+  core::WindowLayout layout = Layout("CL", "H1");
+  layout.HistoryDays = 30;
+  layout.SideHistoryDays = {20, 60};
+  layout.SideTimeframes = {"M15", ""};
+  layout.LeftPanelVisible = false;
+  layout.LeftPanelWidth = 420;
+  layout.ChartZooms = {{0.8, 1.2, false}, {1, 1, true}, {0.5, 2, true}};
+  layout.ChartsSplit = 0.6;
+  layout.SideSplit = 0.45;
+  layout.FootprintMode = false;
+  layout.Style = core::ChartStyle::HeikinAshi;
+  ChartWindow* window = Open(Inputs(layout));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(window->CaptureLayout(), layout);
+}
+
+TEST_F(ChartWindowTest, CaptureKeepsAUsableSizeAndTheLastNormalPosition) {
+  ChartWindow* window = Open(Inputs(Layout("ES", "M5")));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  window->move(120, 80);
+  window->resize(250, 200);
+  QCoreApplication::processEvents();
+  const QSize size = window->size();
+  core::WindowLayout captured = window->CaptureLayout();
+  EXPECT_EQ(captured.Width, std::max(300, size.width()));
+  EXPECT_EQ(captured.Height, std::max(300, size.height()));
+  EXPECT_EQ(captured.X, 120);
+  EXPECT_EQ(captured.Y, 80);
+  EXPECT_FALSE(captured.IsMaximized);
+
+  window->showMaximized();
+  QCoreApplication::processEvents();
+  captured = window->CaptureLayout();
+  EXPECT_TRUE(captured.IsMaximized);
+  EXPECT_EQ(captured.X, 120);
+  EXPECT_EQ(captured.Y, 80);
+}
+
+TEST_F(ChartWindowTest, APositionBelowTheParkingPlaceOpensCentred) {
+  core::WindowLayout layout = Layout("ES", "M5");
+  layout.X = -30000;
+  layout.Y = 10;
+  ChartWindow* window = Open(Inputs(layout));
+  EXPECT_GT(window->pos().x(), -29999);
+  EXPECT_NE(window->pos(), QPoint(-30000, 10));
+}
+
+TEST_F(ChartWindowTest, ClosingStopsTheTimerTheFeedAndTheEngines) {
+  ChartWindow* window = Open(Inputs());
+  window->show();
+  bool closed = false;
+  QObject::connect(window, &ChartWindow::Closed, [&] { closed = true; });
+  ASSERT_TRUE(Publishes(*window->MainEngine()));
+  const std::shared_ptr<core::ChartEngine> main = window->MainEngine();
+  const std::shared_ptr<core::ChartEngine> side = window->Panes()[1]->Engine();
+  EXPECT_TRUE(window->close());
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(window->WindowTimer().isActive());
+  EXPECT_THROW(main->PostQuote(1, 2), core::ObjectDisposedError);
+  EXPECT_THROW(side->PostQuote(1, 2), core::ObjectDisposedError);
+  // The last publication stays readable after the engines stopped.
+  EXPECT_GT(main->Latest()->Candles.Count(), 0);
+}
+
+TEST_F(ChartWindowTest, TheMainWindowAsksBeforeClosingAndClosesTheOthersWithIt) {
+  ChartWindow* main = Open(Inputs(std::nullopt, true));
+  ChartWindow* other = Open(Inputs(Layout("NQ", "M5")));
+  main->SetOtherWindows([other] { return std::vector<ChartWindow*>{other}; });
+  main->show();
+  other->show();
+  int confirmed = 0;
+  int discarded = 0;
+  QObject::connect(main, &ChartWindow::MainCloseConfirmed, [&] { ++confirmed; });
+  QObject::connect(main, &ChartWindow::MainCloseDiscarded, [&] { ++discarded; });
+
+  // Cancel: everything stays open and nothing is announced.
+  EXPECT_FALSE(main->close());
+  ExitDialog* dialog = OpenExitDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(ShowsText(
+      dialog, QStringLiteral("Se cerrarán también las otras 1 ventana(s) y la aplicación.")));
+  QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(other->isVisible());
+  EXPECT_FALSE(main->CloseConfirmed());
+  EXPECT_EQ(confirmed + discarded, 0);
+
+  // Exit without saving: only the discard is announced, and both windows close.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  main->close();
+  dialog = OpenExitDialog();
+  ASSERT_NE(dialog, nullptr);
+  QTest::mouseClick(dialog->ExitWithoutSavingButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !windows_[0] && !windows_[1]; }, kWaitMs));
+  EXPECT_EQ(confirmed, 0);
+  EXPECT_EQ(discarded, 1);
+}
+
+TEST_F(ChartWindowTest, AloneTheMainWindowSaysOnlyThatTheApplicationCloses) {
+  ChartWindow* main = Open(Inputs(std::nullopt, true));
+  main->SetOtherWindows([] { return std::vector<ChartWindow*>{}; });
+  main->show();
+  int confirmed = 0;
+  QObject::connect(main, &ChartWindow::MainCloseConfirmed, [&] { ++confirmed; });
+  main->close();
+  ExitDialog* dialog = OpenExitDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(ShowsText(dialog, QStringLiteral("Se cerrará la aplicación.")));
+  QTest::mouseClick(dialog->SaveAndExitButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !windows_[0]; }, kWaitMs));
+  EXPECT_EQ(confirmed, 1);
+}
+
+TEST_F(ChartWindowTest, ASecondaryWindowClosesWithoutAsking) {
+  ChartWindow* window = Open(Inputs(Layout("GC", "M5")));
+  window->show();
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(OpenExitDialog(), nullptr);
+}
+
+TEST_F(ChartWindowTest, AnUnknownSymbolFailsTheConstruction) {
+  ChartWindowInputs inputs = Inputs();
+  inputs.Symbol = "NOPE";
+  EXPECT_THROW(ChartWindow window(std::move(inputs)), core::KeyNotFoundError);
+}
+
+}  // namespace
+}  // namespace vc::app

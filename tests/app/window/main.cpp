@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "VelmorinCharts.App/Styles/Theme.h"
+
+// Widgets need an application; the theme is applied so the dialogs look as they do in use.
+int main(int argc, char** argv) {
+  // Test discovery runs this program without the test environment: stay off any display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  vc::app::Theme::Apply(application);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
