@@ -1,6 +1,5 @@
 #include "app/Program.h"
 
-#include <QLabel>
 #include <QMessageBox>
 #include <algorithm>
 #include <cstdio>
@@ -8,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "VelmorinCharts.App/Styles/Theme.h"
+#include "app/App.h"
 #include "app/DiagnosticModes.h"
 #include "app/DiagnosticRequests.h"
 #include "app/GuardedApplication.h"
 #include "app/RenderingOptions.h"
 #include "app/TerminationSignals.h"
-#include "VelmorinCharts.App/Styles/Theme.h"
 #include "core/app/InstanceMarker.h"
 #include "core/marketdata/Timeframe.h"
 #include "core/util/AppLog.h"
@@ -91,7 +91,7 @@ int Program::RunApplication(int& argc, char** argv) {
   AppLog::Info(DescribeRenderingOptions(rendering));
   GuardedApplication application(argc, argv);
   Theme::Apply(application);
-  TerminationSignals::Listen(&application);
+  TerminationSignals* termination = TerminationSignals::Listen(&application);
   if (const auto problem = core::Timeframe::ExchangeTimeZoneProblem()) {
     AppLog::Error(*problem);
     std::fprintf(stderr, "%s\n", problem->c_str());
@@ -99,11 +99,13 @@ int Program::RunApplication(int& argc, char** argv) {
                           QString::fromStdString(*problem));
     return EXIT_FAILURE;
   }
-  // Stands in for the application object's windows until they exist.
-  QLabel window(QStringLiteral("VelmorinCharts"));
-  window.setWindowTitle(QStringLiteral("VelmorinCharts"));
-  window.resize(400, 120);
-  window.show();
+  App app;
+  if (termination != nullptr) {
+    QObject::connect(termination, &TerminationSignals::Received, &app, &App::OnShutdownRequested);
+  }
+  app.Launch();
+  // Ending the loop before it runs does nothing, so a signal already handled must stop it here.
+  if (TerminationSignals::Requested()) return EXIT_SUCCESS;
   return application.exec();
 }
 

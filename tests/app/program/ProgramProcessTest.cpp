@@ -8,6 +8,8 @@
 #include <QThread>
 #include <functional>
 
+#include "core/settings/LegalAcceptance.h"
+#include "core/settings/WorkspaceLayoutStore.h"
 #include "support/LogFileReader.h"
 
 // The program itself, started as the user would, against a temporary data folder.
@@ -128,6 +130,33 @@ TEST_F(ProgramProcessTest, DiagnosticModesRunWithoutLogOrMarker) {
         << label;
   }
   EXPECT_FALSE(QDir(DataFolder()).exists());
+}
+
+TEST_F(ProgramProcessTest, WithTheTermsAcceptedTheChartWindowOpensAndATerminationSavesIt) {
+  const QDir data(DataFolder());
+  ASSERT_TRUE(data.mkpath("."));
+  core::LegalAcceptance(data.filePath("legal_acceptance.json").toStdString()).AcceptTerms();
+  QProcess process;
+  Start(process, {});
+  // The stores are opened while the first window is built, in the same step that shows it.
+  ASSERT_TRUE(WaitFor([&] { return QFile::exists(data.filePath("history.sqlite")); }));
+  const std::string log = RunLogOf(process);
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+  const core::WorkspaceLayout saved =
+      core::WorkspaceLayoutStore(data.filePath("workspace.net.json").toStdString()).Load();
+  ASSERT_EQ(saved.Windows.size(), 1u);
+  EXPECT_EQ(saved.Windows[0].Symbol, "ES");
+  EXPECT_EQ(saved.Windows[0].TimeframeCode, "M5");
+  EXPECT_EQ(saved.Windows[0].Width, 1100);
+  EXPECT_EQ(saved.Windows[0].Height, 700);
+  const auto lines = ReadLogLines(log);
+  EXPECT_EQ(CountLinesWith(lines, " CRITICAL "), 0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_THAT(lines.back(), HasSubstr("] Cierre de VelmorinCharts"));
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+#include "app/App.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTimer>
+#include <exception>
+#include <utility>
+
+#include "VelmorinCharts.App/shell/LegalGate.h"
+#include "VelmorinCharts.App/shell/SplashWindow.h"
+#include "core/settings/LegalAcceptance.h"
+#include "core/settings/PreferencesStore.h"
+#include "core/util/AppLog.h"
+#include "core/util/DataFolder.h"
+#include "core/util/UncaughtExceptions.h"
+#include "storage/LocalStores.h"
+
+namespace vc::app {
+
+namespace {
+
+App* current_app = nullptr;
+
+std::string InFolder(const std::string& folder, std::string_view name) {
+  return QDir(QString::fromStdString(folder))
+      .filePath(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
+      .toStdString();
+}
+
+// A lazy service whose creation failed says so once, in the log; every later use throws again.
+template <typename T>
+std::function<T()> LoggingFailure(std::string what, std::function<T()> create) {
+  return [what = std::move(what), create = std::move(create)] {
+    try {
+      return create();
+    } catch (...) {
+      core::AppLog::Warning("No se pudo crear " + what, std::current_exception());
+      throw;
+    }
+  };
+}
+
+}  // namespace
+
+App::App(WindowBuilder build_window, QObject* parent)
+    : QObject(parent),
+      build_window_(std::move(build_window)),
+      data_folder_(core::DataFolder()),
+      indicators_path_(InFolder(data_folder_, "indicators.json")),
+      workspace_(InFolder(data_folder_, core::WorkspaceLayoutStore::FileName)),
+      hotkeys_(LoggingFailure<std::unique_ptr<core::HotkeyStore>>(
+          "el almacén de atajos de teclado",
+          [path = InFolder(data_folder_, core::HotkeyStore::FileName)] {
+            auto store = std::make_unique<core::HotkeyStore>(path);
+            store->Load();
+            return store;
+          })),
+      history_([path = InFolder(data_folder_, "history.sqlite")] {
+        return storage::OpenHistoryCache(path);
+      }),
+      ticks_([path = InFolder(data_folder_, "ticks.sqlite")] {
+        return storage::OpenTickStore(path);
+      }) {
+  if (!build_window_) {
+    build_window_ = [](ChartWindowInputs inputs) { return new ChartWindow(std::move(inputs)); };
+  }
+  current_app = this;
+#ifndef QT_NO_SESSIONMANAGER
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(gui, &QGuiApplication::commitDataRequest, this, &App::OnShutdownRequested);
+  }
+#endif
+}
+
+App::~App() {
+  if (watchdog_) watchdog_->Dispose();
+  // Copied: a window destroyed here must not find itself in a list being walked.
+  const std::vector<ChartWindow*> windows = std::exchange(open_windows_, {});
+  for (ChartWindow* window : windows) {
+    disconnect(window, nullptr, this, nullptr);
+    delete window;
+  }
+  delete splash_.data();
+  if (current_app == this) current_app = nullptr;
+}
+
+App* App::Current() { return current_app; }
+
+core::HotkeyStore& App::Hotkeys() { return *hotkeys_.Value(); }
+
+std::shared_ptr<storage::HistoryCache> App::History() { return history_.Value(); }
+
+std::shared_ptr<storage::TickStore> App::Ticks() { return ticks_.Value(); }
+
+void App::Launch() {
+  // The splash hides while the terms are asked; that must not end the application.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  splash_ = new SplashWindow;
+  splash_->show();
+  // Queued, so the splash is on screen before the first long step runs.
+  QTimer::singleShot(0, this, &App::StartApplication);
+}
+
+void App::StartApplication() {
+  try {
+    SplashWindow::Tick(splash_);
+    LegalGate::SetAcceptance(std::make_shared<core::LegalAcceptance>(
+        InFolder(data_folder_, core::LegalAcceptance::FileName)));
+    LegalGate::EnsureTermsAsync(splash_)
+        .then(this, [this](bool accepted) { ContinueAfterTerms(accepted); })
+        .onFailed(this, [this] { FailStartup(std::current_exception()); });
+  } catch (...) {
+    FailStartup(std::current_exception());
+  }
+}
+
+void App::ContinueAfterTerms(bool accepted) {
+  if (!accepted) {
+    Shutdown(0);
+    return;
+  }
+  try {
+    mirror_.PullAtStartup(data_folder_);
+    preferences_ =
+        core::PreferencesStore(InFolder(data_folder_, core::PreferencesStore::FileName)).Load();
+    SplashWindow::Tick(splash_);
+    RestoreWorkspace(splash_);
+    mirror_.StartPushing(data_folder_, QCoreApplication::instance());
+    watchdog_ = std::make_unique<UiStallWatchdog>();
+    watchdog_->Start();
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+      if (watchdog_) watchdog_->Dispose();
+    });
+  } catch (...) {
+    FailStartup(std::current_exception());
+  }
+}
+
+void App::FailStartup(std::exception_ptr error) {
+  core::AppLog::Uncaught(core::UncaughtWhere::AppStart, error);
+  Shutdown(1);
+}
+
+void App::Shutdown(int exit_code) {
+  CloseSplash();
+  QCoreApplication::exit(exit_code);
+}
+
+void App::CloseSplash() {
+  if (!splash_) return;
+  splash_->close();
+  splash_->deleteLater();
+}
+
+}  // namespace vc::app

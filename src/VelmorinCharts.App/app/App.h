@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "VelmorinCharts.App/window/ChartWindow.h"
+#include "VelmorinCharts.App/window/ChartWindowInputs.h"
+#include "app/UiStallWatchdog.h"
+#include "core/app/AlertLog.h"
+#include "core/settings/HotkeyStore.h"
+#include "core/settings/Preferences.h"
+#include "core/settings/SettingsMirrorService.h"
+#include "core/settings/WindowLayout.h"
+#include "core/settings/WorkspaceLayoutStore.h"
+#include "core/util/Lazy.h"
+#include "storage/HistoryCache.h"
+#include "storage/TickStore.h"
+
+namespace vc::app {
+
+class SplashWindow;
+
+// The application object: it creates the process-wide services once and hands them to every
+// chart window, runs the start-up sequence (splash, terms, settings pull, preferences, workspace
+// restore, settings push, stall watchdog), keeps the list of open chart windows, saves the
+// workspace when that list changes and ends the application with its exit code. One per process,
+// built on the UI thread after the Qt application; everything here runs on the UI thread except
+// the lazy services, which any thread may ask for first.
+class App : public QObject {
+  Q_OBJECT
+
+ public:
+  // Builds a chart window; the program's builds the real one. A failure propagates to whoever
+  // opens the window.
+  using WindowBuilder = std::function<ChartWindow*(ChartWindowInputs)>;
+
+  // Creates the services in the data folder of the moment.
+  explicit App(WindowBuilder build_window = {}, QObject* parent = nullptr);
+  // Closes nothing gracefully: windows still open are destroyed, their feeds and engines stop.
+  ~App() override;
+
+  // The running application object, or null.
+  static App* Current();
+
+  // Shows the splash and posts the start-up sequence behind it. The Qt event loop must run next.
+  void Launch();
+
+  // The process-wide services.
+  const std::string& DataFolder() const { return data_folder_; }
+  core::AlertLog& Alerts() { return alerts_; }
+  const core::WorkspaceLayoutStore& Workspace() const { return workspace_; }
+  const std::string& IndicatorsPath() const { return indicators_path_; }
+  // Created on first use. A creation that failed is logged once and thrown again on every use.
+  core::HotkeyStore& Hotkeys();
+  // Opened on first use; null for the rest of the run when the database cannot be opened.
+  std::shared_ptr<storage::HistoryCache> History();
+  std::shared_ptr<storage::TickStore> Ticks();
+
+  // The open chart windows in opening order, the main window first.
+  const std::vector<ChartWindow*>& OpenWindows() const { return open_windows_; }
+  ChartWindow* MainWindow() const { return main_window_; }
+  bool ShutdownDecided() const { return shutdown_decided_; }
+
+  // Reopens the saved windows, or the default one; the first is the main window. The splash
+  // (may be null) closes once the main window has opened. Failures propagate.
+  void RestoreWorkspace(SplashWindow* splash);
+  // Builds a window with the services, registers it and wires its requests; not yet shown.
+  ChartWindow* OpenWindow(const std::string& symbol, std::optional<int32_t> seed,
+                          std::optional<std::string> own_indicators_path,
+                          std::optional<core::WindowLayout> layout, bool is_main);
+  // Writes the layouts of the open windows. A file that cannot be written keeps its old
+  // content; the failure is logged and goes no further.
+  void SaveWorkspace();
+  // The two answers to closing the main window: save once and stop saving, or only stop.
+  void SaveWorkspaceForShutdown();
+  void DiscardWorkspaceForShutdown();
+  // A shutdown the system asked for (end of the session, a termination signal): once the
+  // workspace has been restored, saves it first unless the user already decided.
+  void OnShutdownRequested();
+
+  // The window the default workspace opens: "ES" "M5", 1100 x 700 at (0, 0), left panel shown.
+  static core::WindowLayout DefaultLayout();
+
+ private:
+  void StartApplication();
+  void ContinueAfterTerms(bool accepted);
+  void FailStartup(std::exception_ptr error);
+  void Shutdown(int exit_code);
+  void CloseSplash();
+  void OnWindowClosed(ChartWindow* window);
+  void OpenNewWindow(ChartWindow* requester, const std::string& symbol);
+
+  WindowBuilder build_window_;
+  std::string data_folder_;
+  std::string indicators_path_;
+  core::WorkspaceLayoutStore workspace_;
+  core::AlertLog alerts_;
+  core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
+  core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
+  core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;
+  core::SettingsMirrorService mirror_;
+  core::Preferences preferences_;  // as read at start-up; the update channel comes from them
+  std::unique_ptr<UiStallWatchdog> watchdog_;
+
+  QPointer<SplashWindow> splash_;
+  std::vector<ChartWindow*> open_windows_;
+  QPointer<ChartWindow> main_window_;
+  bool shutdown_decided_ = false;
+  bool saves_on_shutdown_request_ = false;
+};
+
+}  // namespace vc::app

@@ -1,0 +1,132 @@
+#include <QDir>
+#include <QGuiApplication>
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "VelmorinCharts.App/shell/SplashWindow.h"
+#include "app/App.h"
+#include "core/util/AppLog.h"
+
+namespace vc::app {
+
+namespace {
+
+constexpr int kNewWindowOffset = 30;
+
+std::string InFolder(const std::string& folder, const char* name) {
+  return QDir(QString::fromStdString(folder)).filePath(QString::fromUtf8(name)).toStdString();
+}
+
+}  // namespace
+
+core::WindowLayout App::DefaultLayout() {
+  core::WindowLayout layout;
+  layout.Symbol = "ES";
+  layout.TimeframeCode = std::string(core::Timeframes::M5.Code);
+  layout.X = 0;
+  layout.Y = 0;
+  layout.Width = ChartWindow::DefaultWidth;
+  layout.Height = ChartWindow::DefaultHeight;
+  layout.LeftPanelVisible = true;
+  return layout;
+}
+
+void App::RestoreWorkspace(SplashWindow* splash) {
+  std::vector<core::WindowLayout> layouts = workspace_.Load().Windows;
+  if (layouts.empty()) layouts.push_back(DefaultLayout());
+  const core::WindowLayout first = layouts.front();
+  ChartWindow* main = OpenWindow(first.Symbol, std::nullopt, indicators_path_, first, true);
+  main_window_ = main;
+  main->SetOtherWindows([this] {
+    std::vector<ChartWindow*> others;
+    for (ChartWindow* window : open_windows_) {
+      if (window != main_window_) others.push_back(window);
+    }
+    return others;
+  });
+  connect(main, &ChartWindow::MainCloseConfirmed, this, &App::SaveWorkspaceForShutdown);
+  connect(main, &ChartWindow::MainCloseDiscarded, this, &App::DiscardWorkspaceForShutdown);
+  saves_on_shutdown_request_ = true;
+  splash_ = splash;
+  connect(main, &ChartWindow::Opened, this, &App::CloseSplash);
+  main->show();
+  // From here on, closing the last window ends the application; while the splash and the terms
+  // dialog came and went it must not.
+  QGuiApplication::setQuitOnLastWindowClosed(true);
+  for (size_t i = 1; i < layouts.size(); ++i) {
+    OpenWindow(layouts[i].Symbol, std::nullopt, std::nullopt, layouts[i], false)->show();
+  }
+}
+
+ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> seed,
+                             std::optional<std::string> own_indicators_path,
+                             std::optional<core::WindowLayout> layout, bool is_main) {
+  ChartWindowInputs inputs;
+  inputs.Symbol = symbol;
+  inputs.SimulatedSeed = seed;
+  const bool own_indicators = own_indicators_path.has_value();
+  inputs.IndicatorsPath = std::move(own_indicators_path);
+  inputs.TickStore = Ticks();
+  inputs.ProfileRangesPath = InFolder(data_folder_, "profile_ranges.json");
+  inputs.DrawingsPath = InFolder(data_folder_, "drawings.json");
+  inputs.Hotkeys = &Hotkeys();
+  inputs.PreferencesStore.emplace(InFolder(data_folder_, "preferences.json"));
+  inputs.Layout = std::move(layout);
+  inputs.Alerts = &alerts_;
+  inputs.HistoryCache = History();
+  if (!own_indicators) inputs.DefaultIndicatorsPath = indicators_path_;
+  inputs.IsMain = is_main;
+
+  ChartWindow* window = build_window_(std::move(inputs));
+  open_windows_.push_back(window);
+  connect(window, &ChartWindow::Closed, this, [this, window] { OnWindowClosed(window); });
+  connect(window, &ChartWindow::NewWindowRequested, this,
+          [this, window](const std::string& requested) { OpenNewWindow(window, requested); });
+  return window;
+}
+
+void App::OnWindowClosed(ChartWindow* window) {
+  std::erase(open_windows_, window);
+  if (!shutdown_decided_) SaveWorkspace();
+}
+
+void App::OpenNewWindow(ChartWindow* requester, const std::string& symbol) {
+  ChartWindow* source = main_window_ ? main_window_.data() : requester;
+  core::WindowLayout layout = source->CaptureLayout();
+  layout.Symbol = symbol;
+  layout.X += kNewWindowOffset;
+  layout.Y += kNewWindowOffset;
+  layout.IsMaximized = false;
+  layout.SideTimeframes.clear();
+  OpenWindow(symbol, std::nullopt, std::nullopt, std::move(layout), false)->show();
+  SaveWorkspace();
+}
+
+void App::SaveWorkspace() {
+  core::WorkspaceLayout workspace;
+  for (const ChartWindow* window : open_windows_) {
+    workspace.Windows.push_back(window->CaptureLayout());
+  }
+  try {
+    workspace_.Save(workspace);
+  } catch (const std::system_error&) {
+    // A read-only or unreachable file keeps what it had; the user goes on either way.
+    core::AppLog::Warning("No se pudo guardar el espacio de trabajo en " + workspace_.Path(),
+                          std::current_exception());
+  }
+}
+
+void App::SaveWorkspaceForShutdown() {
+  if (shutdown_decided_) return;
+  SaveWorkspace();
+  shutdown_decided_ = true;
+}
+
+void App::DiscardWorkspaceForShutdown() { shutdown_decided_ = true; }
+
+void App::OnShutdownRequested() {
+  if (saves_on_shutdown_request_) SaveWorkspaceForShutdown();
+}
+
+}  // namespace vc::app

@@ -1,0 +1,287 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <stdexcept>
+
+#include "VelmorinCharts.App/shell/ExitDialog.h"
+#include "VelmorinCharts.App/shell/SplashWindow.h"
+#include "VelmorinCharts.App/shell/TermsDialog.h"
+#include "app/App.h"
+#include "core/settings/LegalAcceptance.h"
+#include "core/util/AppLog.h"
+#include "core/util/AtomicFile.h"
+#include "core/util/DataFolder.h"
+#include "support/LogFileReader.h"
+#include "support/TempDataFolder.h"
+
+namespace vc::app {
+namespace {
+
+constexpr int kWaitMs = 30000;
+constexpr int kTimedOut = 99;
+
+template <class Widget>
+Widget* Visible() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* found = qobject_cast<Widget*>(widget); found && found->isVisible()) return found;
+  }
+  return nullptr;
+}
+
+template <class Widget>
+int CountOf() {
+  int count = 0;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (qobject_cast<Widget*>(widget) != nullptr) ++count;
+  }
+  return count;
+}
+
+// Runs the application's event loop until the application ends it, calling `step` every 10 ms
+// until it answers true. Gives kTimedOut when the loop does not end in time.
+int RunUntilExit(const std::function<bool()>& step = [] { return true; }) {
+  QTimer poll;
+  bool done = false;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!done) done = step();
+  });
+  poll.start(10);
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(kTimedOut); });
+  limit.start(kWaitMs);
+  return QCoreApplication::exec();
+}
+
+// Answers the exit question of the main window with the given button once it shows.
+std::function<bool()> Answer(QPushButton* (ExitDialog::*button)() const) {
+  return [button] {
+    ExitDialog* dialog = Visible<ExitDialog>();
+    if (dialog == nullptr) return false;
+    QTest::mouseClick((dialog->*button)(), Qt::LeftButton);
+    return true;
+  };
+}
+
+core::WindowLayout Layout(const std::string& symbol, const std::string& timeframe, int x) {
+  core::WindowLayout layout;
+  layout.Symbol = symbol;
+  layout.TimeframeCode = timeframe;
+  layout.X = x;
+  layout.Y = 60;
+  layout.Width = 800;
+  layout.Height = 560;
+  layout.LeftPanelVisible = true;
+  layout.HistoryDays = 5;
+  layout.SideHistoryDays = {10, 30};
+  layout.SideTimeframes = {"", "H4"};
+  return layout;
+}
+
+class AppStartupTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+  }
+
+  static void AcceptTerms() {
+    core::LegalAcceptance(core::DataFile(std::string(core::LegalAcceptance::FileName)))
+        .AcceptTerms();
+  }
+  static core::WorkspaceLayoutStore Workspace() {
+    return core::WorkspaceLayoutStore(
+        core::DataFile(std::string(core::WorkspaceLayoutStore::FileName)));
+  }
+  static bool WaitForWindows(const App& app, size_t count) {
+    return QTest::qWaitFor(
+        [&] {
+          if (app.OpenWindows().size() != count) return false;
+          for (const ChartWindow* window : app.OpenWindows()) {
+            if (!window->isVisible()) return false;
+          }
+          return true;
+        },
+        kWaitMs);
+  }
+  static std::vector<core::WindowLayout> Captured(const App& app) {
+    std::vector<core::WindowLayout> layouts;
+    for (const ChartWindow* window : app.OpenWindows()) layouts.push_back(window->CaptureLayout());
+    return layouts;
+  }
+
+  test::TempDataFolder data_;
+};
+
+TEST_F(AppStartupTest, RefusingTheTermsOnFirstStartEndsWithCodeZeroAndNoWindow) {
+  App app;
+  app.Launch();
+  const int code = RunUntilExit([] {
+    TermsDialog* terms = Visible<TermsDialog>();
+    if (terms == nullptr) return false;
+    QTest::mouseClick(terms->ExitButton(), Qt::LeftButton);
+    return true;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(app.OpenWindows().empty());
+  EXPECT_EQ(CountOf<ChartWindow>(), 0);
+  EXPECT_EQ(Visible<SplashWindow>(), nullptr);
+  EXPECT_FALSE(core::FileExists(core::DataFile("legal_acceptance.json")));
+  EXPECT_FALSE(core::FileExists(Workspace().Path()));
+}
+
+TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishes) {
+  AcceptTerms();
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  ChartWindow* window = app.OpenWindows().front();
+  EXPECT_EQ(app.MainWindow(), window);
+  EXPECT_TRUE(window->IsMain());
+  EXPECT_EQ(window->Instrument()->Symbol, "ES");
+  EXPECT_EQ(&window->Timeframe(), &core::Timeframes::M5);
+  EXPECT_EQ(window->size(), QSize(1100, 700));
+  EXPECT_EQ(window->IndicatorsPath(), core::DataFile("indicators.json"));
+  EXPECT_EQ(&window->Alerts(), &app.Alerts());
+  EXPECT_EQ(&window->Hotkeys(), &app.Hotkeys());
+  EXPECT_NE(window->HistoryCache(), nullptr);
+  EXPECT_NE(window->TickStore(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const core::ChartSnapshotPtr snapshot = window->MainEngine()->Latest();
+        return snapshot->Revision > 0 && snapshot->Candles.Count() > 0;
+      },
+      kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([] { return Visible<SplashWindow>() == nullptr; }, kWaitMs));
+
+  window->close();
+  EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::SaveAndExitButton)), 0);
+  const core::WorkspaceLayout saved = Workspace().Load();
+  ASSERT_EQ(saved.Windows.size(), 1u);
+  EXPECT_EQ(saved.Windows[0].Symbol, "ES");
+  EXPECT_EQ(saved.Windows[0].TimeframeCode, "M5");
+  EXPECT_EQ(saved.Windows[0].Width, 1100);
+  EXPECT_EQ(saved.Windows[0].Height, 700);
+}
+
+TEST_F(AppStartupTest, AWorkspaceOfThreeWindowsRoundTripsThroughCloseAndRestart) {
+  AcceptTerms();
+  const core::WorkspaceLayout original{
+      {Layout("NQ", "M15", 20), Layout("CL", "H1", 140), Layout("GC", "M5", 260)}};
+  Workspace().Save(original);
+
+  {
+    App app;
+    app.Launch();
+    ASSERT_TRUE(WaitForWindows(app, 3));
+    EXPECT_EQ(Captured(app), original.Windows);
+    EXPECT_TRUE(app.OpenWindows()[0]->IsMain());
+    EXPECT_FALSE(app.OpenWindows()[1]->IsMain());
+    EXPECT_EQ(app.OpenWindows()[1]->IndicatorsPath(), std::nullopt);
+    app.MainWindow()->close();
+    EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::SaveAndExitButton)), 0);
+    EXPECT_TRUE(app.OpenWindows().empty());
+  }
+  EXPECT_EQ(Workspace().Load(), original);
+
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 3));
+  EXPECT_EQ(Captured(app), original.Windows);
+  // A secondary window closed on its own leaves the file without it.
+  app.OpenWindows()[1]->close();
+  const core::WorkspaceLayout two{{original.Windows[0], original.Windows[2]}};
+  EXPECT_EQ(Workspace().Load(), two);
+  // Leaving without saving keeps what the file had.
+  app.OpenWindows()[1]->move(500, 500);
+  app.MainWindow()->close();
+  EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::ExitWithoutSavingButton)), 0);
+  EXPECT_EQ(Workspace().Load(), two);
+}
+
+TEST_F(AppStartupTest, ANewWindowCopiesTheMainWindowsLayoutShiftedAndIsSaved) {
+  AcceptTerms();
+  core::WindowLayout main = Layout("ES", "M5", 100);
+  main.IsMaximized = false;
+  Workspace().Save({{main, Layout("CL", "M5", 300)}});
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 2));
+  // Asked from the secondary window, copied from the main one.
+  emit app.OpenWindows()[1]->NewWindowRequested("MNQ");
+  ASSERT_EQ(app.OpenWindows().size(), 3u);
+  ChartWindow* added = app.OpenWindows()[2];
+  EXPECT_TRUE(added->isVisible());
+  core::WindowLayout expected = main;
+  expected.Symbol = "MNQ";
+  expected.X += 30;
+  expected.Y += 30;
+  expected.SideTimeframes = {"", ""};
+  EXPECT_EQ(added->CaptureLayout(), expected);
+  const core::WorkspaceLayout saved = Workspace().Load();
+  ASSERT_EQ(saved.Windows.size(), 3u);
+  EXPECT_EQ(saved.Windows[2].Symbol, "MNQ");
+}
+
+TEST_F(AppStartupTest, AFailingWorkspaceRestoreEndsWithCodeOneAndACriticalLine) {
+  AcceptTerms();
+  App app([](ChartWindowInputs) -> ChartWindow* {
+    throw std::runtime_error("ventana imposible de prueba");
+  });
+  app.Launch();
+  EXPECT_EQ(RunUntilExit(), 1);
+  EXPECT_TRUE(app.OpenWindows().empty());
+  EXPECT_EQ(Visible<SplashWindow>(), nullptr);
+  const std::vector<std::string> lines = test::ReadLogLines(core::AppLog::CurrentFile());
+  int found = 0;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].find(" CRITICAL ") != std::string::npos &&
+        lines[i].find("Excepcion no capturada en arranque de la aplicacion") != std::string::npos &&
+        lines[i + 1].find("ventana imposible de prueba") != std::string::npos) {
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, 1);
+}
+
+TEST_F(AppStartupTest, AHistoryDatabaseThatCannotOpenLeavesTheWindowsWithoutIt) {
+  AcceptTerms();
+  // A folder where the database file should be: SQLite cannot open it.
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(core::DataFile("history.sqlite"))));
+  Workspace().Save({{Layout("ES", "M5", 0), Layout("NQ", "M5", 200)}});
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 2));
+  EXPECT_EQ(app.History(), nullptr);
+  EXPECT_NE(app.Ticks(), nullptr);
+  for (const ChartWindow* window : app.OpenWindows()) {
+    EXPECT_EQ(window->HistoryCache(), nullptr);
+    EXPECT_NE(window->TickStore(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->MainEngine()->Latest()->Candles.Count() > 0; },
+                                kWaitMs));
+  }
+}
+
+TEST_F(AppStartupTest, AWorkspaceFileThatCannotBeReplacedStaysAsItWasWhenAWindowCloses) {
+  AcceptTerms();
+  const core::WorkspaceLayout original{{Layout("ES", "M5", 0), Layout("NQ", "M5", 200)}};
+  Workspace().Save(original);
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 2));
+  // A folder where the new content is written first: the replacement fails, as it would on a
+  // read-only folder, even for a user the permissions do not stop.
+  const QString temporary = QString::fromStdString(core::TempSiblingPath(Workspace().Path()));
+  ASSERT_TRUE(QDir().mkpath(temporary));
+  EXPECT_TRUE(app.OpenWindows()[1]->close());
+  EXPECT_EQ(Workspace().Load(), original);
+  EXPECT_EQ(app.OpenWindows().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vc::app
