@@ -22,12 +22,6 @@ namespace {
 
 App* current_app = nullptr;
 
-std::string InFolder(const std::string& folder, std::string_view name) {
-  return QDir(QString::fromStdString(folder))
-      .filePath(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
-      .toStdString();
-}
-
 // A lazy service whose creation failed says so once, in the log; every later use throws again.
 template <typename T>
 std::function<T()> LoggingFailure(std::string what, std::function<T()> create) {
@@ -47,21 +41,17 @@ App::App(WindowBuilder build_window, QObject* parent)
     : QObject(parent),
       build_window_(std::move(build_window)),
       data_folder_(core::DataFolder()),
-      indicators_path_(InFolder(data_folder_, "indicators.json")),
-      workspace_(InFolder(data_folder_, core::WorkspaceLayoutStore::FileName)),
+      indicators_path_(DataPath("indicators.json")),
+      workspace_(DataPath(core::WorkspaceLayoutStore::FileName)),
       hotkeys_(LoggingFailure<std::unique_ptr<core::HotkeyStore>>(
           "el almacén de atajos de teclado",
-          [path = InFolder(data_folder_, core::HotkeyStore::FileName)] {
+          [path = DataPath(core::HotkeyStore::FileName)] {
             auto store = std::make_unique<core::HotkeyStore>(path);
             store->Load();
             return store;
           })),
-      history_([path = InFolder(data_folder_, "history.sqlite")] {
-        return storage::OpenHistoryCache(path);
-      }),
-      ticks_([path = InFolder(data_folder_, "ticks.sqlite")] {
-        return storage::OpenTickStore(path);
-      }) {
+      history_([path = DataPath("history.sqlite")] { return storage::OpenHistoryCache(path); }),
+      ticks_([path = DataPath("ticks.sqlite")] { return storage::OpenTickStore(path); }) {
   if (!build_window_) {
     build_window_ = [](ChartWindowInputs inputs) { return new ChartWindow(std::move(inputs)); };
   }
@@ -87,6 +77,12 @@ App::~App() {
 
 App* App::Current() { return current_app; }
 
+std::string App::DataPath(std::string_view name) const {
+  return QDir(QString::fromStdString(data_folder_))
+      .filePath(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
+      .toStdString();
+}
+
 core::HotkeyStore& App::Hotkeys() { return *hotkeys_.Value(); }
 
 std::shared_ptr<storage::HistoryCache> App::History() { return history_.Value(); }
@@ -105,8 +101,8 @@ void App::Launch() {
 void App::StartApplication() {
   try {
     SplashWindow::Tick(splash_);
-    LegalGate::SetAcceptance(std::make_shared<core::LegalAcceptance>(
-        InFolder(data_folder_, core::LegalAcceptance::FileName)));
+    LegalGate::SetAcceptance(
+        std::make_shared<core::LegalAcceptance>(DataPath(core::LegalAcceptance::FileName)));
     LegalGate::EnsureTermsAsync(splash_)
         .then(this, [this](bool accepted) { ContinueAfterTerms(accepted); })
         .onFailed(this, [this] { FailStartup(std::current_exception()); });
@@ -122,8 +118,7 @@ void App::ContinueAfterTerms(bool accepted) {
   }
   try {
     mirror_.PullAtStartup(data_folder_);
-    preferences_ =
-        core::PreferencesStore(InFolder(data_folder_, core::PreferencesStore::FileName)).Load();
+    preferences_ = core::PreferencesStore(DataPath(core::PreferencesStore::FileName)).Load();
     SplashWindow::Tick(splash_);
     RestoreWorkspace(splash_);
     mirror_.StartPushing(data_folder_, QCoreApplication::instance());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "VelmorinCharts.App/window/ChartWindow.h"
@@ -56,6 +57,8 @@ class App : public QObject {
   core::AlertLog& Alerts() { return alerts_; }
   const core::WorkspaceLayoutStore& Workspace() const { return workspace_; }
   const std::string& IndicatorsPath() const { return indicators_path_; }
+  // A file of the data folder.
+  std::string DataPath(std::string_view name) const;
   // Created on first use. A creation that failed is logged once and thrown again on every use.
   core::HotkeyStore& Hotkeys();
   // Opened on first use; null for the rest of the run when the database cannot be opened.

@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QGuiApplication>
 #include <algorithm>
 #include <system_error>
@@ -13,10 +12,6 @@ namespace vc::app {
 namespace {
 
 constexpr int kNewWindowOffset = 30;
-
-std::string InFolder(const std::string& folder, const char* name) {
-  return QDir(QString::fromStdString(folder)).filePath(QString::fromUtf8(name)).toStdString();
-}
 
 }  // namespace
 
@@ -68,10 +63,10 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   const bool own_indicators = own_indicators_path.has_value();
   inputs.IndicatorsPath = std::move(own_indicators_path);
   inputs.TickStore = Ticks();
-  inputs.ProfileRangesPath = InFolder(data_folder_, "profile_ranges.json");
-  inputs.DrawingsPath = InFolder(data_folder_, "drawings.json");
+  inputs.ProfileRangesPath = DataPath("profile_ranges.json");
+  inputs.DrawingsPath = DataPath("drawings.json");
   inputs.Hotkeys = &Hotkeys();
-  inputs.PreferencesStore.emplace(InFolder(data_folder_, "preferences.json"));
+  inputs.PreferencesStore.emplace(DataPath(core::PreferencesStore::FileName));
   inputs.Layout = std::move(layout);
   inputs.Alerts = &alerts_;
   inputs.HistoryCache = History();
