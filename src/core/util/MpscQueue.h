@@ -1,8 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "core/util/WakeWord.h"
@@ -16,21 +21,35 @@ enum class QueueWait {
   TimedOut,
 };
 
-// An unbounded queue with many writers and exactly one reader (a linked list after D. Vyukov).
-// Writers never block and take no lock: one exchange, one store, and a wake-up only while the
-// reader sleeps. Items are read strictly in the order the writers' exchanges accepted them.
-// Completing the queue refuses later writes and wakes the reader.
+// An unbounded queue with many writers and exactly one reader. Items live in blocks of slots
+// linked in order: a writer claims the next slot of the newest block with one increment, so
+// writers never block, take no lock and allocate only when they open a new block (the reader
+// hands its last passed block back for that). Items are read strictly in the order the writers
+// claimed their slots. Completing the queue refuses later writes and wakes the reader.
+//
+// Blocks the reader has passed are freed only at a moment when no write is under way, so a
+// writer that read an old newest block never touches freed memory.
 template <typename T>
 class MpscQueue {
+  // A slot is claimed before the item moves in: a throwing move would leave a hole the reader
+  // waits on forever.
+  static_assert(std::is_nothrow_move_constructible_v<T>);
+
  public:
-  MpscQueue() : head_(new Node()), tail_(head_.load()) {}
+  MpscQueue() : head_(new Block), tail_(head_.load()) {}
   ~MpscQueue() {
-    Node* node = tail_;
-    while (node) {
-      Node* next = node->next.load(std::memory_order_acquire);
-      delete node;
-      node = next;
+    // The slots still holding an item are the ready ones from the reader's position on.
+    for (Block* block = tail_; block;) {
+      for (size_t i = block == tail_ ? tail_index_ : 0; i < kBlockSize; ++i) {
+        Slot& slot = block->Slots[i];
+        if (slot.Ready.load(std::memory_order_acquire)) slot.Item()->~T();
+      }
+      Block* next = block->Next.load(std::memory_order_acquire);
+      delete block;
+      block = next;
     }
+    FreeRetired();
+    delete spare_.load(std::memory_order_acquire);
   }
   MpscQueue(const MpscQueue&) = delete;
   MpscQueue& operator=(const MpscQueue&) = delete;
@@ -38,12 +57,23 @@ class MpscQueue {
   // Any thread. False, with nothing queued, once the queue has been completed.
   bool TryWrite(T item) {
     if (completed_.load(std::memory_order_acquire)) return false;
-    Node* node = new Node();
-    node->value.emplace(std::move(item));
-    Node* previous = head_.exchange(node, std::memory_order_acq_rel);
-    // Sequentially consistent store and load: either the reader sees this item before it
-    // sleeps, or this writer sees the reader asleep and wakes it.
-    previous->next.store(node, std::memory_order_seq_cst);
+    // Counted before the newest block is read: the reader frees passed blocks only while no
+    // write is counted.
+    writers_.fetch_add(1, std::memory_order_seq_cst);
+    Block* block = head_.load(std::memory_order_seq_cst);
+    for (;;) {
+      const size_t index = block->Claimed.fetch_add(1, std::memory_order_relaxed);
+      if (index < kBlockSize) {
+        Slot& slot = block->Slots[index];
+        new (slot.Storage) T(std::move(item));
+        // Sequentially consistent store and load: either the reader sees this item before it
+        // sleeps, or this writer sees the reader asleep and wakes it.
+        slot.Ready.store(true, std::memory_order_seq_cst);
+        break;
+      }
+      block = NextBlock(block);
+    }
+    writers_.fetch_sub(1, std::memory_order_seq_cst);
     if (reader_sleeping_.load(std::memory_order_seq_cst)) wake_.Bump();
     return true;
   }
@@ -57,13 +87,30 @@ class MpscQueue {
 
   // Reader only.
   bool TryRead(T& out) {
-    Node* next = tail_->next.load(std::memory_order_acquire);
-    if (!next) return false;
-    out = std::move(*next->value);
-    next->value.reset();
-    delete tail_;
-    tail_ = next;
-    return true;
+    for (;;) {
+      if (tail_index_ < kBlockSize) {
+        Slot& slot = tail_->Slots[tail_index_];
+        if (!slot.Ready.load(std::memory_order_acquire)) break;
+        T* item = slot.Item();
+        out = std::move(*item);
+        item->~T();
+        ++tail_index_;
+        return true;
+      }
+      Block* next = tail_->Next.load(std::memory_order_acquire);
+      if (!next) break;
+      // Move the newest block past the finished one before retiring it, so no later write can
+      // find it.
+      Block* done = tail_;
+      Block* expected = done;
+      head_.compare_exchange_strong(expected, next, std::memory_order_seq_cst);
+      tail_ = next;
+      tail_index_ = 0;
+      done->NextRetired = retired_;
+      retired_ = done;
+    }
+    ReclaimRetired();
+    return false;
   }
 
   // Reader only: blocks until an item is ready, the queue is completed and empty, or the time-out
@@ -95,16 +142,71 @@ class MpscQueue {
   }
 
  private:
-  struct Node {
-    std::atomic<Node*> next{nullptr};
-    std::optional<T> value;
+  struct Slot {
+    std::atomic<bool> Ready{false};
+    alignas(T) unsigned char Storage[sizeof(T)];
+    T* Item() { return std::launder(reinterpret_cast<T*>(Storage)); }
+  };
+  // About 64 KiB of slots, and never fewer than 16.
+  static constexpr size_t kBlockSize = std::max<size_t>(16, 65536 / sizeof(Slot));
+  // Made with `new Block`, not `new Block()`: only the flags need a first value, and zeroing
+  // 64 KiB per block would cost more than filling it.
+  struct Block {
+    Slot Slots[kBlockSize];
+    std::atomic<size_t> Claimed{0};  // grows past kBlockSize while writers look for the next
+    std::atomic<Block*> Next{nullptr};
+    Block* NextRetired = nullptr;  // the reader's own list of passed blocks
   };
 
-  bool HasItem() const { return tail_->next.load(std::memory_order_seq_cst) != nullptr; }
+  // The block after a full one, linking a new one when there is none yet.
+  Block* NextBlock(Block* full) {
+    Block* next = full->Next.load(std::memory_order_seq_cst);
+    if (!next) {
+      Block* fresh = spare_.exchange(nullptr, std::memory_order_acq_rel);
+      if (!fresh) fresh = new Block;
+      if (full->Next.compare_exchange_strong(next, fresh, std::memory_order_seq_cst)) {
+        next = fresh;
+      } else {
+        delete fresh;  // another writer linked its block first; ours was never seen
+      }
+    }
+    Block* expected = full;
+    head_.compare_exchange_strong(expected, next, std::memory_order_seq_cst);
+    return next;
+  }
+
+  // Frees the passed blocks, keeping one as the spare, once no write is under way.
+  void ReclaimRetired() {
+    if (!retired_ || writers_.load(std::memory_order_seq_cst) != 0) return;
+    Block* reuse = retired_;
+    retired_ = reuse->NextRetired;
+    FreeRetired();
+    reuse->Claimed.store(0, std::memory_order_relaxed);
+    reuse->Next.store(nullptr, std::memory_order_relaxed);
+    reuse->NextRetired = nullptr;
+    for (Slot& slot : reuse->Slots) slot.Ready.store(false, std::memory_order_relaxed);
+    Block* none = nullptr;
+    if (!spare_.compare_exchange_strong(none, reuse, std::memory_order_acq_rel)) delete reuse;
+  }
+
+  void FreeRetired() {
+    while (retired_) {
+      Block* next = retired_->NextRetired;
+      delete retired_;
+      retired_ = next;
+    }
+  }
+
+  bool HasItem() const {
+    if (tail_index_ < kBlockSize)
+      return tail_->Slots[tail_index_].Ready.load(std::memory_order_seq_cst);
+    const Block* next = tail_->Next.load(std::memory_order_seq_cst);
+    return next && next->Slots[0].Ready.load(std::memory_order_seq_cst);
+  }
 
   bool SpinForItem() const {
     for (int i = 0; i < kSpinChecks; ++i) {
-      if (tail_->next.load(std::memory_order_acquire) != nullptr) return true;
+      if (HasItem()) return true;
       if (completed_.load(std::memory_order_relaxed)) return false;
 #if defined(__x86_64__) || defined(__i386__)
       __builtin_ia32_pause();
@@ -115,11 +217,15 @@ class MpscQueue {
 
   static constexpr int kSpinChecks = 2000;  // some tens of microseconds
 
-  std::atomic<Node*> head_;  // newest node; writers exchange it
-  Node* tail_;               // the reader's consumed node; its successor is the next item
+  alignas(64) std::atomic<Block*> head_;  // newest block; writers claim its slots
+  std::atomic<int> writers_{0};
+  std::atomic<Block*> spare_{nullptr};
   std::atomic<bool> completed_{false};
   std::atomic<bool> reader_sleeping_{false};
   WakeWord wake_;
+  alignas(64) Block* tail_;  // the reader's block; tail_index_ is its next slot to read
+  size_t tail_index_ = 0;
+  Block* retired_ = nullptr;
 };
 
 }  // namespace vc::core

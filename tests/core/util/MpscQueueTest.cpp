@@ -76,15 +76,39 @@ TEST(MpscQueueTest, CompletionWakesABlockedReaderAndRefusesWrites) {
   late.join();
 }
 
+// Rounds of writes then reads, each round ending inside a different block, so the reader keeps
+// crossing into blocks it handed back for reuse and sees each item as soon as it is there.
+TEST(MpscQueueTest, KeepsOrderWhileItsBlocksAreReused) {
+  MpscQueue<int> queue;
+  int written = 0;
+  int read = 0;
+  for (int round = 0; round < 12; ++round) {
+    for (int i = 0; i < 3000 + round * 517; ++i) ASSERT_TRUE(queue.TryWrite(written++));
+    while (read < written) {
+      ASSERT_EQ(queue.WaitToRead(0ns), QueueWait::ItemReady) << "item " << read;
+      int value = -1;
+      ASSERT_TRUE(queue.TryRead(value));
+      ASSERT_EQ(value, read++);
+    }
+    int none = 0;
+    EXPECT_FALSE(queue.TryRead(none));
+    EXPECT_EQ(queue.WaitToRead(0ns), QueueWait::TimedOut);
+  }
+}
+
 TEST(MpscQueueTest, FreesItemsLeftUnread) {
   auto shared = std::make_shared<int>(1);
-  {
-    MpscQueue<std::shared_ptr<int>> queue;
-    queue.TryWrite(shared);
-    queue.TryWrite(shared);
-    EXPECT_EQ(shared.use_count(), 3);
+  for (const int read : {0, 1, 7000}) {
+    {
+      MpscQueue<std::shared_ptr<int>> queue;
+      for (int i = 0; i < 10000; ++i) queue.TryWrite(shared);
+      std::shared_ptr<int> out;
+      for (int i = 0; i < read; ++i) ASSERT_TRUE(queue.TryRead(out));
+      out.reset();
+      EXPECT_EQ(shared.use_count(), 1 + 10000 - read);
+    }
+    EXPECT_EQ(shared.use_count(), 1) << read << " read";
   }
-  EXPECT_EQ(shared.use_count(), 1);
 }
 
 }  // namespace
