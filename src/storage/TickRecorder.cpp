@@ -5,14 +5,14 @@
 #include <mutex>
 
 #include "core/util/AppLog.h"
-#include "storage/PendingTickQueue.h"
+#include "core/util/MpscQueue.h"
 
 namespace vc::storage {
 
 struct TickRecorder::State {
   std::shared_ptr<TickStore> Store;
   std::string Symbol;
-  PendingTickQueue Pending;
+  core::MpscQueue<core::Tick> Pending;
   std::mutex Lock;
   std::condition_variable Wake;
   bool GateOpen = false;
@@ -26,7 +26,7 @@ void TickRecorder::Flush(State& state, std::vector<core::Tick>& batch) {
   core::Tick tick;
   for (;;) {
     batch.clear();
-    while (batch.size() < kBatchSize && state.Pending.TryPop(tick)) {
+    while (batch.size() < kBatchSize && state.Pending.TryRead(tick)) {
       batch.push_back(tick);
     }
     if (batch.empty()) return;
@@ -51,7 +51,7 @@ TickRecorder::TickRecorder(std::shared_ptr<TickStore> store, std::string symbol,
 
 TickRecorder::~TickRecorder() { Dispose(); }
 
-void TickRecorder::Enqueue(const core::Tick& tick) { state_->Pending.Push(tick); }
+void TickRecorder::Enqueue(const core::Tick& tick) { state_->Pending.TryWrite(tick); }
 
 void TickRecorder::Release() {
   {
