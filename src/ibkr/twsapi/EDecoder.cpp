@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ibkr/twsapi/ContractFields.h"
 #include "ibkr/twsapi/MessageIds.h"
 
 namespace vc::ibkr {
@@ -398,18 +399,7 @@ void EDecoder::HistoricalTicksLast(FieldReader& in) const {
 void EDecoder::Position(FieldReader& in) const {
   in.Skip();  // version
   std::string account = in.Text();
-  Contract contract;
-  contract.ConId = in.Int();
-  contract.Symbol = in.Text();
-  contract.SecType = in.Text();
-  contract.LastTradeDateOrContractMonth = in.Text();
-  contract.Strike = in.Double();
-  contract.Right = in.Text();
-  contract.Multiplier = in.Text();
-  contract.Exchange = in.Text();
-  contract.Currency = in.Text();
-  contract.LocalSymbol = in.Text();
-  contract.TradingClass = in.Text();
+  Contract contract = ReadContract(in);
   Decimal quantity = in.Dec();
   double avg_cost = in.Double();
   wrapper_->position(account, contract, quantity, avg_cost);

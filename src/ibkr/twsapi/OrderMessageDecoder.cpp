@@ -1,5 +1,6 @@
 #include <string>
 
+#include "ibkr/twsapi/ContractFields.h"
 #include "ibkr/twsapi/EDecoder.h"
 #include "ibkr/twsapi/ServerVersions.h"
 
@@ -54,17 +55,7 @@ void EDecoder::OpenOrder(FieldReader& in) const {
   OrderState state;
 
   order.OrderId = in.Int();
-  contract.ConId = in.Int();
-  contract.Symbol = in.Text();
-  contract.SecType = in.Text();
-  contract.LastTradeDateOrContractMonth = in.Text();
-  contract.Strike = in.Double();
-  contract.Right = in.Text();
-  contract.Multiplier = in.Text();
-  contract.Exchange = in.Text();
-  contract.Currency = in.Text();
-  contract.LocalSymbol = in.Text();
-  contract.TradingClass = in.Text();
+  contract = ReadContract(in);
 
   order.Action = in.Text();
   order.TotalQuantity = in.Dec();
@@ -194,18 +185,7 @@ void EDecoder::ExecutionData(FieldReader& in) const {
   int req_id = in.Int();
   Execution execution;
   execution.OrderId = in.Int();
-  Contract contract;
-  contract.ConId = in.Int();
-  contract.Symbol = in.Text();
-  contract.SecType = in.Text();
-  contract.LastTradeDateOrContractMonth = in.Text();
-  contract.Strike = in.Double();
-  contract.Right = in.Text();
-  contract.Multiplier = in.Text();
-  contract.Exchange = in.Text();
-  contract.Currency = in.Text();
-  contract.LocalSymbol = in.Text();
-  contract.TradingClass = in.Text();
+  Contract contract = ReadContract(in);
   execution.ExecId = in.Text();
   execution.Time = in.Text();
   execution.AcctNumber = in.Text();

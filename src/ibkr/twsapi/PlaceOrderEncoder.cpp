@@ -1,3 +1,4 @@
+#include "ibkr/twsapi/ContractFields.h"
 #include "ibkr/twsapi/MessageIds.h"
 #include "ibkr/twsapi/RequestEncoder.h"
 #include "ibkr/twsapi/ServerVersions.h"
@@ -14,20 +15,8 @@ std::string RequestEncoder::PlaceOrder(int order_id, const Contract& contract,
   FieldWriter out;
   out.Int(OutgoingId::kPlaceOrder).Int(order_id);
 
-  out.Int(contract.ConId)
-      .Text(contract.Symbol)
-      .Text(contract.SecType)
-      .Text(contract.LastTradeDateOrContractMonth)
-      .Double(contract.Strike)
-      .Text(contract.Right)
-      .Text(contract.Multiplier)
-      .Text(contract.Exchange)
-      .Text(contract.PrimaryExch)
-      .Text(contract.Currency)
-      .Text(contract.LocalSymbol)
-      .Text(contract.TradingClass)
-      .Text(contract.SecIdType)
-      .Text(contract.SecId);
+  WriteContract(out, contract);
+  out.Text(contract.SecIdType).Text(contract.SecId);
 
   out.Text(order.Action)
       .Dec(order.TotalQuantity)

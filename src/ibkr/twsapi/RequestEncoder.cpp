@@ -1,5 +1,6 @@
 #include "ibkr/twsapi/RequestEncoder.h"
 
+#include "ibkr/twsapi/ContractFields.h"
 #include "ibkr/twsapi/MessageIds.h"
 #include "ibkr/twsapi/ServerVersions.h"
 #include "ibkr/twsapi/WireFormat.h"
@@ -7,22 +8,6 @@
 namespace vc::ibkr {
 
 namespace {
-
-// The contract block most requests share, from the contract id to the trading class.
-void WriteContract(FieldWriter& out, const Contract& contract) {
-  out.Int(contract.ConId)
-      .Text(contract.Symbol)
-      .Text(contract.SecType)
-      .Text(contract.LastTradeDateOrContractMonth)
-      .Double(contract.Strike)
-      .Text(contract.Right)
-      .Text(contract.Multiplier)
-      .Text(contract.Exchange)
-      .Text(contract.PrimaryExch)
-      .Text(contract.Currency)
-      .Text(contract.LocalSymbol)
-      .Text(contract.TradingClass);
-}
 
 // The short form of the legs that data requests send for a "BAG" contract.
 void WriteDataComboLegs(FieldWriter& out, const Contract& contract) {
