@@ -1,0 +1,206 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QRgb>
+#include <QStringView>
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "core/chart/FootprintLayout.h"
+#include "core/drawings/DrawingStyle.h"
+#include "core/marketdata/CandleList.h"
+#include "core/marketdata/ChartSnapshot.h"
+#include "core/settings/ChartStyle.h"
+#include "render/ColumnPictureCache.h"
+#include "render/DashEffect.h"
+#include "render/FrameInputs.h"
+#include "render/GlyphFont.h"
+
+namespace vc::render {
+
+// Draws complete frames of one footprint chart on any QPainter: the chart control's, a QImage
+// of the PNG mode or a benchmark's. It keeps no chart data between frames, only drawing
+// resources and caches: pictures of closed candle columns, parsed colour texts and fallback
+// fonts. One frame at a time, on one thread at a time (the render thread); ClearCache and the
+// three switches may be used from the UI thread meanwhile.
+class FootprintRenderer {
+ public:
+  // Columns taller than this are drawn afresh in every frame instead of being recorded.
+  static constexpr double MaxRecordedColumnHeight = 4000;
+  static constexpr int FixedFontSizes[] = {9, 11, 13, 16};
+  static constexpr double CellFontShare = 0.68;  // of the row height
+  static constexpr double MinCellFontSize = 6;
+  static constexpr double MaxCellFontSize = 16;
+  static constexpr int GammaFontSlots = 4;
+
+  // Needs a QGuiApplication for its fonts.
+  FootprintRenderer();
+  ~FootprintRenderer();
+  FootprintRenderer(const FootprintRenderer&) = delete;
+  FootprintRenderer& operator=(const FootprintRenderer&) = delete;
+
+  // How candles are drawn; set by the chart window, read once per column or frame.
+  std::atomic<core::ChartStyle> Style{core::ChartStyle::Candles};
+  // Footprint cells are drawn inside the candle columns.
+  std::atomic<bool> FootprintMode{true};
+  // Without cells, a candle's point of control is marked beside its body.
+  std::atomic<bool> ShowCandlePointOfControl{false};
+
+  // One frame, in chart pixels from the painter's origin. The painter's state is the same
+  // afterwards. An exception of a step ends the frame and propagates.
+  void Render(QPainter& painter, const core::ChartSnapshot& snapshot,
+              const core::FootprintLayout& layout, const FrameInputs& inputs = {});
+
+  // Drops every recorded column picture; for a chart attached to another engine.
+  void ClearCache();
+  size_t CachedPictureCount() const { return pictures_.Count(); }
+  int64_t RecordedPictureCount() const { return pictures_.Recorded(); }
+
+  // The colour of a colour text, parsed once per text. A missing or invalid text gives opaque
+  // magenta, so the fault shows on the chart. Render thread.
+  QColor ColorOf(std::string_view text);
+  size_t CachedColorCount() const { return colors_.size(); }
+
+  // The dash pattern of a drawing's line style: Dashed 4 on 3 off, Dotted 1.5 on 3 off, none
+  // for anything else.
+  static std::optional<DashEffect> EffectFor(core::DrawingLineStyle style);
+
+  // The size of the cell numbers for a row height: 68 % of it, kept within 6 … 16 px.
+  static double CellFontSize(double row_height);
+
+  // The regular typeface has a glyph for every character of the text.
+  bool RegularTypefaceCovers(QStringView text) const;
+  // A font of the size whose typeface has the first character of the text that the regular
+  // typeface lacks (the regular typeface when no installed font has it); made once per
+  // (character, size). Render thread.
+  QFont FallbackFont(QStringView text, double size);
+
+  // The font of a gamma slot (0 … 3), made on first use on the bold or regular typeface.
+  QFont GammaFont(int slot, double size, bool bold);
+  void DisposeGammaFonts();
+
+  // Candle columns and cells. x is a column's left edge; top_row the price in ticks at y = 0.
+  void DrawClosedColumn(QPainter& painter, const core::FrozenCandlePtr& candle, double x,
+                        const core::FootprintLayout& layout, const GlyphFont& cell_font);
+  void DrawCandleColumn(QPainter& painter, const core::FrozenCandle& candle, double x,
+                        const core::FootprintLayout& layout, const GlyphFont& cell_font,
+                        int32_t top_row);
+  // The newest candle's column, which changes with every trade and is never kept. It is drawn
+  // through a layer like a recorded picture: Qt blends text onto opaque pixels with gamma
+  // correction and onto transparent ones without, so drawn straight onto the frame its numbers
+  // would change weight the moment the candle closes.
+  void DrawNewestColumn(QPainter& painter, const core::FrozenCandle& candle, double x,
+                        const core::FootprintLayout& layout, const GlyphFont& cell_font);
+  void DrawCandlePointOfControl(QPainter& painter, double x, double body_width, double y);
+  // The first candle given to the Heikin-Ashi computation for a first visible candle: up to 100
+  // earlier, so the bars have settled by the time they are shown.
+  static int32_t HeikinAshiFirstIndex(int32_t start_index);
+  // The visible candles in the Line or Heikin-Ashi style.
+  void DrawStyledCandles(QPainter& painter, const core::CandleList& candles,
+                         const core::FootprintLayout& layout);
+
+  // The remaining steps of a frame, in their order; each returns early when it has nothing to
+  // draw.
+  void DrawPriceAxis(QPainter& painter, const core::FootprintLayout& layout, int decimals);
+  void DrawCurrencyLabel(QPainter& painter, const core::FootprintLayout& layout,
+                         const std::string& currency);
+  void DrawIndicatorOverlays(QPainter& painter, const core::ChartSnapshot& snapshot,
+                             const core::FootprintLayout& layout);
+  void DrawRangeProfiles(QPainter& painter, const core::ChartSnapshot& snapshot,
+                         const core::FootprintLayout& layout);
+  void DrawPendingRange(QPainter& painter, const core::ChartSnapshot& snapshot,
+                        const core::FootprintLayout& layout, const PendingRange* pending);
+  void DrawDrawings(QPainter& painter, const core::ChartSnapshot& snapshot,
+                    const core::FootprintLayout& layout, const core::DrawingsOverlay* overlay);
+  void DrawMacroEvents(QPainter& painter, const core::ChartSnapshot& snapshot,
+                       const core::FootprintLayout& layout,
+                       const std::vector<core::MacroEvent>* events);
+  void DrawTrades(QPainter& painter, const core::TradesOverlay* overlay);
+  void DrawQuoteLines(QPainter& painter, const core::ChartSnapshot& snapshot,
+                      const core::FootprintLayout& layout);
+  void DrawLastPriceLine(QPainter& painter, const core::ChartSnapshot& snapshot,
+                         const core::FootprintLayout& layout);
+  void DrawTradingLines(QPainter& painter, const core::FootprintLayout& layout,
+                        const core::TradingOverlay* overlay);
+  void DrawCrt(QPainter& painter, const core::ChartSnapshot& snapshot,
+               const core::FootprintLayout& layout, const core::CrtSettings& settings);
+  void DrawGamma(QPainter& painter, const core::ChartSnapshot& snapshot,
+                 const core::FootprintLayout& layout, const core::GammaOverlay* gamma);
+  void DrawCrosshairLines(QPainter& painter, const core::CrosshairInfo& crosshair,
+                          const core::FootprintLayout& layout);
+  void DrawBarTimer(QPainter& painter, const core::ChartSnapshot& snapshot,
+                    const core::FootprintLayout& layout, const core::BarTimerSettings& settings,
+                    bool no_live_data);
+  void DrawVolumePanel(QPainter& painter, const core::CandleList& candles,
+                       const core::FootprintLayout& layout);
+  void DrawIndicatorPanelBars(QPainter& painter, const core::ChartSnapshot& snapshot,
+                              const core::FootprintLayout& layout);
+  void DrawOscillatorPanels(QPainter& painter, const core::ChartSnapshot& snapshot,
+                            const core::FootprintLayout& layout);
+  void DrawSummaries(QPainter& painter, const core::CandleList& candles,
+                     const core::FootprintLayout& layout);
+  void DrawCrosshairLabel(QPainter& painter, const core::CrosshairInfo& crosshair,
+                          const core::FootprintLayout& layout, const core::ChartSnapshot& snapshot);
+  void DrawHud(QPainter& painter, const core::ChartSnapshot& snapshot,
+               const core::FootprintLayout& layout, const core::CrosshairInfo* crosshair);
+  void DrawCrtStatistics(QPainter& painter, const core::FootprintLayout& layout,
+                         const core::CrtStatsHud& statistics);
+
+ private:
+  // The switches a column is drawn with, read once so a picture matches its key.
+  struct ColumnSwitches {
+    bool FootprintMode = true;
+    bool ShowCandlePointOfControl = false;
+  };
+
+  struct TransparentHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>()(text);
+    }
+  };
+
+  ColumnSwitches Switches() const;
+  void DrawCandles(QPainter& painter, const core::CandleList& candles,
+                   const core::FootprintLayout& layout, const GlyphFont& cell_font);
+  void DrawColumn(QPainter& painter, const core::FrozenCandle& candle, double x,
+                  const core::FootprintLayout& layout, const GlyphFont& cell_font, int32_t top_row,
+                  ColumnSwitches switches);
+  static double ColumnHeight(const core::FrozenCandle& candle, const core::FootprintLayout& layout);
+  // Draws the column onto the layer, which is made or resized to fit it at the scale.
+  void DrawOnLayer(QImage& layer, const core::FrozenCandle& candle,
+                   const core::FootprintLayout& layout, const GlyphFont& cell_font, double height,
+                   double scale, ColumnSwitches switches);
+  void DrawCells(QPainter& painter, const core::FrozenCandle& candle, double x,
+                 const core::FootprintLayout& layout, const GlyphFont& cell_font, int32_t top_row);
+
+  QFont regular_;
+  QFont bold_;
+  std::array<QFont, std::size(FixedFontSizes)> fonts_;  // 9, 11, 13 and 16 px
+  // Pens of the cell numbers, made once: a pen made from a colour per text would allocate.
+  QPen text_pen_;
+  QPen muted_pen_;
+  QPen up_pen_;
+  QPen down_pen_;
+  QPen sell_imbalance_pen_;
+
+  ColumnPictureCache pictures_;
+  QImage newest_layer_;  // render thread only
+  std::unordered_map<std::string, QRgb, TransparentHash, std::equal_to<>> colors_;
+  std::map<std::pair<char32_t, double>, QFont> fallback_fonts_;
+  std::array<std::optional<QFont>, GammaFontSlots> gamma_fonts_;
+};
+
+}  // namespace vc::render

@@ -1,0 +1,71 @@
+// Steps of the frame whose drawing is not written yet. They are called in their place in the
+// frame already, so adding one changes no caller; until then each draws nothing.
+#include "render/FootprintRenderer.h"
+
+namespace vc::render {
+
+using core::ChartSnapshot;
+using core::FootprintLayout;
+
+void FootprintRenderer::DrawPriceAxis(QPainter&, const FootprintLayout&, int) {}
+
+void FootprintRenderer::DrawCurrencyLabel(QPainter&, const FootprintLayout&, const std::string&) {}
+
+void FootprintRenderer::DrawIndicatorOverlays(QPainter&, const ChartSnapshot&,
+                                              const FootprintLayout&) {}
+
+void FootprintRenderer::DrawRangeProfiles(QPainter&, const ChartSnapshot&, const FootprintLayout&) {
+}
+
+void FootprintRenderer::DrawPendingRange(QPainter&, const ChartSnapshot&, const FootprintLayout&,
+                                         const PendingRange*) {}
+
+void FootprintRenderer::DrawDrawings(QPainter&, const ChartSnapshot&, const FootprintLayout&,
+                                     const core::DrawingsOverlay*) {}
+
+void FootprintRenderer::DrawMacroEvents(QPainter&, const ChartSnapshot&, const FootprintLayout&,
+                                        const std::vector<core::MacroEvent>*) {}
+
+void FootprintRenderer::DrawTrades(QPainter&, const core::TradesOverlay*) {}
+
+void FootprintRenderer::DrawQuoteLines(QPainter&, const ChartSnapshot&, const FootprintLayout&) {}
+
+void FootprintRenderer::DrawLastPriceLine(QPainter&, const ChartSnapshot&, const FootprintLayout&) {
+}
+
+void FootprintRenderer::DrawTradingLines(QPainter&, const FootprintLayout&,
+                                         const core::TradingOverlay*) {}
+
+void FootprintRenderer::DrawCrt(QPainter&, const ChartSnapshot&, const FootprintLayout&,
+                                const core::CrtSettings&) {}
+
+void FootprintRenderer::DrawGamma(QPainter&, const ChartSnapshot&, const FootprintLayout&,
+                                  const core::GammaOverlay*) {}
+
+void FootprintRenderer::DrawCrosshairLines(QPainter&, const core::CrosshairInfo&,
+                                           const FootprintLayout&) {}
+
+void FootprintRenderer::DrawBarTimer(QPainter&, const ChartSnapshot&, const FootprintLayout&,
+                                     const core::BarTimerSettings&, bool) {}
+
+void FootprintRenderer::DrawVolumePanel(QPainter&, const core::CandleList&,
+                                        const FootprintLayout&) {}
+
+void FootprintRenderer::DrawIndicatorPanelBars(QPainter&, const ChartSnapshot&,
+                                               const FootprintLayout&) {}
+
+void FootprintRenderer::DrawOscillatorPanels(QPainter&, const ChartSnapshot&,
+                                             const FootprintLayout&) {}
+
+void FootprintRenderer::DrawSummaries(QPainter&, const core::CandleList&, const FootprintLayout&) {}
+
+void FootprintRenderer::DrawCrosshairLabel(QPainter&, const core::CrosshairInfo&,
+                                           const FootprintLayout&, const ChartSnapshot&) {}
+
+void FootprintRenderer::DrawHud(QPainter&, const ChartSnapshot&, const FootprintLayout&,
+                                const core::CrosshairInfo*) {}
+
+void FootprintRenderer::DrawCrtStatistics(QPainter&, const FootprintLayout&,
+                                          const core::CrtStatsHud&) {}
+
+}  // namespace vc::render
