@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/chart/ChartGeometry.h"
 #include "core/marketdata/PriceMath.h"
@@ -237,7 +239,22 @@ TEST(FootprintFrameTest, ClosedColumnsAreRecordedOnceAndReusedWhileTheViewMoves)
   EXPECT_EQ(renderer.RecordedPictureCount(), 4 * visible + 1);
 }
 
-TEST(FootprintFrameTest, TheNewestCandleIsDrawnDirectly) {
+TEST(FootprintFrameTest, TheCacheMayBeClearedFromAnotherThreadWhileFramesAreDrawn) {
+  FootprintRenderer renderer;
+  const FootprintLayout layout = LayoutFor(ReferenceView());
+  const QImage reference = RenderFrame(renderer, layout);
+  std::atomic<bool> done{false};
+  std::thread ui([&] {
+    while (!done.load()) renderer.ClearCache();
+  });
+  for (int frame = 0; frame < 30; ++frame) {
+    EXPECT_EQ(RenderFrame(renderer, layout), reference) << "frame " << frame;
+  }
+  done = true;
+  ui.join();
+}
+
+TEST(FootprintFrameTest, TheNewestCandleIsNeverRecorded) {
   FootprintRenderer renderer;
   ChartView view;
   view.Zoom = 1.0;
