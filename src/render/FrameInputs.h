@@ -22,7 +22,7 @@ struct CrtStatsHud;
 namespace vc::render {
 
 // What one frame draws besides the snapshot and the layout: the tools' state, each absent when
-// the chart has none. Immutable once handed to FootprintRenderer::Render; shared pieces are
+// the chart has none. Immutable once handed to FootprintRenderer::Render; shared inputs are
 // never changed after they are made, so a frame may be drawn on another thread.
 struct FrameInputs {
   std::optional<core::CrosshairInfo> Crosshair;
