@@ -1,0 +1,303 @@
+#include "VelmorinCharts.App/chart/FootprintChartControl.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindowStateChangeEvent>
+#include <exception>
+
+#include "VelmorinCharts.App/chart/PencilCursor.h"
+#include "VelmorinCharts.App/chart/RepaintBatcher.h"
+#include "VelmorinCharts.App/diagnostics/RenderLoad.h"
+#include "core/chart/ChartGeometry.h"
+#include "core/chart/Crosshair.h"
+#include "core/drawings/DrawingKinds.h"
+#include "core/util/AppLog.h"
+
+namespace vc::app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+RenderLoad::Duration Since(Clock::time_point start) {
+  return std::chrono::duration_cast<RenderLoad::Duration>(Clock::now() - start);
+}
+
+int32_t OscillatorPanelCount(const core::ChartSnapshot& snapshot) {
+  size_t panels = 0;
+  for (const core::IndicatorOverlay& overlay : snapshot.Overlays) {
+    if (overlay.Closed) panels += overlay.Closed->Panels.size();
+  }
+  return static_cast<int32_t>(panels);
+}
+
+double BarSecondsOf(const core::ChartSnapshot& snapshot) {
+  return snapshot.Timeframe ? snapshot.Timeframe->Seconds : 0;
+}
+
+}  // namespace
+
+FootprintChartControl::FootprintChartControl(QWidget* parent)
+    : QWidget(parent), chart_key_(RenderLoad::NewChartKey()) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  bar_timer_.setInterval(BarTimerInterval);
+  connect(&bar_timer_, &QTimer::timeout, this, &FootprintChartControl::RefreshBarTimer);
+  bar_timer_.start();
+}
+
+FootprintChartControl::~FootprintChartControl() {
+  Detach();
+  if (watched_window_) watched_window_->removeEventFilter(this);
+}
+
+void FootprintChartControl::Attach(std::shared_ptr<core::ChartEngine> engine) {
+  Detach();
+  engine_ = std::move(engine);
+  if (engine_) {
+    // Runs on the engine thread: only the gate is touched there, and the request is posted to
+    // the application object, so it arrives safely even when this control is gone by then.
+    publication_ = connect(
+        engine_.get(), &core::ChartEngine::Published, engine_.get(),
+        [gate = gate_,
+         control = QPointer<FootprintChartControl>(this)](const core::ChartSnapshotPtr&) {
+          if (!gate->OnPublished()) return;
+          QMetaObject::invokeMethod(
+              QCoreApplication::instance(),
+              [gate, control] {
+                gate->RequestArrived();
+                if (control) RepaintBatcher::Shared().Request(control, control->ChartKey());
+              },
+              Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    PostProfileRanges();
+  }
+  last_operation_.reset();
+  frame_cache_.Release();
+  RequestRepaint(RepaintAttach);
+}
+
+void FootprintChartControl::Detach() {
+  if (publication_) disconnect(publication_);
+  publication_ = {};
+  engine_.reset();
+}
+
+void FootprintChartControl::RequestRepaint(int32_t tag) {
+  RenderLoad::CountRepaintRequest(tag, chart_key_);
+  update();
+}
+
+bool FootprintChartControl::IsOnScreen() const {
+  if (!isVisible()) return false;
+  const QWidget* top = window();
+  return top == nullptr || !(top->windowState() & Qt::WindowMinimized);
+}
+
+void FootprintChartControl::RepaintIfMissed() {
+  const bool on_screen = IsOnScreen();
+  gate_->SetOnScreen(on_screen);
+  if (on_screen && gate_->TakeMissedPublication()) RequestRepaint(RepaintMissed);
+}
+
+void FootprintChartControl::RefreshBarTimer() { RepaintIfMissed(); }
+
+void FootprintChartControl::WatchWindow() {
+  QWidget* top = window();
+  if (top == watched_window_.data()) return;
+  if (watched_window_) watched_window_->removeEventFilter(this);
+  watched_window_ = top;
+  // A control that is its own window sees its state changes in changeEvent.
+  if (watched_window_ && watched_window_ != this) watched_window_->installEventFilter(this);
+}
+
+void FootprintChartControl::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  WatchWindow();
+  RepaintIfMissed();
+}
+
+void FootprintChartControl::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  gate_->SetOnScreen(false);
+  // A hidden chart keeps no image; it draws anew when it is shown.
+  last_operation_.reset();
+  frame_cache_.Release();
+}
+
+void FootprintChartControl::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) RepaintIfMissed();
+}
+
+bool FootprintChartControl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watched_window_.data()) {
+    if (event->type() == QEvent::WindowStateChange) RepaintIfMissed();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void FootprintChartControl::paintEvent(QPaintEvent* /*event*/) {
+  try {
+    const Clock::time_point start = Clock::now();
+    bool fill_background = false;
+    const std::shared_ptr<const FootprintDrawOperation> operation = PrepareFrame(fill_background);
+    RenderLoad::NotePrepare(Since(start));
+    QPainter painter(this);
+    if (fill_background) painter.fillRect(rect(), QColor(EmptyBackground));
+    if (operation) operation->Render(painter, devicePixelRatioF());
+  } catch (...) {
+    core::AppLog::Uncaught("hilo de la interfaz", std::current_exception());
+  }
+}
+
+std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFrame(
+    bool& fill_background) {
+  fill_background = false;
+  if (!engine_) return nullptr;
+  const core::ChartSnapshotPtr snapshot = engine_->Latest();
+  if (!snapshot) return nullptr;
+  const core::CandleList& candles = snapshot->Candles;
+  const double width = this->width();
+  const double height = this->height();
+  const double bar_seconds = BarSecondsOf(*snapshot);
+
+  if ((view_.AutoZoom || fixed_candles_to_fit_ > 0) &&
+      width > core::ChartGeometry::PriceAxisWidth) {
+    view_.Zoom = core::ChartGeometry::ZoomToFit(CandlesToFit(candles.Count()), width);
+    view_.ScrollCandles = 0;
+  }
+  if (width > core::ChartGeometry::PriceAxisWidth) {
+    view_.ScrollCandles =
+        core::ChartGeometry::ClampScroll(view_.ScrollCandles, candles.Count(), width, view_.Zoom);
+  }
+  const double tick_size = snapshot->Instrument ? snapshot->Instrument->TickSize : 0;
+  layout_ = core::ChartGeometry::Compute(candles, tick_size, width, height, view_, followed_price_,
+                                         OscillatorPanelCount(*snapshot));
+  if (!layout_) {
+    fill_background = true;
+    last_operation_.reset();
+    return nullptr;
+  }
+
+  FootprintFrame frame;
+  frame.Snapshot = snapshot;
+  frame.Layout = *layout_;
+  if (pointer_) {
+    frame.Crosshair = core::Crosshair::At(*layout_, pointer_->x(), pointer_->y());
+    if (frame.Crosshair) frame.Crosshair->OrderMode = space_held_;
+  }
+  if (!frame.Crosshair && !pointer_ && synced_crosshair_) {
+    frame.Crosshair = core::Crosshair::FromTimeAndPrice(
+        candles, bar_seconds, *layout_, synced_crosshair_->Time, synced_crosshair_->Price);
+  }
+  if (pending_range_start_) {
+    frame.Range = PendingRange{*pending_range_start_,
+                               pointer_ ? std::optional<double>(pointer_->x()) : std::nullopt};
+  }
+  frame.Drawings = CurrentDrawingsOverlay();
+  frame.Crt = crt_;
+  frame.NotLive = is_live_data_ && !is_live_data_();
+  frame.Width = width;
+  frame.Height = height;
+
+  // An equal frame keeps the operation that drew it, so the cached image serves it.
+  if (last_operation_ && last_operation_->Frame() == frame) return last_operation_;
+  last_operation_ = std::make_shared<const FootprintDrawOperation>(
+      std::move(frame), nullptr, frame_cache_, render_stats_, chart_key_);
+  return last_operation_;
+}
+
+std::optional<core::DrawingsOverlay> FootprintChartControl::CurrentDrawingsOverlay() const {
+  core::DrawingPtr preview;
+  if (tool_ && !pending_points_.empty() && preview_point_) {
+    std::vector<core::DrawingPoint> points = pending_points_;
+    points.push_back(*preview_point_);
+    auto drawing = std::make_shared<core::Drawing>();
+    drawing->Kind = *tool_;
+    drawing->Points = core::DrawingKinds::Normalize(*tool_, core::MakePointList(std::move(points)));
+    drawing->Style = core::DrawingKinds::StyleForNew(*tool_, new_drawing_style_);
+    drawing->Alarm = true;
+    drawing->Text.clear();
+    drawing->Locked = false;
+    preview = std::move(drawing);
+  }
+  if (drawings_->empty() && !preview) return std::nullopt;
+  return core::DrawingsOverlay{drawings_, selected_drawing_, preview, nullptr};
+}
+
+void FootprintChartControl::mouseMoveEvent(QMouseEvent* event) {
+  const Clock::time_point start = Clock::now();
+  pointer_ = event->position();
+  PublishCrosshair();
+  RequestRepaint(RepaintPointer);
+  RenderLoad::NotePointerMove(Since(start));
+}
+
+void FootprintChartControl::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  pointer_.reset();
+  PublishCrosshair();
+  RequestRepaint(RepaintPointer);
+}
+
+void FootprintChartControl::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  SetSpaceHeld(false);
+}
+
+void FootprintChartControl::PublishCrosshair() {
+  if (!isSignalConnected(QMetaMethod::fromSignal(&FootprintChartControl::CrosshairMoved))) return;
+  std::optional<CrosshairPoint> value;
+  if (pointer_ && layout_ && engine_) {
+    const core::ChartSnapshotPtr snapshot = engine_->Latest();
+    const auto crosshair = core::Crosshair::At(*layout_, pointer_->x(), pointer_->y());
+    if (snapshot && crosshair) {
+      const auto time = core::Crosshair::TimeAt(snapshot->Candles, BarSecondsOf(*snapshot),
+                                                *layout_, pointer_->x());
+      if (time) value = CrosshairPoint{*time, crosshair->Price};
+    }
+  }
+  emit CrosshairMoved(value);
+}
+
+void FootprintChartControl::SetSyncedCrosshair(std::optional<CrosshairPoint> crosshair) {
+  pending_synced_crosshair_ = crosshair;
+  if (sync_timer_pending_) return;
+  if (crosshair == synced_crosshair_) return;
+  sync_timer_pending_ = true;
+  // Bound to this control: the timer never fires into a destroyed one.
+  QTimer::singleShot(SyncedCrosshairDelay, this, &FootprintChartControl::ApplySyncedCrosshair);
+}
+
+void FootprintChartControl::ApplySyncedCrosshair() {
+  sync_timer_pending_ = false;
+  if (pending_synced_crosshair_ == synced_crosshair_) return;
+  synced_crosshair_ = pending_synced_crosshair_;
+  RequestRepaint(RepaintSyncedCrosshair);
+}
+
+void FootprintChartControl::SetSpaceHeld(bool held) {
+  if (held == space_held_) return;
+  space_held_ = held;
+  if (held || measure_tool_) {
+    setCursor(Qt::CrossCursor);
+  } else if (tool_ || volume_profile_tool_) {
+    setCursor(PencilCursor::Instance());
+  } else {
+    unsetCursor();
+  }
+  RequestRepaint(RepaintSpace);
+}
+
+void FootprintChartControl::SetTradingState(const std::optional<core::TradingSnapshot>& snapshot) {
+  position_quantity_ = snapshot ? snapshot->PositionQuantity : 0;
+  average_price_ = snapshot ? snapshot->AveragePrice : 0;
+  orders_ = snapshot && snapshot->Orders ? snapshot->Orders : core::EmptyOrderList();
+  RequestRepaint(RepaintTrading);
+}
+
+}  // namespace vc::app

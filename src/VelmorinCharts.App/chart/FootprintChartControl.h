@@ -1,0 +1,265 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "VelmorinCharts.App/chart/CrosshairPoint.h"
+#include "VelmorinCharts.App/chart/FootprintDrawOperation.h"
+#include "VelmorinCharts.App/chart/FrameCache.h"
+#include "VelmorinCharts.App/chart/PublicationGate.h"
+#include "core/chart/ChartView.h"
+#include "core/chart/FootprintLayout.h"
+#include "core/drawings/Drawing.h"
+#include "core/drawings/DrawingKind.h"
+#include "core/drawings/DrawingPoint.h"
+#include "core/drawings/DrawingStyle.h"
+#include "core/drawings/DrawingsOverlay.h"
+#include "core/indicators/RangeProfile.h"
+#include "core/marketdata/ChartEngine.h"
+#include "core/settings/WindowLayout.h"
+#include "core/structure/CrtSettings.h"
+#include "core/trading/Order.h"
+#include "core/trading/SideAndKind.h"
+#include "core/trading/TradingSnapshot.h"
+
+class QKeyEvent;
+
+namespace vc::app {
+
+class RenderStats;
+
+// The widget that shows one chart: the latest snapshot of one chart engine, drawn with the
+// chart's own renderer. It owns the chart's view state (zoom, scroll, vertical scale), the
+// drawings and profile ranges as shown on this chart, the tools and the crosshair, and never
+// calls a service: every user intention leaves it as a signal with plain arguments, raised on
+// the UI thread, for its owner to act on.
+//
+// Engine publications reach it on the engine's thread, where they only set a flag and post at
+// most one repaint request to the UI thread; the shared RepaintBatcher then repaints every chart
+// with news at most four times a second. User input and the owner's changes repaint at once. A
+// chart that is hidden or whose window is minimised only notes that it missed a publication and
+// repaints once when it is back on screen. Everything but the engine's publication handler runs
+// on the UI thread.
+class FootprintChartControl : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Tags of the repaint requests in the render-load counters, one per reason.
+  enum RepaintTag : int32_t {
+    RepaintAttach = 501,
+    RepaintMissed = 502,
+    RepaintInput = 503,
+    RepaintDrawings = 504,
+    RepaintTool = 505,
+    RepaintProfileRanges = 506,
+    RepaintView = 507,
+    RepaintTrading = 508,
+    RepaintSyncedCrosshair = 509,
+    RepaintPointer = 510,
+    RepaintSpace = 511,
+  };
+  // The colour the chart shows where there is nothing to draw.
+  static constexpr const char* EmptyBackground = "#14171c";
+  static constexpr std::chrono::milliseconds BarTimerInterval{1000};
+  static constexpr std::chrono::milliseconds SyncedCrosshairDelay{50};
+
+  explicit FootprintChartControl(QWidget* parent = nullptr);
+  ~FootprintChartControl() override;
+
+  // The chart key of this control in the render-load counters.
+  int32_t ChartKey() const { return chart_key_; }
+
+  // Shows this engine's snapshots from now on (the previous engine is left), hands it the
+  // profile ranges and repaints. The control keeps the engine alive while attached.
+  void Attach(std::shared_ptr<core::ChartEngine> engine);
+  const std::shared_ptr<core::ChartEngine>& Engine() const { return engine_; }
+  // Counts one repaint request under `tag` and repaints at once.
+  void RequestRepaint(int32_t tag);
+
+  // Inputs of the owner. Setters marked "repaints" repaint; for the others the owner repaints.
+  void SetInitialZoom(double zoom);        // no repaint
+  void SetNumbersMinZoom(double zoom);     // repaints
+  void SetShowHud(bool show);              // repaints
+  void SetShowVolumePanel(bool show);      // repaints
+  void SetShowBarStats(bool show);         // repaints
+  void SetShowContractNumbers(bool show);  // repaints
+  void SetCrt(std::optional<core::CrtSettings> crt);
+  // False from the function marks the frame as not live; none counts as live.
+  void SetIsLiveData(std::function<bool()> is_live_data);
+  void SetRenderStats(std::shared_ptr<RenderStats> stats);
+  // Resolves a key event to a hot-key action id.
+  void SetKeyAction(std::function<std::optional<std::string>(const QKeyEvent&)> key_action);
+  // Above 0, every frame fits exactly this many candles.
+  void SetFixedCandlesToFit(int32_t count);
+  // Upper bound of the candles auto zoom fits; 0 or less means no bound.
+  void SetMaxCandlesToFit(int32_t count);
+  void SetHasStrategies(bool has_strategies);
+  bool HasStrategies() const { return has_strategies_; }
+
+  // The view.
+  const core::ChartView& View() const { return view_; }
+  // The layout of the last prepared frame; none before the first or when nothing was drawn.
+  const std::optional<core::FootprintLayout>& Layout() const { return layout_; }
+  core::ChartZoomState CaptureZoom() const;
+  // Zoom clamped to [0.01, 3]; repaints.
+  void RestoreZoom(const core::ChartZoomState& state);
+  void ToggleAutoZoom();
+  // Turns auto zoom off when it is on; no repaint of its own.
+  void DisableAutoZoom();
+  // Back to the newest candles with the vertical scale fitted; keeps zoom and display switches.
+  void ResetView();
+  // The candles auto zoom fits for a chart of `count` candles.
+  int32_t CandlesToFit(int32_t count) const;
+
+  // Drawings of this chart's symbol.
+  const core::DrawingList& Drawings() const { return drawings_; }
+  const core::DrawingPtr& SelectedDrawing() const { return selected_drawing_; }
+  // Replaces the drawings without an event; clears the selection and the tool.
+  void SetDrawings(std::vector<core::DrawingPtr> drawings);
+  // Replaces the drawings as a user edit: raises DrawingsChanged, also for the same list.
+  void ChangeDrawings(core::DrawingList drawings);
+  // Selects one of the drawings (by identity), or none.
+  void SelectDrawing(core::DrawingPtr drawing);
+  void UndoLastDrawing();
+  void DeleteSelectedDrawing();
+  // Keeps only the locked drawings.
+  void ClearDrawings();
+  void ToggleLock(const core::DrawingPtr& drawing);
+  // Marks the alarms of these drawings (by identity) as fired.
+  void MarkAlarmsFired(const std::vector<core::DrawingPtr>& fired);
+
+  // The three exclusive tools.
+  const std::optional<core::DrawingKind>& Tool() const { return tool_; }
+  void SetTool(std::optional<core::DrawingKind> kind);
+  bool VolumeProfileTool() const { return volume_profile_tool_; }
+  void SetVolumeProfileTool(bool on);
+  bool MeasureTool() const { return measure_tool_; }
+  void SetMeasureTool(bool on);
+  const core::DrawingStyle& NewDrawingStyle() const { return new_drawing_style_; }
+
+  // Profile ranges: Set is the owner's (no event), Change the user's (raises the event).
+  const std::vector<core::ProfileRange>& ProfileRanges() const { return profile_ranges_; }
+  const std::optional<double>& PendingRangeStart() const { return pending_range_start_; }
+  void SetProfileRanges(std::vector<core::ProfileRange> ranges);
+  void ChangeProfileRanges(std::vector<core::ProfileRange> ranges);
+
+  // The trading session's latest state, none when there is no session.
+  void SetTradingState(const std::optional<core::TradingSnapshot>& snapshot);
+  int32_t PositionQuantity() const { return position_quantity_; }
+  double AveragePrice() const { return average_price_; }
+  const core::OrderList& Orders() const { return orders_; }
+
+  // The crosshair of a linked chart of the same window; applied at most once per 50 ms.
+  void SetSyncedCrosshair(std::optional<CrosshairPoint> crosshair);
+  // The space bar is down: clicks place orders.
+  void SetSpaceHeld(bool held);
+  bool SpaceHeld() const { return space_held_; }
+
+  // Visible and in a window that is not minimised.
+  bool IsOnScreen() const;
+
+ signals:
+  void OrderRequested(vc::core::Side side, vc::core::OrderKind kind, double price);
+  void OrderMoveRequested(int order_id, double price);
+  void OrderCancelRequested(int order_id);
+  void ClosePositionRequested();
+  void PlanLegMoveRequested(int plan_order_id, QString leg, double price);
+  void PlanLegRemoveRequested(int plan_order_id, QString leg);
+  void ProfileRangesChanged(std::vector<vc::core::ProfileRange> ranges);
+  void ToolChanged(std::optional<vc::core::DrawingKind> kind);
+  void DrawingsChanged(vc::core::DrawingList drawings);
+  void VolumeProfileToolChanged(bool on);
+  void MeasureToolChanged(bool on);
+  void AutoZoomChanged(bool on);
+  void MaximizeRequested();
+  void ReloadRequested();
+  void RefreshRequested();
+  void PreferencesRequested();
+  void StrategiesRequested();
+  // A short message for the window's status area.
+  void Hint(QString text);
+  // Every pointer move and the pointer leaving; none when the pointer is not over a candle time.
+  void CrosshairMoved(std::optional<vc::app::CrosshairPoint> crosshair);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Detach();
+  // Hands the profile ranges to the attached engine.
+  void PostProfileRanges();
+  // Notes whether the control is on screen and repaints once when a publication was missed.
+  void RepaintIfMissed();
+  void RefreshBarTimer();
+  void WatchWindow();
+  void SetCursorForTools();
+
+  // The frame to draw now; none when there is nothing to draw (no engine or no candles to show).
+  std::shared_ptr<const FootprintDrawOperation> PrepareFrame(bool& fill_background);
+  std::optional<core::DrawingsOverlay> CurrentDrawingsOverlay() const;
+  void PublishCrosshair();
+  void ApplySyncedCrosshair();
+
+  const int32_t chart_key_;
+  const std::shared_ptr<PublicationGate> gate_ = std::make_shared<PublicationGate>();
+  FrameCache frame_cache_;
+  std::shared_ptr<const FootprintDrawOperation> last_operation_;
+
+  std::shared_ptr<core::ChartEngine> engine_;
+  QMetaObject::Connection publication_;
+  QPointer<QWidget> watched_window_;
+  QTimer bar_timer_;
+
+  core::ChartView view_;
+  std::optional<core::FootprintLayout> layout_;
+  std::optional<double> followed_price_;
+  std::optional<QPointF> pointer_;
+
+  core::DrawingList drawings_ = std::make_shared<const std::vector<core::DrawingPtr>>();
+  core::DrawingPtr selected_drawing_;
+  std::optional<core::DrawingKind> tool_;
+  std::vector<core::DrawingPoint> pending_points_;
+  std::optional<core::DrawingPoint> preview_point_;
+  core::DrawingStyle new_drawing_style_;
+  bool volume_profile_tool_ = false;
+  bool measure_tool_ = false;
+
+  std::vector<core::ProfileRange> profile_ranges_;
+  std::optional<double> pending_range_start_;
+  bool space_held_ = false;
+
+  int32_t position_quantity_ = 0;
+  double average_price_ = 0;
+  core::OrderList orders_ = core::EmptyOrderList();
+
+  std::optional<CrosshairPoint> synced_crosshair_;
+  std::optional<CrosshairPoint> pending_synced_crosshair_;
+  bool sync_timer_pending_ = false;
+
+  std::optional<core::CrtSettings> crt_;
+  std::function<bool()> is_live_data_;
+  std::shared_ptr<RenderStats> render_stats_;
+  std::function<std::optional<std::string>(const QKeyEvent&)> key_action_;
+  int32_t fixed_candles_to_fit_ = 0;
+  int32_t max_candles_to_fit_ = 300;
+  bool has_strategies_ = false;
+};
+
+}  // namespace vc::app
