@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include "VelmorinCharts.App/chart/FootprintChartControl.h"
+#include "VelmorinCharts.App/chart/RepaintBatcher.h"
+#include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
+#include "app/chart/ChartEngineFixture.h"
+#include "core/marketdata/ChartGroup.h"
+
+namespace vc::app {
+namespace {
+
+TEST(ChartControlLiveTest, ALiveEngineOnTheSimulatedFeedDrawsFootprintCandles) {
+  const core::InstrumentPtr instrument = core::Instruments::Get("ES");
+  auto engine = std::make_shared<core::ChartEngine>(instrument, core::Timeframes::M5, 33);
+  core::ChartGroup group(engine, {});
+  FootprintChartControl control;
+  control.resize(900, 520);
+  control.Attach(engine);
+  control.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+  RenderLoad::Take();
+
+  SimulatedFeedDriver feed(group, instrument, 7);
+  feed.Start(core::Timeframes::M5);
+  QTest::qWait(2000);
+  feed.Stop();
+
+  test::LoadTotals totals;
+  totals.Take();
+  EXPECT_GT(totals.Frames, 1);
+  EXPECT_GT(totals.Origin(RepaintBatcher::FlushOrigin), 1);
+  ASSERT_TRUE(control.Layout().has_value());
+  EXPECT_EQ(control.Layout()->EndIndex, engine->Latest()->Candles.Count());
+  EXPECT_TRUE(control.Layout()->ShowFootprint);
+
+  const QImage image = control.grab().toImage();
+  ASSERT_FALSE(image.isNull());
+}
+
+}  // namespace
+}  // namespace vc::app
