@@ -15,6 +15,7 @@
 #include "core/chart/Crosshair.h"
 #include "core/drawings/DrawingKinds.h"
 #include "core/util/AppLog.h"
+#include "render/FootprintRenderer.h"
 
 namespace vc::app {
 namespace {
@@ -40,7 +41,9 @@ double BarSecondsOf(const core::ChartSnapshot& snapshot) {
 }  // namespace
 
 FootprintChartControl::FootprintChartControl(QWidget* parent)
-    : QWidget(parent), chart_key_(RenderLoad::NewChartKey()) {
+    : QWidget(parent),
+      chart_key_(RenderLoad::NewChartKey()),
+      renderer_(std::make_unique<render::FootprintRenderer>()) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   bar_timer_.setInterval(BarTimerInterval);
@@ -75,6 +78,7 @@ void FootprintChartControl::Attach(std::shared_ptr<core::ChartEngine> engine) {
         Qt::DirectConnection);
     PostProfileRanges();
   }
+  renderer_->ClearCache();
   last_operation_.reset();
   frame_cache_.Release();
   RequestRepaint(RepaintAttach);
@@ -186,28 +190,32 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
   FootprintFrame frame;
   frame.Snapshot = snapshot;
   frame.Layout = *layout_;
+  render::FrameInputs& inputs = frame.Inputs;
   if (pointer_) {
-    frame.Crosshair = core::Crosshair::At(*layout_, pointer_->x(), pointer_->y());
-    if (frame.Crosshair) frame.Crosshair->OrderMode = space_held_;
+    inputs.Crosshair = core::Crosshair::At(*layout_, pointer_->x(), pointer_->y());
+    if (inputs.Crosshair) inputs.Crosshair->OrderMode = space_held_;
   }
-  if (!frame.Crosshair && !pointer_ && synced_crosshair_) {
-    frame.Crosshair = core::Crosshair::FromTimeAndPrice(
+  if (!inputs.Crosshair && !pointer_ && synced_crosshair_) {
+    inputs.Crosshair = core::Crosshair::FromTimeAndPrice(
         candles, bar_seconds, *layout_, synced_crosshair_->Time, synced_crosshair_->Price);
   }
   if (pending_range_start_) {
-    frame.Range = PendingRange{*pending_range_start_,
-                               pointer_ ? std::optional<double>(pointer_->x()) : std::nullopt};
+    inputs.PendingRange = render::PendingRange{
+        *pending_range_start_, pointer_ ? std::optional<double>(pointer_->x()) : std::nullopt};
   }
-  frame.Drawings = CurrentDrawingsOverlay();
-  frame.Crt = crt_;
-  frame.NotLive = is_live_data_ && !is_live_data_();
+  inputs.Drawings = CurrentDrawingsOverlay();
+  inputs.Crt = crt_;
+  inputs.NoLiveData = is_live_data_ && !is_live_data_();
+  frame.Style = renderer_->Style.load();
+  frame.FootprintMode = renderer_->FootprintMode.load();
+  frame.ShowCandlePointOfControl = renderer_->ShowCandlePointOfControl.load();
   frame.Width = width;
   frame.Height = height;
 
   // An equal frame keeps the operation that drew it, so the cached image serves it.
   if (last_operation_ && last_operation_->Frame() == frame) return last_operation_;
   last_operation_ = std::make_shared<const FootprintDrawOperation>(
-      std::move(frame), nullptr, frame_cache_, render_stats_, chart_key_);
+      std::move(frame), *renderer_, frame_cache_, render_stats_, chart_key_);
   return last_operation_;
 }
 

@@ -34,6 +34,10 @@
 
 class QKeyEvent;
 
+namespace vc::render {
+class FootprintRenderer;
+}
+
 namespace vc::app {
 
 class RenderStats;
@@ -78,6 +82,8 @@ class FootprintChartControl : public QWidget {
 
   // The chart key of this control in the render-load counters.
   int32_t ChartKey() const { return chart_key_; }
+  // The chart's renderer, whose style switches the owner sets before it repaints.
+  render::FootprintRenderer& Renderer() { return *renderer_; }
 
   // Shows this engine's snapshots from now on (the previous engine is left), hands it the
   // profile ranges and repaints. The control keeps the engine alive while attached.
@@ -218,6 +224,7 @@ class FootprintChartControl : public QWidget {
   void ApplySyncedCrosshair();
 
   const int32_t chart_key_;
+  const std::unique_ptr<render::FootprintRenderer> renderer_;
   const std::shared_ptr<PublicationGate> gate_ = std::make_shared<PublicationGate>();
   FrameCache frame_cache_;
   std::shared_ptr<const FootprintDrawOperation> last_operation_;

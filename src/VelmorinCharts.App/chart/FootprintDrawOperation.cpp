@@ -5,17 +5,27 @@
 
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "VelmorinCharts.App/diagnostics/RenderStats.h"
+#include "render/FootprintRenderer.h"
 
 namespace vc::app {
 
 bool FootprintFrame::operator==(const FootprintFrame& other) const {
-  return Snapshot == other.Snapshot && Layout == other.Layout && Crosshair == other.Crosshair &&
-         Range == other.Range && Drawings == other.Drawings && Crt == other.Crt &&
-         NotLive == other.NotLive && Width == other.Width && Height == other.Height;
+  const render::FrameInputs& a = Inputs;
+  const render::FrameInputs& b = other.Inputs;
+  // The overlays whose records are defined with their drawing steps compare by identity: the
+  // control hands every frame the same object until it changes.
+  return Snapshot == other.Snapshot && Layout == other.Layout && a.Crosshair == b.Crosshair &&
+         a.PendingRange == b.PendingRange && a.Drawings == b.Drawings && !a.TradingLines &&
+         !b.TradingLines && a.MacroEvents == b.MacroEvents && a.Trades == b.Trades &&
+         a.Crt == b.Crt && a.Gamma == b.Gamma && a.BarTimer == b.BarTimer &&
+         a.CrtStatistics == b.CrtStatistics && a.NoLiveData == b.NoLiveData &&
+         Style == other.Style && FootprintMode == other.FootprintMode &&
+         ShowCandlePointOfControl == other.ShowCandlePointOfControl && Width == other.Width &&
+         Height == other.Height;
 }
 
 FootprintDrawOperation::FootprintDrawOperation(FootprintFrame frame,
-                                               render::FootprintRenderer* renderer,
+                                               render::FootprintRenderer& renderer,
                                                FrameCache& cache,
                                                std::shared_ptr<RenderStats> stats,
                                                int32_t chart_key)
@@ -66,8 +76,7 @@ bool FootprintDrawOperation::TryRenderFromCache(QPainter& painter, double device
 }
 
 void FootprintDrawOperation::RenderDirect(QPainter& painter) const {
-  painter.fillRect(QRectF(0, 0, frame_.Width, frame_.Height), QColor(0x14, 0x17, 0x1c));
-  static_cast<void>(renderer_);
+  renderer_.Render(painter, *frame_.Snapshot, frame_.Layout, frame_.Inputs);
 }
 
 }  // namespace vc::app

@@ -3,14 +3,12 @@
 #include <QPainter>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "VelmorinCharts.App/chart/FrameCache.h"
-#include "core/chart/CrosshairInfo.h"
 #include "core/chart/FootprintLayout.h"
-#include "core/drawings/DrawingsOverlay.h"
 #include "core/marketdata/ChartSnapshot.h"
-#include "core/structure/CrtSettings.h"
+#include "core/settings/ChartStyle.h"
+#include "render/FrameInputs.h"
 
 namespace vc::render {
 class FootprintRenderer;
@@ -20,26 +18,18 @@ namespace vc::app {
 
 class RenderStats;
 
-// The profile range being marked: the open time of its first candle and, while the pointer is
-// over the chart, the pointer's x.
-struct PendingRange {
-  double StartTime = 0;
-  std::optional<double> PointerX;
-
-  bool operator==(const PendingRange&) const = default;
-};
-
-// Everything one chart frame shows, prepared by the chart control. A value: two frames are equal
-// when nothing visible differs, so the control recognises a frame it has already drawn.
+// Everything one chart frame shows, prepared by the chart control. Two frames are equal when
+// nothing visible differs, so the control recognises a frame it has already drawn. A frame that
+// shows trading lines is never equal to another one.
 struct FootprintFrame {
   core::ChartSnapshotPtr Snapshot;  // never null; compared by identity
   core::FootprintLayout Layout;
-  std::optional<core::CrosshairInfo> Crosshair;
-  std::optional<PendingRange> Range;
-  std::optional<core::DrawingsOverlay> Drawings;
-  std::optional<core::CrtSettings> Crt;
-  bool NotLive = false;  // the chart receives no live data: the bar timer shows "--:--"
-  double Width = 0;      // bounds: (0, 0, Width, Height) in device-independent pixels
+  render::FrameInputs Inputs;
+  // The renderer's switches when the frame was prepared: a change of style redraws the frame.
+  core::ChartStyle Style = core::ChartStyle::Candles;
+  bool FootprintMode = true;
+  bool ShowCandlePointOfControl = false;
+  double Width = 0;  // bounds: (0, 0, Width, Height) in device-independent pixels
   double Height = 0;
 
   bool operator==(const FootprintFrame& other) const;
@@ -51,7 +41,7 @@ struct FootprintFrame {
 // outlives every operation it makes.
 class FootprintDrawOperation : public std::enable_shared_from_this<FootprintDrawOperation> {
  public:
-  FootprintDrawOperation(FootprintFrame frame, render::FootprintRenderer* renderer,
+  FootprintDrawOperation(FootprintFrame frame, render::FootprintRenderer& renderer,
                          FrameCache& cache, std::shared_ptr<RenderStats> stats, int32_t chart_key);
 
   const FootprintFrame& Frame() const { return frame_; }
@@ -69,7 +59,7 @@ class FootprintDrawOperation : public std::enable_shared_from_this<FootprintDraw
   bool TryRenderFromCache(QPainter& painter, double device_scale) const;
 
   const FootprintFrame frame_;
-  render::FootprintRenderer* renderer_;
+  render::FootprintRenderer& renderer_;
   FrameCache& cache_;
   const std::shared_ptr<RenderStats> stats_;
   const int32_t chart_key_;

@@ -8,6 +8,7 @@
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
 #include "app/chart/ChartEngineFixture.h"
 #include "core/marketdata/ChartGroup.h"
+#include "render/ChartPalette.h"
 
 namespace vc::app {
 namespace {
@@ -38,6 +39,20 @@ TEST(ChartControlLiveTest, ALiveEngineOnTheSimulatedFeedDrawsFootprintCandles) {
 
   const QImage image = control.grab().toImage();
   ASSERT_FALSE(image.isNull());
+  if (const QByteArray keep = qgetenv("VC_KEEP_CHART_IMAGE"); !keep.isEmpty()) image.save(keep);
+  // Bodies of rising and falling candles fill the plot beside their footprint cells.
+  int up = 0;
+  int down = 0;
+  const core::FootprintLayout& layout = *control.Layout();
+  for (int y = 0; y < static_cast<int>(layout.PlotHeight); ++y) {
+    for (int x = 0; x < static_cast<int>(layout.AxisLeft); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      up += pixel == render::ChartPalette::Up;
+      down += pixel == render::ChartPalette::Down;
+    }
+  }
+  EXPECT_GT(up, 100);
+  EXPECT_GT(down, 100);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "VelmorinCharts.App/chart/RepaintBatcher.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "app/chart/ChartEngineFixture.h"
+#include "render/FootprintRenderer.h"
 
 namespace vc::app {
 namespace {
@@ -136,12 +137,15 @@ TEST(ChartControlRepaintTest, AnUnchangedFrameIsServedFromTheFrameCache) {
   EXPECT_EQ(totals.ReusedFrames, 1);
   EXPECT_EQ(first, second);
 
-  // News from the engine makes a new frame.
+  // News from the engine makes a new frame, and so does a new chart style.
   PublishWhileBusy(*engine, 1);
   control.grab();
+  control.Renderer().Style = core::ChartStyle::Line;
+  const QImage line = control.grab().toImage();
   totals.Take();
-  EXPECT_EQ(totals.Frames, 3);
+  EXPECT_EQ(totals.Frames, 4);
   EXPECT_EQ(totals.ReusedFrames, 1);
+  EXPECT_NE(line, second);
 }
 
 TEST(ChartControlRepaintTest, AFrameWiderThanTheCacheLimitIsDrawnEveryTime) {
