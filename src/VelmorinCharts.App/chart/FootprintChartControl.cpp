@@ -5,7 +5,6 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindowStateChangeEvent>
 #include <exception>
 
 #include "VelmorinCharts.App/chart/PencilCursor.h"
