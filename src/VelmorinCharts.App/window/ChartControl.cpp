@@ -2,6 +2,6 @@
 
 namespace vc::app {
 
-ChartControl* NewChartControl(QWidget* parent) { return new ChartAreaPlaceholder(parent); }
+ChartControl* NewChartControl(QWidget* parent) { return new FootprintChartControl(parent); }
 
 }  // namespace vc::app

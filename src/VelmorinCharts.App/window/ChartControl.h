@@ -2,13 +2,13 @@
 
 #include <QWidget>
 
-#include "VelmorinCharts.App/window/ChartAreaPlaceholder.h"
+#include "VelmorinCharts.App/chart/FootprintChartControl.h"
 
 namespace vc::app {
 
 // The chart control every chart of a window is built with. It is attached to its engine after
 // the engine exists.
-using ChartControl = ChartAreaPlaceholder;
+using ChartControl = FootprintChartControl;
 
 ChartControl* NewChartControl(QWidget* parent = nullptr);
 

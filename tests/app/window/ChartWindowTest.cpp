@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QImage>
 #include <QPointer>
 #include <QTest>
 #include <memory>
@@ -102,9 +103,20 @@ TEST_F(ChartWindowTest, AFreshWindowRunsTheSimulatedFeedThroughAllItsEngines) {
     EXPECT_EQ(pane->Engine()->Latest()->Timeframe, &pane->Timeframe());
   }
   EXPECT_EQ(window->MainEngine()->Latest()->Timeframe, &core::Timeframes::M5);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return window->Chart()->Text().contains("Velas: "); }, kWaitMs));
-  EXPECT_TRUE(window->Chart()->Text().startsWith(QStringLiteral("ES · M5")));
+  EXPECT_EQ(window->Chart()->Engine(), window->MainEngine());
+  for (const SidePanePlaceholder* pane : window->Panes()) {
+    EXPECT_EQ(pane->Chart()->Engine(), pane->Engine());
+  }
+  // Shown, the chart lays out and draws the published candles.
+  window->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Chart()->Layout().has_value(); }, kWaitMs));
+  const QImage image = window->Chart()->grab().toImage();
+  const QRgb background = image.pixel(2, 2);
+  int differing = 0;
+  for (int y = 0; y < image.height(); y += 4) {
+    for (int x = 0; x < image.width(); x += 4) differing += image.pixel(x, y) != background;
+  }
+  EXPECT_GT(differing, 100);
 }
 
 TEST_F(ChartWindowTest, HistoryDaysOutsideTheirRangeTakeTheTimeframesDefault) {
