@@ -94,18 +94,26 @@ std::optional<QDateTime> LegalAcceptance::ParseMoment(const std::string& text) {
   const QString trimmed = QString::fromStdString(text).trimmed();
   if (trimmed.isEmpty()) return std::nullopt;
 
-  // The written form and any other ISO 8601 text; a zone, when given, is honoured.
-  const qsizetype separator = trimmed.indexOf(QLatin1Char('T'), 0, Qt::CaseInsensitive);
+  // The written form and any other ISO 8601 text, also with a blank in place of the T; a zone,
+  // when given, is honoured. Qt reads a date from the first ten characters whatever follows, so
+  // only a bare date may take that path: the time after it must not turn into midnight.
+  constexpr qsizetype kDateLength = 10;
+  qsizetype separator = trimmed.indexOf(QLatin1Char('T'), 0, Qt::CaseInsensitive);
+  if (separator < 0 && trimmed.size() > kDateLength && trimmed[kDateLength] == QLatin1Char(' ')) {
+    separator = kDateLength;
+  }
   if (separator < 0) {
     const QDate date = QDate::fromString(trimmed, Qt::ISODate);
-    if (date.isValid()) return AsUtc(date, QTime(0, 0));
+    if (date.isValid() && trimmed.size() == kDateLength) return AsUtc(date, QTime(0, 0));
   } else {
-    const QStringView time_part = QStringView(trimmed).mid(separator + 1);
+    QString iso = trimmed;
+    iso[separator] = QLatin1Char('T');
+    const QStringView time_part = QStringView(iso).mid(separator + 1);
     const bool has_zone = time_part.contains(QLatin1Char('Z'), Qt::CaseInsensitive) ||
                           time_part.contains(QLatin1Char('+')) ||
                           time_part.contains(QLatin1Char('-'));
     const QDateTime parsed =
-        QDateTime::fromString(has_zone ? trimmed : trimmed + QLatin1Char('Z'), Qt::ISODateWithMs);
+        QDateTime::fromString(has_zone ? iso : iso + QLatin1Char('Z'), Qt::ISODateWithMs);
     if (parsed.isValid()) return parsed.toUTC();
   }
 

@@ -136,6 +136,9 @@ TEST_F(LegalAcceptanceTest, MomentsWithoutAZoneAreUtcAndOffsetsAreHonoured) {
       {"2026-03-29T02:30:00", Utc(2026, 3, 29, 2, 30, 0)},
       {"2026-11-02T11:15:07.250+01:00", Utc(2026, 11, 2, 10, 15, 7, 250)},
       {"2026-11-02", Utc(2026, 11, 2, 0, 0, 0)},
+      // A blank in place of the T still carries the time; text after a date is no midnight.
+      {"2026-11-02 10:15:07", Utc(2026, 11, 2, 10, 15, 7)},
+      {"2026-11-02 por la tarde", std::nullopt},
       {"  2026-11-02T10:15:07Z  ", Utc(2026, 11, 2, 10, 15, 7)},
       {"2026-13-02T10:15:07Z", std::nullopt},
       {"", std::nullopt},
@@ -148,6 +151,14 @@ TEST_F(LegalAcceptanceTest, MomentsWithoutAZoneAreUtcAndOffsetsAreHonoured) {
                 QDateTime(QDate(2026, 11, 2), QTime(11, 15, 7), Qt::OffsetFromUTC, 3600)),
             "2026-11-02T10:15:07Z");
   EXPECT_EQ(LegalAcceptance::Format(std::nullopt), std::nullopt);
+}
+
+TEST_F(LegalAcceptanceTest, AnotherAcceptanceRewritesAStoredMomentWithItsTime) {
+  WriteFile(R"({"terms_version": "2026-10-30", "terms_accepted_at_utc": "2026-10-31 18:40:05"})");
+  Store().AcceptOrderRisk();
+  EXPECT_NE(FileText().find(R"("terms_accepted_at_utc": "2026-10-31T18:40:05Z")"),
+            std::string::npos)
+      << FileText();
 }
 
 TEST_F(LegalAcceptanceTest, AFailedWriteReachesTheCallerAndKeepsThePreviousFile) {
