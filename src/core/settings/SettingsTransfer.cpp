@@ -81,9 +81,11 @@ std::vector<std::string> SettingsTransfer::MirroredFiles(const std::string& fold
 }
 
 bool SettingsTransfer::IsAllowedName(std::string_view name) {
-  // Only a bare name of this folder: no separator of any platform, no drive, no "..".
+  // Only a bare name of this folder: no separator of any platform, no drive, no "..", and no
+  // control character: a NUL would end the name the system opens before the ".json" checked here.
+  const auto is_control = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
   if (name.empty() || name.find_first_of("/\\:") != std::string_view::npos || name == "." ||
-      name == "..") {
+      name == ".." || std::any_of(name.begin(), name.end(), is_control)) {
     return false;
   }
   if (Contains(FixedFiles, name) || Contains(ExportOnlyFiles, name)) return true;

@@ -51,8 +51,9 @@ struct SettingsTransfer {
   static std::vector<std::string> SettingsFiles(const std::string& folder);
   // SettingsFiles without the export-only files.
   static std::vector<std::string> MirroredFiles(const std::string& folder);
-  // Whether an import may write a file of that name: a bare file name that is a fixed or
-  // export-only file, or a ".json" file starting with "drawings" or "indicators-side".
+  // Whether an import may write a file of that name: a bare file name without control characters
+  // that is a fixed or export-only file, or a ".json" file starting with "drawings" or
+  // "indicators-side".
   static bool IsAllowedName(std::string_view name);
 
   // Writes the export document of the folder's settings files to the target; files that

@@ -106,7 +106,8 @@ TEST_F(SettingsTransferTest, ImportRefusesDocumentsThatAreNoExport) {
 TEST_F(SettingsTransferTest, ImportWritesOnlyAllowedNamesWhateverTheVersion) {
   Write(Bundle(), R"({"version": 7, "format": "velmorincharts-settings", "files": {
       "connections.json": {}, "sub/drawings.json": {}, "../drawings_9.json": {},
-      "drawings.txt": {}, "Hotkeys.json": {"bindings": {}}, "favorites.json": null,
+      "drawings.txt": {}, "drawings.txt\u0000.json": {}, "indicators-side\n.json": {},
+      "Hotkeys.json": {"bindings": {}}, "favorites.json": null,
       "drawings_5.json": {"ES": []}, "indicators-side-bottom.json": {}}})");
   EXPECT_EQ(SettingsTransfer::Import(Bundle(), Data()),
             (SettingsTransferResult{.Written = 2, .Refused = {}}));
@@ -202,6 +203,7 @@ TEST(SettingsTransferNamesTest, AllowsOnlyBareSettingsFileNames) {
       {"/drawings.json", false},
       {"", false},
       {"preferences.json.bak-original", false},
+      {"drawings\t.json", false},
   };
   for (const auto& [name, allowed] : cases) {
     EXPECT_EQ(SettingsTransfer::IsAllowedName(name), allowed) << name;
