@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <chrono>
@@ -50,10 +51,18 @@ void BackupWithRetry(SQLite::Database& destination, SQLite::Database& source) {
 bool TickStore::CreateBackupOnce(const std::string& source, const std::string& destination) {
   if (!std::filesystem::exists(source) || std::filesystem::exists(destination)) return false;
   SQLite::Database from(source, SQLite::OPEN_READONLY);
-  const std::string temporary = destination + ".tmp";
-  {
+  // A copy of this process's own: a copy left behind by a process that died, or being made by a
+  // second instance at the same moment, never gets in the way.
+  const std::string temporary =
+      destination + "." + std::to_string(QCoreApplication::applicationPid()) + ".tmp";
+  std::filesystem::remove(temporary);
+  try {
     SQLite::Database to(temporary, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     BackupWithRetry(to, from);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw;
   }
   // QFile::rename never replaces an existing file, so a backup made meanwhile is kept.
   if (!QFile::rename(QString::fromStdString(temporary), QString::fromStdString(destination))) {

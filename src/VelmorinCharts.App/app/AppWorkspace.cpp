@@ -105,8 +105,9 @@ void App::SaveWorkspace() {
   }
   try {
     workspace_.Save(workspace);
-  } catch (const std::system_error&) {
-    // A read-only or unreachable file keeps what it had; the user goes on either way.
+  } catch (const std::exception&) {
+    // A read-only or unreachable file, or a layout that cannot be written, keeps what the file
+    // had; the user goes on either way.
     core::AppLog::Warning("No se pudo guardar el espacio de trabajo en " + workspace_.Path(),
                           std::current_exception());
   }

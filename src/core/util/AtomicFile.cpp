@@ -118,6 +118,10 @@ void WriteAndReplace(const std::string& path, std::string_view bytes, const std:
     Descriptor file(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (file.Get() < 0) ThrowErrno("No se pudo crear", temp_path);
     try {
+      // The new file takes the access rights of the one it replaces, so a file the user
+      // restricted stays restricted.
+      struct stat existing {};
+      if (::stat(path.c_str(), &existing) == 0) ::fchmod(file.Get(), existing.st_mode & 07777);
       WriteAll(file.Get(), bytes, temp_path);
       if (::fsync(file.Get()) != 0) ThrowErrno("No se pudo escribir", temp_path);
       if (file.Close() != 0) ThrowErrno("No se pudo escribir", temp_path);

@@ -40,6 +40,16 @@ TEST_F(AtomicFileTest, ReplacesTheTargetAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
+TEST_F(AtomicFileTest, AReplacementKeepsTheAccessRightsOfTheFileItReplaces) {
+  const std::string path = PathOf("connections.json");
+  WriteRaw(path, "old");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  WriteFileAtomically(path, "new");
+  EXPECT_EQ(Content(path), "new");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(AtomicFileTest, TemporarySiblingNames) {
   EXPECT_EQ(TempSiblingPath("/d/preferences.json"), "/d/preferences.json.tmp");
   EXPECT_EQ(TempSiblingReplacingExtension("/d/hedge.json"), "/d/hedge.tmp");

@@ -34,6 +34,10 @@ class BackupTest : public ::testing::Test {
     return db.execAndGet("SELECT v FROM t").getInt();
   }
 
+  bool NoTemporaryFiles() const {
+    return QDir(dir_.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty();
+  }
+
   QTemporaryDir dir_;
   std::string source_ = PathOf("history.sqlite");
   std::string backup_ = source_ + ".bak-original";
@@ -42,18 +46,29 @@ class BackupTest : public ::testing::Test {
 TEST_F(BackupTest, MissingSourceMakesNoCopy) {
   EXPECT_FALSE(TickStore::CreateBackupOnce(source_, backup_));
   EXPECT_FALSE(std::filesystem::exists(backup_));
-  EXPECT_FALSE(std::filesystem::exists(backup_ + ".tmp"));
+  EXPECT_TRUE(NoTemporaryFiles());
 }
 
 TEST_F(BackupTest, CopiesOnceAndNeverOverwrites) {
   MakeSource(1);
   EXPECT_TRUE(TickStore::CreateBackupOnce(source_, backup_));
   EXPECT_EQ(ValueIn(backup_), 1);
-  EXPECT_FALSE(std::filesystem::exists(backup_ + ".tmp"));
+  EXPECT_TRUE(NoTemporaryFiles());
 
   MakeSource(2);
   EXPECT_FALSE(TickStore::CreateBackupOnce(source_, backup_));
   EXPECT_EQ(ValueIn(backup_), 1);
+}
+
+TEST_F(BackupTest, CopiesLeftBehindByEarlierRunsDoNotGetInTheWay) {
+  MakeSource(3);
+  for (const char* leftover : {".tmp", ".4242.tmp"}) {
+    QFile junk(QString::fromStdString(backup_ + leftover));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+  }
+  EXPECT_TRUE(TickStore::CreateBackupOnce(source_, backup_));
+  EXPECT_EQ(ValueIn(backup_), 3);
 }
 
 TEST_F(BackupTest, AnExistingFileAtTheDestinationIsKeptAsItIs) {
