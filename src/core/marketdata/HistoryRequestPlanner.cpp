@@ -12,8 +12,8 @@
 namespace vc::core {
 namespace {
 
-const CandleList& EmptyList() {
-  static const CandleList empty = std::make_shared<const std::vector<FootprintCandle>>();
+const SharedCandles& EmptyList() {
+  static const SharedCandles empty = std::make_shared<const std::vector<FootprintCandle>>();
   return empty;
 }
 
@@ -60,7 +60,8 @@ HistoryRequestPlan HistoryRequestPlanner::Plan(const IHistoryCache* cache,
   }
 }
 
-CandleList HistoryRequestPlanner::Merge(const CandleList& cached, const CandleList& fresh) {
+SharedCandles HistoryRequestPlanner::Merge(const SharedCandles& cached,
+                                           const SharedCandles& fresh) {
   if (!cached || cached->empty()) return fresh ? fresh : EmptyList();
   std::map<double, const FootprintCandle*> by_open_time;
   for (const FootprintCandle& candle : *cached) by_open_time[candle.OpenTime] = &candle;

@@ -11,14 +11,15 @@
 
 namespace vc::core {
 
-using CandleList = std::shared_ptr<const std::vector<FootprintCandle>>;
+// Bars handed between the cache, the planner and the feeds; not a snapshot's CandleList.
+using SharedCandles = std::shared_ptr<const std::vector<FootprintCandle>>;
 
 // What to ask a broker for when a chart opens: everything, or only the gap after the cached bars.
 struct HistoryRequestPlan {
   // None: the whole depth; else the TWS duration ending now ("1600 S", "2 D", "2 W").
   std::optional<std::string> GapDuration;
   // Cached bars to keep, ascending; never null, empty for a full download.
-  CandleList Cached;
+  SharedCandles Cached;
   // now - days x 86,400: where the requested window starts, also for a full download.
   double WindowStart = 0;
 
@@ -37,7 +38,7 @@ class HistoryRequestPlanner {
                                  double tick_size, double now);
   // Cached bars overlaid by fresh ones of the same open time, ascending; with nothing cached,
   // the fresh list itself.
-  static CandleList Merge(const CandleList& cached, const CandleList& fresh);
+  static SharedCandles Merge(const SharedCandles& cached, const SharedCandles& fresh);
   // The duration that covers the gap plus two bars, so the newest cached bar, which may have
   // been cached before it was complete, is downloaded again.
   static std::string GapDuration(const Timeframe& timeframe, double gap);

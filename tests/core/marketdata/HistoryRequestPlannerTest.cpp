@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+// The broker feeds plan history next to chart snapshots: both headers must live in one file.
+#include "core/marketdata/ChartSnapshot.h"
 #include "core/marketdata/HistoryDaysChoices.h"
 #include "core/marketdata/HistoryRequestPlanner.h"
 
@@ -153,7 +155,7 @@ TEST(HistoryRequestPlannerTest, MergeLetsFreshBarsWin) {
 
   const auto cached = std::make_shared<const std::vector<FootprintCandle>>(
       std::vector<FootprintCandle>{Bar(100, 1), Bar(200, 9)});
-  const CandleList merged = HistoryRequestPlanner::Merge(cached, fresh);
+  const SharedCandles merged = HistoryRequestPlanner::Merge(cached, fresh);
   ASSERT_EQ(merged->size(), 3u);
   EXPECT_EQ((*merged)[0], Bar(100, 1));
   EXPECT_EQ((*merged)[1], Bar(200, 2));
