@@ -18,6 +18,10 @@ constexpr std::chrono::milliseconds kRetryAfterFailure{100};
 
 int64_t MillisecondsToNanoseconds(int ms) { return int64_t{ms} * 1'000'000; }
 
+// The engine whose loop runs on this thread, so a handler that disposes its own engine is known
+// without reading the thread object another thread may be joining.
+thread_local const ChartEngine* running_engine = nullptr;
+
 int64_t SteadyNanoseconds() {
   const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
@@ -60,12 +64,21 @@ ChartEngine::~ChartEngine() { Dispose(); }
 void ChartEngine::Dispose() {
   stopping_.store(true, std::memory_order_release);
   inbox_.Complete();
+  // From the engine's own handler the loop ends once the handler returns. Joining, or waiting
+  // for the gate of another thread that is joining, would wait for ourselves.
+  if (running_engine == this) return;
   std::lock_guard lock(dispose_gate_);
-  if (!thread_.joinable()) return;
-  // From the engine's own handler the loop ends once the handler returns; joining would wait
-  // for ourselves.
-  if (std::this_thread::get_id() == thread_.get_id()) return;
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
+  // The loop has ended, so this thread is the inbox's only reader: what a late writer slipped in
+  // is dropped now rather than kept until the engine is destroyed.
+  DropQueued();
+}
+
+void ChartEngine::DropQueued() {
+  // A dropped flush cancels its future, so nobody waits for an engine that has ended.
+  Input dropped;
+  while (inbox_.TryRead(dropped)) {
+  }
 }
 
 void ChartEngine::SetPublishInterval(int ms) {
@@ -130,9 +143,10 @@ bool ChartEngine::ReceivingLiveData() const {
 }
 
 void ChartEngine::Run() {
-  AppLog::SetCurrentThreadName("motor " + instrument_->Symbol + " " +
-                               std::string(timeframe_->Code));
+  running_engine = this;
   try {
+    AppLog::SetCurrentThreadName("motor " + instrument_->Symbol + " " +
+                                 std::string(timeframe_->Code));
     Input input;
     while (!stopping_.load(std::memory_order_acquire)) {
       // Drain first: a publication never interrupts queued messages.
@@ -165,6 +179,7 @@ void ChartEngine::Run() {
   } catch (...) {
     AppLog::Uncaught(place_, std::current_exception());
   }
+  DropQueued();
 }
 
 void ChartEngine::Apply(Input& input) {

@@ -139,6 +139,8 @@ class ChartEngine : public QObject, public IChartInput {
   using Clock = std::chrono::steady_clock;
 
   void Run();
+  // Reader only: drops every queued message.
+  void DropQueued();
   void Apply(Input& input);
   void AddTick(const Tick& tick);
   void MarkHistoryRewritten();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -310,6 +311,48 @@ TEST(ChartEngineTest, DisposeEndsTheEngineAndLaterPostsFail) {
   QFuture<ChartSnapshotPtr> pending = busy->FlushAsync();
   busy.reset();
   pending.waitForFinished();  // cancelled or finished, never left hanging
+}
+
+// The window disposes its engines long before it destroys them: nothing queued may be kept, or
+// waited for, in between.
+TEST(ChartEngineTest, DisposeCancelsQueuedFlushesAndFreesQueuedTrades) {
+  ChartEngine engine(Es(), Timeframes::M1, 0);
+  auto batch = std::make_shared<std::vector<Tick>>();
+  for (int i = 0; i < 5000; ++i) batch->push_back(Trade(kT0 + i * 0.01, 100));
+  const std::weak_ptr<std::vector<Tick>> queued = batch;
+  for (int i = 0; i < 200; ++i) engine.PostTicks(batch);
+  batch.reset();
+  QFuture<ChartSnapshotPtr> pending = engine.FlushAsync();
+  engine.Dispose();
+  EXPECT_TRUE(pending.isFinished());
+  EXPECT_TRUE(queued.expired());
+}
+
+// A handler may dispose its own engine while the window disposes it from another thread.
+TEST(ChartEngineTest, DisposeFromAHandlerDoesNotDeadlockWithDisposeFromOutside) {
+  ChartEngine engine(Es(), Timeframes::M1, 0);
+  std::promise<void> publishing;
+  std::atomic<bool> first{true};
+  QObject::connect(&engine, &ChartEngine::Published, [&](ChartSnapshotPtr) {
+    if (!first.exchange(false)) return;
+    publishing.set_value();
+    // Once the other thread's Dispose has completed the inbox, it goes on to join this thread.
+    for (;;) {
+      try {
+        engine.PostQuote(1, 2);
+      } catch (const ObjectDisposedError&) {
+        break;
+      }
+      std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(20ms);
+    engine.Dispose();
+  });
+  engine.PostTick(Trade(kT0, 100));
+  publishing.get_future().wait();
+  std::thread disposer([&engine] { engine.Dispose(); });
+  disposer.join();
+  EXPECT_THROW(engine.PostQuote(1, 2), ObjectDisposedError);
 }
 
 TEST(ChartEngineTest, ManyWritersAndReadersShareTheEngineWithoutLocks) {
