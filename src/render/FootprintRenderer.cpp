@@ -10,6 +10,7 @@
 
 #include "core/marketdata/PriceMath.h"
 #include "core/util/Errors.h"
+#include "core/util/Rounding.h"
 #include "render/ChartFonts.h"
 #include "render/ChartPalette.h"
 #include "render/ColorText.h"
@@ -162,9 +163,11 @@ bool FootprintRenderer::RegularTypefaceCovers(QStringView text) const {
 
 QFont FootprintRenderer::FallbackFont(QStringView text, double size) {
   const std::optional<char32_t> missing = FirstMissing(QRawFont::fromFont(regular_), text);
-  const int pixel_size = std::max(1, static_cast<int>(std::lround(size)));
+  const int pixel_size = std::max(1, core::SaturatingToInt32(core::RoundAwayFromZero(size)));
   if (!missing) return ChartFonts::Sized(regular_, pixel_size);
-  const auto key = std::make_pair(*missing, size);
+  // Keyed by the pixel size the font gets: a size that is not a number would break the map's
+  // ordering and answer for every other size of the character.
+  const auto key = std::make_pair(*missing, pixel_size);
   if (const auto found = fallback_fonts_.find(key); found != fallback_fonts_.end()) {
     return found->second;
   }

@@ -84,7 +84,7 @@ class FootprintRenderer {
   bool RegularTypefaceCovers(QStringView text) const;
   // A font of the size whose typeface has the first character of the text that the regular
   // typeface lacks (the regular typeface when no installed font has it); made once per
-  // (character, size). Render thread.
+  // (character, whole pixel size). Render thread.
   QFont FallbackFont(QStringView text, double size);
 
   // The font of a gamma slot (0 … 3), made on first use on the bold or regular typeface.
@@ -199,7 +199,7 @@ class FootprintRenderer {
   ColumnPictureCache pictures_;
   QImage newest_layer_;  // render thread only
   std::unordered_map<std::string, QRgb, TransparentHash, std::equal_to<>> colors_;
-  std::map<std::pair<char32_t, double>, QFont> fallback_fonts_;
+  std::map<std::pair<char32_t, int>, QFont> fallback_fonts_;  // by (character, pixel size)
   std::array<std::optional<QFont>, GammaFontSlots> gamma_fonts_;
 };
 

@@ -38,6 +38,12 @@ bool TerminationSignals::Install() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    // A signal ignored by whoever started us stays ignored: nohup's hang-up, the interrupt of a
+    // job started in the background.
+    struct sigaction inherited = {};
+    if (::sigaction(signal_number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+      continue;
+    }
     ::sigaction(signal_number, &action, nullptr);
   }
   return true;

@@ -15,7 +15,8 @@ class TerminationSignals : public QObject {
   Q_OBJECT
 
  public:
-  // Sets the signal handlers (once per process); false when that was not possible.
+  // Sets the signal handlers (once per process), leaving alone a signal that is ignored as the
+  // process starts; false when that was not possible.
   static bool Install();
   // Starts listening; needs the application object. On a signal it logs, raises Received and
   // ends the loop. Null when Install failed.

@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdint>
 #include <functional>
 
 #include "core/settings/LegalAcceptance.h"
@@ -98,6 +101,36 @@ TEST_F(ProgramProcessTest, StartsWithItsLogAndEndsCleanlyOnTermination) {
   ASSERT_FALSE(second_lines.empty());
   EXPECT_THAT(second_lines.back(), HasSubstr("] Cierre de VelmorinCharts"));
   EXPECT_FALSE(QFile::exists(marker));
+}
+
+// The signals a process ignores, from the kernel's view of it.
+uint64_t IgnoredSignals(qint64 process_id) {
+  QFile status(QString("/proc/%1/status").arg(process_id));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("SigIgn:")) return line.mid(7).trimmed().toULongLong(nullptr, 16);
+  }
+  return 0;
+}
+
+TEST_F(ProgramProcessTest, ASignalIgnoredByWhoeverStartedItStaysIgnored) {
+  // Started the way nohup starts it: closing the terminal must not end the program.
+  QProcess process;
+  process.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+  Start(process, {});
+  // The handlers are in place before the log opens.
+  ASSERT_TRUE(WaitFor([&] { return LogShows(process, "] Arranque de VelmorinCharts"); }));
+  const std::string log = RunLogOf(process);
+  EXPECT_NE(IgnoredSignals(process.processId()) & (uint64_t{1} << (SIGHUP - 1)), 0u);
+  ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGHUP), 0);
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+  const auto lines = ReadLogLines(log);
+  EXPECT_EQ(CountLinesWith(lines, "] Señal de cierre 1 recibida"), 0);
+  EXPECT_EQ(CountLinesWith(lines, "] Señal de cierre 15 recibida"), 1);
 }
 
 TEST_F(ProgramProcessTest, DiagnosticModesRunWithoutLogOrMarker) {

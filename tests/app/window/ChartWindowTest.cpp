@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "core/util/AppLog.h"
 #include "core/util/Errors.h"
+#include "support/LogFileReader.h"
 
 namespace vc::app {
 namespace {
@@ -270,6 +274,26 @@ TEST_F(ChartWindowTest, AloneTheMainWindowSaysOnlyThatTheApplicationCloses) {
   QTest::mouseClick(dialog->SaveAndExitButton(), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !windows_[0]; }, kWaitMs));
   EXPECT_EQ(confirmed, 1);
+}
+
+TEST_F(ChartWindowTest, AFailureWhileCarryingOutTheExitAnswerIsLogged) {
+  QTemporaryDir dir;
+  const std::string log = core::AppLog::Configure(dir.filePath("logs").toStdString());
+  ChartWindow* main = Open(Inputs(std::nullopt, true));
+  main->SetOtherWindows([] { return std::vector<ChartWindow*>{}; });
+  main->show();
+  QObject::connect(main, &ChartWindow::MainCloseConfirmed,
+                   [] { throw std::runtime_error("guardado roto"); });
+  main->close();
+  ExitDialog* dialog = OpenExitDialog();
+  ASSERT_NE(dialog, nullptr);
+  QTest::mouseClick(dialog->SaveAndExitButton(), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  core::AppLog::Shutdown();
+
+  const std::vector<std::string> lines = test::ReadLogLines(log);
+  EXPECT_EQ(test::CountLinesWith(lines, "] Excepcion no capturada en hilo de la interfaz"), 1);
+  EXPECT_EQ(test::CountLinesWith(lines, "std::runtime_error: guardado roto"), 1);
 }
 
 TEST_F(ChartWindowTest, ASecondaryWindowClosesWithoutAsking) {

@@ -142,6 +142,15 @@ TEST(FootprintRendererTest, CharactersMissingFromTheTypefaceGetAFallbackFontOfTh
   EXPECT_EQ(renderer.FallbackFont(snowman, 11).pixelSize(), 11);
 }
 
+TEST(FootprintRendererTest, ASizeThatIsNotANumberLeavesTheOtherFallbackSizesAlone) {
+  FootprintRenderer renderer;
+  const QString snowman = QString::fromUcs4(U"\u2603");
+  EXPECT_EQ(renderer.FallbackFont(snowman, std::numeric_limits<double>::quiet_NaN()).pixelSize(),
+            1);
+  EXPECT_EQ(renderer.FallbackFont(snowman, 16).pixelSize(), 16);
+  EXPECT_EQ(renderer.FallbackFont(snowman, 9).pixelSize(), 9);
+}
+
 TEST(FootprintRendererTest, DashEffectsOfDrawingLineStyles) {
   EXPECT_EQ(FootprintRenderer::EffectFor(core::DrawingLineStyle::Dashed), DashedEffect);
   EXPECT_EQ(FootprintRenderer::EffectFor(core::DrawingLineStyle::Dotted), DottedEffect);
