@@ -77,21 +77,32 @@ void EReader::processMsgs() {
       item = std::move(queue_.front());
       queue_.pop_front();
     }
-    switch (item.Kind) {
-      case ItemKind::Closed:
-        client_->OnStreamClosed();
-        break;
-      case ItemKind::Failure:
-        client_->wrapper_->error(std::make_exception_ptr(TwsProtocolError(item.Text)));
-        break;
-      case ItemKind::Message:
-        try {
-          decoder_.ProcessMessage(item.Text);
-        } catch (const TwsProtocolError&) {
-          client_->wrapper_->error(std::current_exception());
-        }
-        break;
+    try {
+      Handle(item);
+    } catch (...) {
+      // The wake-up that brought the messages still queued was spent on this call: without a
+      // new one they would wait for the next message from TWS, which may never come.
+      signal_->issueSignal();
+      throw;
     }
+  }
+}
+
+void EReader::Handle(const Item& item) {
+  switch (item.Kind) {
+    case ItemKind::Closed:
+      client_->OnStreamClosed();
+      break;
+    case ItemKind::Failure:
+      client_->wrapper_->error(std::make_exception_ptr(TwsProtocolError(item.Text)));
+      break;
+    case ItemKind::Message:
+      try {
+        decoder_.ProcessMessage(item.Text);
+      } catch (const TwsProtocolError&) {
+        client_->wrapper_->error(std::current_exception());
+      }
+      break;
   }
 }
 

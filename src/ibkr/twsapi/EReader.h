@@ -26,7 +26,7 @@ class EReader {
   void Start();
   // Handles every queued message. A message that cannot be decoded is reported through the
   // exception form of error and the next one is handled; an exception thrown by the wrapper
-  // leaves the messages after it queued for the next call.
+  // leaves the messages after it queued for the next call and the signal issued again.
   void processMsgs();
 
  private:
@@ -37,6 +37,7 @@ class EReader {
   };
 
   void ReadLoop(int fd, std::string input);
+  void Handle(const Item& item);
   void Push(ItemKind kind, std::string text);
 
   EClientSocket* client_;

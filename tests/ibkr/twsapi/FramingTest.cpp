@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +127,33 @@ TEST_F(Framing, EDisconnectUnblocksTheReaderAndReportsTheCloseOnce) {
 
   EXPECT_EQ(wrapper.LinesOf("connectionClosed").size(), 1u);
   EXPECT_TRUE(own_tws.WaitForNoClient());
+}
+
+TEST(ReaderSignal, AThrowingHandlerLeavesTheRestQueuedAndTheSignalIssued) {
+  FakeTws tws;
+  tws.SetWelcome({});
+  vc::test::RecordingWrapper wrapper;
+  wrapper.OnLine = [](const std::string& line) {
+    if (line == "nextValidId 9") throw std::runtime_error("fallo del receptor");
+  };
+  vc::ibkr::EReaderMonitorSignal unbounded;
+  vc::ibkr::EClientSocket socket(&wrapper, &unbounded);
+  ASSERT_TRUE(socket.eConnect("127.0.0.1", tws.Port(), 3));
+  vc::ibkr::EReader reader(&socket, &unbounded);
+  reader.Start();
+  ASSERT_TRUE(tws.WaitForRequest(71));
+  tws.SendCoalesced({TwsMessages::NextValidId(9), TwsMessages::CurrentTimeInMillis(5)});
+
+  unbounded.waitForSignal();
+  EXPECT_THROW(reader.processMsgs(), std::runtime_error);
+  // The gateway's loop waits again: what is still queued must wake it without more traffic.
+  auto woken = std::async(std::launch::async, [&] { unbounded.waitForSignal(); });
+  const bool ready = woken.wait_for(FakeTws::kWaitBound) == std::future_status::ready;
+  if (!ready) unbounded.issueSignal();  // only to let the waiting thread end
+  woken.wait();
+  ASSERT_TRUE(ready);
+  reader.processMsgs();
+  EXPECT_EQ(wrapper.Lines(), (Lines{"nextValidId 9", "currentTimeInMillis 5"}));
 }
 
 TEST_F(Framing, RequestsWithoutAConnectionAreReportedNotSent) {
