@@ -298,7 +298,7 @@ void EDecoder::ContractData(FieldReader& in) const {
   details.LiquidHours = in.Text();
   details.EvRule = in.Text();
   details.EvMultiplier = in.Double();
-  int sec_ids = in.Int();
+  int sec_ids = in.ListLength(2);
   for (int i = 0; i < sec_ids; ++i) {
     TagValue tag_value;
     tag_value.Tag = in.Text();
@@ -315,14 +315,13 @@ void EDecoder::ContractData(FieldReader& in) const {
   details.SizeIncrement = in.Dec();
   details.SuggestedSizeIncrement = in.Dec();
   if (contract.SecType == "FUND") in.Skip(17);  // fund data the program does not use
-  int ineligibility_reasons = in.Int();
-  in.Skip(2 * ineligibility_reasons);
+  in.Skip(2 * in.ListLength(2));                // ineligibility reasons: id and description
   wrapper_->contractDetails(req_id, details);
 }
 
 void EDecoder::SymbolSamples(FieldReader& in) const {
   int req_id = in.Int();
-  int count = in.Int();
+  int count = in.ListLength(8);
   std::vector<ContractDescription> descriptions;
   for (int i = 0; i < count; ++i) {
     ContractDescription description;
@@ -332,7 +331,7 @@ void EDecoder::SymbolSamples(FieldReader& in) const {
     contract.SecType = in.Text();
     contract.PrimaryExch = in.Text();
     contract.Currency = in.Text();
-    int derivative_count = in.Int();
+    int derivative_count = in.ListLength();
     for (int j = 0; j < derivative_count; ++j) {
       description.DerivativeSecTypes.push_back(in.Text());
     }
@@ -349,10 +348,10 @@ void EDecoder::SecurityDefinitionOptionParameter(FieldReader& in) const {
   int underlying_con_id = in.Int();
   std::string trading_class = in.Text();
   std::string multiplier = in.Text();
-  int expiration_count = in.Int();
+  int expiration_count = in.ListLength();
   std::vector<std::string> expirations;
   for (int i = 0; i < expiration_count; ++i) expirations.push_back(in.Text());
-  int strike_count = in.Int();
+  int strike_count = in.ListLength();
   std::vector<double> strikes;
   for (int i = 0; i < strike_count; ++i) strikes.push_back(in.Double());
   wrapper_->securityDefinitionOptionParameter(req_id, exchange, underlying_con_id, trading_class,
@@ -361,7 +360,7 @@ void EDecoder::SecurityDefinitionOptionParameter(FieldReader& in) const {
 
 void EDecoder::HistoricalData(FieldReader& in) const {
   int req_id = in.Int();
-  int count = in.Int();
+  int count = in.ListLength(8);
   for (int i = 0; i < count; ++i) {
     Bar bar;
     bar.Time = in.Text();
@@ -378,9 +377,9 @@ void EDecoder::HistoricalData(FieldReader& in) const {
 
 void EDecoder::HistoricalTicksLast(FieldReader& in) const {
   int req_id = in.Int();
-  int count = in.Int();
+  int count = in.ListLength(6);
   std::vector<HistoricalTickLast> ticks;
-  ticks.reserve(count > 0 && count <= 100000 ? static_cast<size_t>(count) : 0);
+  ticks.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     HistoricalTickLast tick;
     tick.Time = in.Long();

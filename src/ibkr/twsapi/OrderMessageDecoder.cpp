@@ -104,7 +104,7 @@ void EDecoder::OpenOrder(FieldReader& in) const {
   in.Skip(2);  // basisPoints, basisPointsType
 
   contract.ComboLegsDescrip = in.Text();
-  int combo_legs = in.Int();
+  int combo_legs = in.ListLength(8);
   for (int i = 0; i < combo_legs; ++i) {
     ComboLeg leg;
     leg.ConId = in.Int();
@@ -117,19 +117,19 @@ void EDecoder::OpenOrder(FieldReader& in) const {
     leg.ExemptCode = in.Int();
     contract.ComboLegs.push_back(std::move(leg));
   }
-  in.Skip(in.Int());      // per-leg prices
-  in.Skip(2 * in.Int());  // smart combo routing parameters (tag, value)
+  in.Skip(in.ListLength());       // per-leg prices
+  in.Skip(2 * in.ListLength(2));  // smart combo routing parameters (tag, value)
 
   in.Skip(2);  // scaleInitLevelSize, scaleSubsLevelSize
   double scale_price_increment = in.DoubleMax();
   if (scale_price_increment != kUnsetDouble && scale_price_increment > 0) in.Skip(7);
-  if (!in.Text().empty()) in.Skip();              // hedgeType, then its parameter
-  in.Skip();                                      // optOutSmartRouting
-  in.Skip(2);                                     // clearingAccount, clearingIntent
-  in.Skip();                                      // notHeld
-  if (in.Bool()) in.Skip(3);                      // delta-neutral contract: conId, delta, price
-  if (!in.Text().empty()) in.Skip(2 * in.Int());  // algoStrategy, then its parameters
-  in.Skip();                                      // solicited
+  if (!in.Text().empty()) in.Skip();  // hedgeType, then its parameter
+  in.Skip();                          // optOutSmartRouting
+  in.Skip(2);                         // clearingAccount, clearingIntent
+  in.Skip();                          // notHeld
+  if (in.Bool()) in.Skip(3);          // delta-neutral contract: conId, delta, price
+  if (!in.Text().empty()) in.Skip(2 * in.ListLength(2));  // algoStrategy, then its parameters
+  in.Skip();                                              // solicited
 
   order.WhatIf = in.Bool();
   state.Status = in.Text();
@@ -150,7 +150,7 @@ void EDecoder::OpenOrder(FieldReader& in) const {
   in.Skip(9);  // the same margins outside regular hours
   state.SuggestedSize = in.Dec();
   state.RejectReason = in.Text();
-  in.Skip(7 * in.Int());  // allocations: account and six figures each
+  in.Skip(7 * in.ListLength(7));  // allocations: account and six figures each
   state.WarningText = in.Text();
 
   // Nothing after the what-if state is needed to route orders, so a shorter tail than this

@@ -187,6 +187,15 @@ void FieldReader::Skip(int count) {
   for (int i = 0; i < count; ++i) View();
 }
 
+int FieldReader::ListLength(int fields_each) {
+  const int count = Int();
+  const size_t left = next_ < fields_.size() ? fields_.size() - next_ : 0;
+  if (count < 0 || static_cast<size_t>(count) > left / static_cast<size_t>(fields_each)) {
+    throw TwsProtocolError("longitud de lista no válida: " + std::to_string(count));
+  }
+  return count;
+}
+
 std::string DecodeUnicodeEscapes(std::string_view text) {
   if (text.find("\\u") == std::string_view::npos) return std::string(text);
   std::string out;

@@ -68,6 +68,10 @@ class FieldReader {
   bool Bool();
   Decimal Dec();  // empty or the API's unset texts: kUnsetDecimal
   void Skip(int count = 1);
+  // The length of a list whose elements take fields_each fields: a negative length, or one
+  // longer than the fields left, is a TwsProtocolError, so a corrupt count cannot make the
+  // reader skip a wrapped-around number of fields or loop far past the message.
+  int ListLength(int fields_each = 1);
 
   bool AtEnd() const { return next_ >= fields_.size(); }
   size_t Count() const { return fields_.size(); }

@@ -98,6 +98,30 @@ TEST(WireFormat, MalformedNumbersAreProtocolErrors) {
   EXPECT_THROW(in.Int(), TwsProtocolError);
 }
 
+TEST(WireFormat, ListLengthsMustFitTheFieldsLeft) {
+  struct Case {
+    std::string payload;
+    int fields_each;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"2\0a\0b\0c\0d\0"s, 2, true},
+      {"0\0"s, 7, true},
+      {"3\0a\0b\0c\0d\0"s, 2, false},
+      {"-1\0a\0"s, 1, false},
+      // 7 times this wraps a 32-bit int around to a negative number.
+      {"400000000\0a\0"s, 7, false},
+  };
+  for (const Case& c : cases) {
+    FieldReader in(c.payload);
+    if (c.valid) {
+      EXPECT_EQ(in.ListLength(c.fields_each), c.payload[0] - '0') << c.payload;
+    } else {
+      EXPECT_THROW(in.ListLength(c.fields_each), TwsProtocolError) << c.payload;
+    }
+  }
+}
+
 TEST(WireFormat, OptionalRestReadsMissingFieldsAsEmpty) {
   const std::string payload = "1\0"s;
   FieldReader in(payload);
