@@ -87,7 +87,10 @@ std::vector<Fill> PaperBroker::OnQuote(std::optional<double> bid, std::optional<
   if (!fills.empty()) {
     SyncProtectiveStop();
     ResizeExitOrders(before);
-    if (before != 0 && book_.Position == 0) CancelLeftoverExits(before);
+    // A position opened and closed on this one quote leaves exits of its own behind (those the
+    // position ran out for): they go like the exits of a position held before the quote.
+    const int32_t closed = before != 0 ? before : (exited ? last_open : 0);
+    if (closed != 0 && book_.Position == 0) CancelLeftoverExits(closed);
   }
   return fills;
 }

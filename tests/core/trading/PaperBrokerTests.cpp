@@ -166,6 +166,18 @@ TEST(PaperBrokerTest, SecondExitOfAGapTakesOnlyWhatIsLeft) {
   EXPECT_EQ(broker.RealizedPoints(), -6);
 }
 
+TEST(PaperBrokerTest, PositionOpenedAndClosedOnOneQuoteLeavesNoExitBehind) {
+  PaperBroker broker(kTick);
+  broker.PlaceOrder(Side::Buy, OrderKind::Stop, 109, 1);    // entry
+  broker.PlaceOrder(Side::Sell, OrderKind::Limit, 110, 1);  // two targets
+  broker.PlaceOrder(Side::Sell, OrderKind::Limit, 110, 1);
+  EXPECT_EQ(broker.OnQuote(110, 110.25).size(), 2u);
+  EXPECT_TRUE(broker.IsFlat());
+  EXPECT_TRUE(broker.Orders().empty());
+  EXPECT_TRUE(broker.OnQuote(110, 110.25).empty());
+  EXPECT_TRUE(broker.IsFlat());
+}
+
 TEST(PaperBrokerTest, OneOrderLargerThanThePositionStillReversesIt) {
   PaperBroker broker = OpenedAt100(Side::Buy, 1);
   broker.PlaceOrder(Side::Sell, OrderKind::Market, 0, 3);
