@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <variant>
 
@@ -85,6 +86,12 @@ std::size_t HashValue(const Message& m, const FieldDescriptor* f, int index) {
   return std::hash<Value>{}(ReadValue(m, f, index, scratch));
 }
 
+std::string PrintText(const Message& message) {
+  std::string text;
+  if (google::protobuf::util::MessageToJsonString(message, &text).ok()) return text;
+  return message.ShortDebugString();
+}
+
 }  // namespace
 
 bool Equals(const Message& a, const Message& b) {
@@ -127,9 +134,18 @@ std::size_t Hash(const Message& message) {
 }
 
 std::string ToString(const Message& message) {
-  std::string text;
-  if (google::protobuf::util::MessageToJsonString(message, &text).ok()) return text;
-  return message.ShortDebugString();
+  // The text form is what lands in logs, and the login request carries the user's password in
+  // clear: the printed copy shows that it is set, never its value.
+  const FieldDescriptor* password = message.GetDescriptor()->FindFieldByName("password");
+  if (password != nullptr && !password->is_repeated() &&
+      password->cpp_type() == FieldDescriptor::CPPTYPE_STRING &&
+      message.GetReflection()->HasField(message, password)) {
+    std::unique_ptr<Message> masked(message.New());
+    masked->CopyFrom(message);
+    masked->GetReflection()->SetString(masked.get(), password, "***");
+    return PrintText(*masked);
+  }
+  return PrintText(message);
 }
 
 }  // namespace vc::rithmic

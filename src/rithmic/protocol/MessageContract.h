@@ -18,7 +18,8 @@ bool Equals(const google::protobuf::Message& a, const google::protobuf::Message&
 std::size_t Hash(const google::protobuf::Message& message);
 
 // The message as the runtime's JSON text: lowerCamelCase names, present fields only, in field
-// number order. Should the JSON printer refuse a message, the runtime's one-line debug text.
+// number order. Should the JSON printer refuse a message, the runtime's one-line debug text. A
+// password field prints "***" in place of its value.
 std::string ToString(const google::protobuf::Message& message);
 
 }  // namespace vc::rithmic

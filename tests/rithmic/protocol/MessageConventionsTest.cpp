@@ -250,6 +250,20 @@ TEST(MessageConventionsTest, ToStringIsJsonOfPresentFieldsInNumberOrder) {
   EXPECT_EQ(ToString(rti::ForcedLogout()), "{}");
 }
 
+TEST(MessageConventionsTest, ToStringNeverShowsThePassword) {
+  rti::RequestLogin login;
+  login.set_template_id(10);
+  login.set_user("trader");
+  login.set_password("s3cr3t-Pw");
+  EXPECT_EQ(ToString(login), R"({"password":"***","user":"trader","templateId":10})");
+  // The message itself still carries it, byte for byte.
+  EXPECT_EQ(login.password(), "s3cr3t-Pw");
+
+  rti::RequestLogin without;
+  without.set_template_id(10);
+  EXPECT_EQ(ToString(without), R"({"templateId":10})");
+}
+
 TEST(MessageConventionsTest, MalformedBodyFailsTheParse) {
   const std::vector<std::string_view> malformed = {
       "98 B6",                                      // truncated key
