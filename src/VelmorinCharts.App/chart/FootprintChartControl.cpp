@@ -1,6 +1,7 @@
 #include "VelmorinCharts.App/chart/FootprintChartControl.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -106,7 +107,11 @@ void FootprintChartControl::RepaintIfMissed() {
   if (on_screen && gate_->TakeMissedPublication()) RequestRepaint(RepaintMissed);
 }
 
-void FootprintChartControl::RefreshBarTimer() { RepaintIfMissed(); }
+void FootprintChartControl::RefreshBarTimer() {
+  RepaintIfMissed();
+  // The countdown of the bar timer changes every second; it repaints with the live data.
+  if (timer_settings_ && IsOnScreen()) RepaintBatcher::Shared().Request(this, chart_key_);
+}
 
 void FootprintChartControl::WatchWindow() {
   QWidget* top = window();
@@ -203,7 +208,12 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
         *pending_range_start_, pointer_ ? std::optional<double>(pointer_->x()) : std::nullopt};
   }
   inputs.Drawings = CurrentDrawingsOverlay();
+  if (show_macro_events_ && macro_events_ && !macro_events_->empty()) {
+    inputs.MacroEvents = macro_events_;
+  }
   inputs.Crt = crt_;
+  inputs.BarTimer = timer_settings_;
+  if (timer_settings_) frame.TimerSecond = QDateTime::currentSecsSinceEpoch();
   inputs.NoLiveData = is_live_data_ && !is_live_data_();
   frame.Style = renderer_->Style.load();
   frame.FootprintMode = renderer_->FootprintMode.load();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VelmorinCharts.App/chart/CrosshairPoint.h"
@@ -24,7 +25,9 @@
 #include "core/drawings/DrawingPoint.h"
 #include "core/drawings/DrawingStyle.h"
 #include "core/drawings/DrawingsOverlay.h"
+#include "core/indicators/BarTimerSettings.h"
 #include "core/indicators/RangeProfile.h"
+#include "core/market/MacroEvent.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/settings/WindowLayout.h"
 #include "core/structure/CrtSettings.h"
@@ -100,6 +103,17 @@ class FootprintChartControl : public QWidget {
   void SetShowBarStats(bool show);         // repaints
   void SetShowContractNumbers(bool show);  // repaints
   void SetCrt(std::optional<core::CrtSettings> crt);
+  // Economic events drawn on the chart; the owner repaints.
+  void SetMacroEvents(core::MacroEventList events) { macro_events_ = std::move(events); }
+  const core::MacroEventList& MacroEvents() const { return macro_events_; }
+  // False hides the macro events; the owner repaints.
+  void SetShowMacroEvents(bool show) { show_macro_events_ = show; }
+  bool ShowMacroEvents() const { return show_macro_events_; }
+  // The bar timer is shown with these settings; while set, the chart repaints every second.
+  void SetTimerSettings(const std::optional<core::BarTimerSettings>& settings);
+  const std::shared_ptr<const core::BarTimerSettings>& TimerSettings() const {
+    return timer_settings_;
+  }
   // False from the function marks the frame as not live; none counts as live.
   void SetIsLiveData(std::function<bool()> is_live_data);
   void SetRenderStats(std::shared_ptr<RenderStats> stats);
@@ -261,6 +275,9 @@ class FootprintChartControl : public QWidget {
   bool sync_timer_pending_ = false;
 
   std::optional<core::CrtSettings> crt_;
+  std::shared_ptr<const core::BarTimerSettings> timer_settings_;
+  core::MacroEventList macro_events_;
+  bool show_macro_events_ = true;
   std::function<bool()> is_live_data_;
   std::shared_ptr<RenderStats> render_stats_;
   std::function<std::optional<std::string>(const QKeyEvent&)> key_action_;

@@ -35,6 +35,16 @@ void FootprintChartControl::SetShowContractNumbers(bool show) {
 
 void FootprintChartControl::SetCrt(std::optional<core::CrtSettings> crt) { crt_ = std::move(crt); }
 
+void FootprintChartControl::SetTimerSettings(
+    const std::optional<core::BarTimerSettings>& settings) {
+  if (!settings) {
+    timer_settings_.reset();
+  } else if (!timer_settings_ || !(*timer_settings_ == *settings)) {
+    // Frames hold the settings they were drawn with; an equal value keeps the same object.
+    timer_settings_ = std::make_shared<const core::BarTimerSettings>(*settings);
+  }
+}
+
 void FootprintChartControl::SetIsLiveData(std::function<bool()> is_live_data) {
   is_live_data_ = std::move(is_live_data);
 }

@@ -5,9 +5,19 @@
 
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "VelmorinCharts.App/diagnostics/RenderStats.h"
+#include "core/indicators/BarTimerSettings.h"
 #include "render/FootprintRenderer.h"
 
 namespace vc::app {
+namespace {
+
+// Both absent, or equal values.
+bool SameSettings(const std::shared_ptr<const core::BarTimerSettings>& a,
+                  const std::shared_ptr<const core::BarTimerSettings>& b) {
+  return a == b || (a && b && *a == *b);
+}
+
+}  // namespace
 
 bool FootprintFrame::operator==(const FootprintFrame& other) const {
   const render::FrameInputs& a = Inputs;
@@ -17,11 +27,11 @@ bool FootprintFrame::operator==(const FootprintFrame& other) const {
   return Snapshot == other.Snapshot && Layout == other.Layout && a.Crosshair == b.Crosshair &&
          a.PendingRange == b.PendingRange && a.Drawings == b.Drawings && !a.TradingLines &&
          !b.TradingLines && a.MacroEvents == b.MacroEvents && a.Trades == b.Trades &&
-         a.Crt == b.Crt && a.Gamma == b.Gamma && a.BarTimer == b.BarTimer &&
+         a.Crt == b.Crt && a.Gamma == b.Gamma && SameSettings(a.BarTimer, b.BarTimer) &&
          a.CrtStatistics == b.CrtStatistics && a.NoLiveData == b.NoLiveData &&
          Style == other.Style && FootprintMode == other.FootprintMode &&
-         ShowCandlePointOfControl == other.ShowCandlePointOfControl && Width == other.Width &&
-         Height == other.Height;
+         ShowCandlePointOfControl == other.ShowCandlePointOfControl &&
+         TimerSecond == other.TimerSecond && Width == other.Width && Height == other.Height;
 }
 
 FootprintDrawOperation::FootprintDrawOperation(FootprintFrame frame,

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "VelmorinCharts.App/chart/FrameCache.h"
 #include "core/chart/FootprintLayout.h"
@@ -29,6 +30,9 @@ struct FootprintFrame {
   core::ChartStyle Style = core::ChartStyle::Candles;
   bool FootprintMode = true;
   bool ShowCandlePointOfControl = false;
+  // The wall-clock second of a frame that shows the bar timer, whose countdown makes a frame of
+  // another second a different frame; none without the timer.
+  std::optional<int64_t> TimerSecond;
   double Width = 0;  // bounds: (0, 0, Width, Height) in device-independent pixels
   double Height = 0;
 

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "VelmorinCharts.App/chart/FootprintChartControl.h"
@@ -146,6 +147,55 @@ TEST(ChartControlRepaintTest, AnUnchangedFrameIsServedFromTheFrameCache) {
   EXPECT_EQ(totals.Frames, 4);
   EXPECT_EQ(totals.ReusedFrames, 1);
   EXPECT_NE(line, second);
+}
+
+TEST(ChartControlRepaintTest, MacroEventsAreInTheFrameOnlyWhileShown) {
+  FootprintChartControl control;
+  control.resize(640, 400);
+  control.Attach(test::EngineWithCandles(30));
+  control.grab();
+  RenderLoad::Take();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool new_frame;
+  };
+  const auto events = std::make_shared<const std::vector<core::MacroEvent>>(
+      std::vector<core::MacroEvent>{{"IPC", "USD", test::FirstOpen + 600, "High", "3.1%", "3.0%"}});
+  const Step steps[] = {
+      {"events set", [&] { control.SetMacroEvents(events); }, true},
+      {"nothing changed", [] {}, false},
+      {"events hidden", [&] { control.SetShowMacroEvents(false); }, true},
+      {"other events while hidden", [&] { control.SetMacroEvents(nullptr); }, false},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    control.grab();
+    LoadTotals totals;
+    totals.Take();
+    EXPECT_EQ(totals.Frames, 1) << step.name;
+    EXPECT_EQ(totals.ReusedFrames, step.new_frame ? 0 : 1) << step.name;
+  }
+}
+
+TEST(ChartControlRepaintTest, WithTheBarTimerShownTheChartRepaintsEverySecond) {
+  const auto engine = test::EngineWithCandles(30);
+  FootprintChartControl control;
+  control.resize(640, 400);
+  control.Attach(engine);
+  control.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+  Settle();
+  control.SetTimerSettings(core::BarTimerSettings{});
+  RenderLoad::Take();
+  // No publication arrives: only the one-second tick asks the batcher.
+  LoadTotals totals;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&totals] {
+        totals.Take();
+        return totals.Origin(RepaintBatcher::FlushOrigin) > 0 && totals.Frames > 0;
+      },
+      3000));
 }
 
 TEST(ChartControlRepaintTest, AFrameWiderThanTheCacheLimitIsDrawnEveryTime) {

@@ -240,6 +240,34 @@ TEST(ChartControlStateTest, PointerMovesPublishTheCrosshairTimeAndPrice) {
   EXPECT_FALSE(moved.last()[0].value<std::optional<CrosshairPoint>>().has_value());
 }
 
+TEST(ChartControlStateTest, BarTimerSettingsOfEqualValueKeepTheFrameAndEachSecondIsANewOne) {
+  FootprintChartControl control;
+  control.SetTimerSettings(core::BarTimerSettings{});
+  const auto first = control.TimerSettings();
+  control.SetTimerSettings(core::BarTimerSettings{});
+  EXPECT_EQ(control.TimerSettings(), first);
+  core::BarTimerSettings red;
+  red.TextColor = "#ffff0000";
+  control.SetTimerSettings(red);
+  EXPECT_NE(control.TimerSettings(), first);
+  control.SetTimerSettings(std::nullopt);
+  EXPECT_EQ(control.TimerSettings(), nullptr);
+
+  FootprintFrame a;
+  a.Inputs.BarTimer = std::make_shared<const core::BarTimerSettings>();
+  a.TimerSecond = 100;
+  FootprintFrame b = a;
+  b.Inputs.BarTimer = std::make_shared<const core::BarTimerSettings>();
+  EXPECT_EQ(a, b);  // equal values in two objects
+  b.TimerSecond = 101;
+  EXPECT_FALSE(a == b) << "the countdown of another second";
+  b.TimerSecond = 100;
+  b.Inputs.BarTimer = std::make_shared<const core::BarTimerSettings>(red);
+  EXPECT_FALSE(a == b);
+  b.Inputs.BarTimer = nullptr;
+  EXPECT_FALSE(a == b);
+}
+
 TEST(ChartControlStateTest, LosingTheFocusReleasesTheSpaceKey) {
   FootprintChartControl control;
   control.SetSpaceHeld(true);
