@@ -123,6 +123,7 @@ class FootprintChartControl : public QWidget {
   void SetFixedCandlesToFit(int32_t count);
   // Upper bound of the candles auto zoom fits; 0 or less means no bound.
   void SetMaxCandlesToFit(int32_t count);
+  int32_t MaxCandlesToFit() const { return max_candles_to_fit_; }
   void SetHasStrategies(bool has_strategies);
   bool HasStrategies() const { return has_strategies_; }
 

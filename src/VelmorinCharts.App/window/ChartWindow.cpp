@@ -9,6 +9,7 @@
 #include "VelmorinCharts.App/Styles/Theme.h"
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
 #include "core/util/Rounding.h"
+#include "render/FootprintRenderer.h"
 
 namespace vc::app {
 
@@ -28,6 +29,8 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   chart_ = NewChartControl(this);
   TakeServices(inputs);
+  chart_->SetShowContractNumbers(preferences_.ShowContractNumbers);
+  chart_->SetNumbersMinZoom(preferences_.NumbersMinZoom);
   indicators_path_ = std::move(inputs.IndicatorsPath);
   instrument_ = core::Instruments::Get(inputs.Symbol);
   BuildMainEngine();
@@ -35,10 +38,9 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   BuildSidePanes(saved_side_timeframes);
   tick_store_ = std::move(inputs.TickStore);
   BuildChartGroup(saved_side_timeframes);
-  if (layout_) {
-    footprint_mode_ = layout_->FootprintMode;
-    style_ = layout_->Style;
-  }
+  SetFootprintMode(layout_ ? layout_->FootprintMode : true);
+  SetChartStyle(layout_ ? layout_->Style : core::ChartStyle::Candles);
+  ApplyCandlePreferences();
   simulated_feed_ = std::make_unique<SimulatedFeedDriver>(*group_, instrument_, simulated_seed_);
   chart_->Attach(main_engine_);
   setWindowIcon(Theme::AppIcon());
@@ -96,8 +98,11 @@ void ChartWindow::BuildSidePanes(const std::vector<const core::Timeframe*>& save
   const core::Timeframe* defaults[] = {top, bottom};
   for (size_t i = 0; i < saved.size(); ++i) {
     const core::Timeframe& side = saved[i] != nullptr ? *saved[i] : *defaults[i];
-    panes_.push_back(
-        new SidePanePlaceholder(instrument_, side, preferences_.RepaintIntervalMs, this));
+    auto* pane = new SidePanePlaceholder(instrument_, side, preferences_.RepaintIntervalMs, this);
+    panes_.push_back(pane);
+    pane->Chart()->SetShowContractNumbers(preferences_.ShowContractNumbers);
+    pane->Chart()->SetNumbersMinZoom(
+        preferences_.NumbersMinZoomOfSide(static_cast<core::SidePaneSide>(i)));
   }
 }
 
@@ -112,6 +117,44 @@ void ChartWindow::BuildChartGroup(const std::vector<const core::Timeframe*>& sav
         layout_ && i < layout_->SideHistoryDays.size() ? layout_->SideHistoryDays[i] : 0;
     panes_[i]->ShowHistoryDays(group_->SideTimeframe(index, *timeframe_), days);
     group_->SetSideHistoryDays(index, panes_[i]->HistoryDays());
+  }
+}
+
+std::vector<ChartControl*> ChartWindow::AllCharts() const {
+  std::vector<ChartControl*> charts{chart_};
+  for (const SidePanePlaceholder* pane : panes_) charts.push_back(pane->Chart());
+  return charts;
+}
+
+void ChartWindow::SetFootprintMode(bool on) {
+  footprint_mode_ = on;
+  for (ChartControl* chart : AllCharts()) {
+    if (chart->Renderer().FootprintMode.load() == on) continue;
+    chart->Renderer().FootprintMode.store(on);
+    chart->RequestRepaint(ChartControl::RepaintView);
+  }
+}
+
+void ChartWindow::SetChartStyle(core::ChartStyle style) {
+  style_ = style;
+  for (ChartControl* chart : AllCharts()) {
+    if (chart->Renderer().Style.load() == style) continue;
+    chart->Renderer().Style.store(style);
+    chart->RequestRepaint(ChartControl::RepaintView);
+  }
+}
+
+void ChartWindow::ApplyCandlePreferences() {
+  for (ChartControl* chart : AllCharts()) {
+    if (chart->Renderer().ShowCandlePointOfControl.load() !=
+        preferences_.ShowCandlePointOfControl) {
+      chart->Renderer().ShowCandlePointOfControl.store(preferences_.ShowCandlePointOfControl);
+      chart->RequestRepaint(ChartControl::RepaintView);
+    }
+    if (chart->MaxCandlesToFit() != preferences_.AutoZoomCandles) {
+      chart->SetMaxCandlesToFit(preferences_.AutoZoomCandles);
+      chart->RequestRepaint(ChartControl::RepaintView);
+    }
   }
 }
 

@@ -60,6 +60,12 @@ class ChartWindow : public QWidget {
   // The window as it is now, for the workspace file.
   core::WindowLayout CaptureLayout() const;
 
+  // The main chart first, then the side panes' charts in pane order.
+  std::vector<ChartControl*> AllCharts() const;
+  // Chart appearance of every chart of the window; a chart that already shows it is left alone.
+  void SetFootprintMode(bool on);
+  void SetChartStyle(core::ChartStyle style);
+
   // Given by the application to the main window only: every other open chart window. Its
   // presence makes closing this window end the application.
   using OtherWindowsProvider = std::function<std::vector<ChartWindow*>()>;
@@ -89,6 +95,7 @@ class ChartWindow : public QWidget {
   std::vector<const core::Timeframe*> SavedSideTimeframes() const;
   void BuildSidePanes(const std::vector<const core::Timeframe*>& saved);
   void BuildChartGroup(const std::vector<const core::Timeframe*>& saved);
+  void ApplyCandlePreferences();
   void PlaceWindow();
   void UpdateTitle();
   void BuildRoot();

@@ -12,8 +12,10 @@
 
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "core/settings/PreferencesStore.h"
 #include "core/util/AppLog.h"
 #include "core/util/Errors.h"
+#include "render/FootprintRenderer.h"
 #include "support/LogFileReader.h"
 
 namespace vc::app {
@@ -175,6 +177,49 @@ TEST_F(ChartWindowTest, ALayoutComesBackUnchangedFromCapture) {
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   EXPECT_EQ(window->CaptureLayout(), layout);
+}
+
+TEST_F(ChartWindowTest, ThePreferencesAndTheLayoutReachEveryChart) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.filePath(QStringLiteral("preferences.json")).toStdString();
+  core::Preferences preferences;
+  preferences.ShowContractNumbers = false;
+  preferences.NumbersMinZoom = 0.8;
+  preferences.NumbersMinZoomTopPane = 1.1;
+  preferences.NumbersMinZoomBottomPane = 0.3;
+  preferences.ShowCandlePointOfControl = true;
+  preferences.AutoZoomCandles = 120;
+  core::PreferencesStore(path).Save(preferences);
+  core::WindowLayout layout = Layout("ES", "M5");
+  layout.FootprintMode = false;
+  layout.Style = core::ChartStyle::Line;
+  ChartWindowInputs inputs = Inputs(layout);
+  inputs.PreferencesStore.emplace(path);
+  ChartWindow* window = Open(std::move(inputs));
+
+  const std::vector<ChartControl*> charts = window->AllCharts();
+  ASSERT_EQ(charts.size(), 3u);
+  EXPECT_EQ(charts[0], window->Chart());
+  const double zooms[] = {0.8, 1.1, 0.3};
+  for (size_t i = 0; i < charts.size(); ++i) {
+    ChartControl* chart = charts[i];
+    EXPECT_FALSE(chart->View().ShowContractNumbers) << i;
+    EXPECT_DOUBLE_EQ(chart->View().NumbersMinZoom, zooms[i]) << i;
+    EXPECT_TRUE(chart->Renderer().ShowCandlePointOfControl.load()) << i;
+    EXPECT_EQ(chart->MaxCandlesToFit(), 120) << i;
+    EXPECT_FALSE(chart->Renderer().FootprintMode.load()) << i;
+    EXPECT_EQ(chart->Renderer().Style.load(), core::ChartStyle::Line) << i;
+  }
+
+  window->SetChartStyle(core::ChartStyle::HeikinAshi);
+  window->SetFootprintMode(true);
+  for (ChartControl* chart : charts) {
+    EXPECT_EQ(chart->Renderer().Style.load(), core::ChartStyle::HeikinAshi);
+    EXPECT_TRUE(chart->Renderer().FootprintMode.load());
+  }
+  EXPECT_EQ(window->CaptureLayout().Style, core::ChartStyle::HeikinAshi);
+  EXPECT_TRUE(window->CaptureLayout().FootprintMode);
 }
 
 TEST_F(ChartWindowTest, CaptureKeepsAUsableSizeAndTheLastNormalPosition) {
