@@ -1,0 +1,79 @@
+#include "VelmorinCharts.App/shell/SettingsTransferCommands.h"
+
+#include <QDate>
+#include <QFileDialog>
+#include <QUrl>
+#include <exception>
+#include <string_view>
+#include <utility>
+
+#include "VelmorinCharts.App/dialogs/ModalFuture.h"
+#include "core/settings/SettingsTransferCommands.h"
+
+namespace vc::app {
+
+namespace {
+
+using Commands = core::SettingsTransferCommands;
+using Notice = std::optional<QString>;
+
+QString FromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QFileDialog* Picker(QWidget* owner, std::string_view title) {
+  auto* dialog = new QFileDialog(owner, FromView(title));
+  dialog->setNameFilter(FromView(Commands::FileTypeName) + QStringLiteral(" (") +
+                        FromView(Commands::FilePattern) + QStringLiteral(")"));
+  return dialog;
+}
+
+// The chosen file's local path; none when the picker was cancelled or gave no local file.
+std::optional<std::string> ChosenPath(QDialog* dialog, int code) {
+  if (code != QDialog::Accepted) return std::nullopt;
+  const QList<QUrl> urls = static_cast<QFileDialog*>(dialog)->selectedUrls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return std::nullopt;
+  return urls.front().toLocalFile().toStdString();
+}
+
+}  // namespace
+
+QFuture<Notice> SettingsTransferCommands::ExportAsync(QWidget* owner, std::string data_folder) {
+  try {
+    QFileDialog* dialog = Picker(owner, Commands::ExportTitle);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(FromView(Commands::DefaultExtension));
+    dialog->selectFile(QString::fromStdString(Commands::SuggestedExportName(QDate::currentDate())));
+    return OpenModal(
+        dialog,
+        [data_folder = std::move(data_folder)](QDialog* picker, int code) -> Notice {
+          const std::optional<std::string> path = ChosenPath(picker, code);
+          if (!path) return std::nullopt;
+          return QString::fromStdString(Commands::ExportTo(*path, data_folder));
+        },
+        Notice());
+  } catch (...) {
+    return FailedFuture<Notice>(std::current_exception());
+  }
+}
+
+QFuture<Notice> SettingsTransferCommands::ImportAsync(QWidget* owner, std::string data_folder) {
+  try {
+    QFileDialog* dialog = Picker(owner, Commands::ImportTitle);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    return OpenModal(
+        dialog,
+        [data_folder = std::move(data_folder)](QDialog* picker, int code) -> Notice {
+          const std::optional<std::string> path = ChosenPath(picker, code);
+          if (!path) return std::nullopt;
+          return QString::fromStdString(Commands::ImportFrom(*path, data_folder));
+        },
+        Notice());
+  } catch (...) {
+    return FailedFuture<Notice>(std::current_exception());
+  }
+}
+
+}  // namespace vc::app
