@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <initializer_list>
 
 #include "VelmorinCharts.App/Styles/Theme.h"
 
@@ -23,6 +27,21 @@ TEST(ThemeTest, ButtonsTakeTheDarkLook) {
   QPushButton button(u"Aceptar"_s);
   button.ensurePolished();
   EXPECT_EQ(button.palette().color(QPalette::ButtonText), QColor(QRgb{0xe8ecf1}));
+}
+
+TEST(ThemeTest, StandardControlsTakeTheProgramsColours) {
+  QPushButton button(u"Aceptar"_s);
+  QComboBox combo;
+  QLineEdit text;
+  QSpinBox number;
+  for (QWidget* widget : std::initializer_list<QWidget*>{&button, &combo, &text, &number}) {
+    widget->ensurePolished();
+  }
+  EXPECT_EQ(button.palette().color(QPalette::Button), QColor(QRgb{0x21262d}));
+  EXPECT_EQ(combo.palette().color(QPalette::Button), QColor(QRgb{0x21262d}));
+  EXPECT_EQ(text.palette().color(QPalette::Base), QColor(QRgb{0x222933}));
+  EXPECT_EQ(number.palette().color(QPalette::Base), QColor(QRgb{0x222933}));
+  EXPECT_GE(text.sizeHint().height(), 34);
 }
 
 }  // namespace
