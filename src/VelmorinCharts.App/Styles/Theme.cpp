@@ -59,6 +59,17 @@ QIcon Theme::AppIcon() {
   return QIcon(QString::fromLatin1(IconPath));
 }
 
+std::optional<QIcon> Theme::LoadIcon(const QString& path) {
+  EnsureResources();
+  QIcon icon(path);
+  if (icon.pixmap(QSize(32, 32)).isNull()) {
+    vc::core::AppLog::Info("No se pudo cargar el icono de la aplicacion: " + path.toStdString() +
+                           " no se puede leer como imagen");
+    return std::nullopt;
+  }
+  return icon;
+}
+
 void Theme::Apply(QApplication& application) {
   // The program names the fonts of its original platform; these stand in for them everywhere,
   // so texts measure the same on every machine.
@@ -76,7 +87,10 @@ void Theme::Apply(QApplication& application) {
   const QString sheet = StyleSheet();
   if (sheet.isEmpty()) vc::core::AppLog::Warning("No se pudo leer la hoja de estilo del tema");
   application.setStyleSheet(sheet);
-  application.setWindowIcon(AppIcon());
+  // Without it the windows keep the platform's default icon.
+  if (const std::optional<QIcon> icon = LoadIcon(QString::fromLatin1(IconPath))) {
+    application.setWindowIcon(*icon);
+  }
 }
 
 }  // namespace vc::app

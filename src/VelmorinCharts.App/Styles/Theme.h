@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QString>
+#include <optional>
 
 namespace vc::app {
 
@@ -17,6 +18,8 @@ class Theme {
   // The style sheet text (empty when the resource is missing).
   static QString StyleSheet();
   static QIcon AppIcon();
+  // The icon at the path, drawn once to check it; a failure is logged and gives none.
+  static std::optional<QIcon> LoadIcon(const QString& path);
 };
 
 }  // namespace vc::app

@@ -4,9 +4,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <initializer_list>
 
 #include "VelmorinCharts.App/Styles/Theme.h"
+#include "core/util/AppLog.h"
+#include "support/LogFileReader.h"
 
 namespace vc::app {
 namespace {
@@ -21,6 +24,25 @@ TEST(ThemeTest, StyleSheetAndIconComeFromTheCompiledResources) {
   ASSERT_FALSE(icon.isNull());
   EXPECT_FALSE(icon.pixmap(QSize(32, 32)).isNull());
   EXPECT_FALSE(QIcon(u":/Assets/check.svg"_s).pixmap(QSize(16, 16)).isNull());
+}
+
+TEST(ThemeTest, AnIconThatCannotBeReadIsLoggedAndLeftOut) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  core::AppLog::Configure(folder.path().toStdString());
+  EXPECT_TRUE(Theme::LoadIcon(QString::fromLatin1(Theme::IconPath)).has_value());
+  EXPECT_FALSE(Theme::LoadIcon(u":/Assets/no-existe.png"_s).has_value());
+  const std::string log = core::AppLog::CurrentFile();
+  core::AppLog::Shutdown();
+  const std::vector<std::string> lines = test::ReadLogLines(log);
+  const std::string message =
+      "] No se pudo cargar el icono de la aplicacion: :/Assets/no-existe.png";
+  ASSERT_EQ(test::CountLinesWith(lines, message), 1);
+  for (const std::string& line : lines) {
+    if (line.find(message) != std::string::npos) {
+      EXPECT_NE(line.find(" INFO     ["), std::string::npos);
+    }
+  }
 }
 
 TEST(ThemeTest, ButtonsTakeTheDarkLook) {
