@@ -18,8 +18,8 @@ std::shared_ptr<Store> OpenWithBackup(const std::string& path, const char* what)
     TickStore::CreateBackupOnce(path, path + kBackupSuffix);
     return std::make_shared<Store>(path);
   } catch (...) {
-    core::AppLog::Error(std::string(what) + " no disponible (" + path + "); se sigue sin él",
-                        std::current_exception());
+    core::AppLog::Warning(std::string(what) + " no disponible (" + path + "); se sigue sin él",
+                          std::current_exception());
     return nullptr;
   }
 }

@@ -265,6 +265,14 @@ TEST_F(AppStartupTest, AHistoryDatabaseThatCannotOpenLeavesTheWindowsWithoutIt) 
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->MainEngine()->Latest()->Candles.Count() > 0; },
                                 kWaitMs));
   }
+  const std::vector<std::string> lines = test::ReadLogLines(core::AppLog::CurrentFile());
+  // Said once, as a warning: the program goes on without it.
+  EXPECT_EQ(test::CountLinesWith(lines, "] Caché de histórico no disponible"), 1);
+  for (const std::string& line : lines) {
+    if (line.find("] Caché de histórico no disponible") != std::string::npos) {
+      EXPECT_NE(line.find(" WARNING  ["), std::string::npos) << line;
+    }
+  }
 }
 
 TEST_F(AppStartupTest, AWorkspaceFileThatCannotBeReplacedStaysAsItWasWhenAWindowCloses) {
