@@ -41,6 +41,8 @@ constexpr const char* kGaps =
     "AND ts >= $since\n"
     ") WHERE ts - previous_ts >= $minimum ORDER BY ts DESC";
 constexpr const char* kCacheFileName = "footprint-cache.sqlite";
+// Enough for a recorder per instrument and a few readers at once; more are closed after use.
+constexpr size_t kMaxIdleConnections = 4;
 
 std::optional<double> OptionalColumn(const SQLite::Column& column) {
   if (column.isNull()) return std::nullopt;
@@ -86,10 +88,11 @@ void BindRow(SQLite::Statement& statement, int first, const core::Tick& tick, in
 
 }  // namespace
 
-TickStore::TickStore(std::string path) : path_(std::move(path)) {
-  SQLite::Database db = OpenConnection(path_, kTickBusyTimeout);
-  db.exec("PRAGMA journal_mode=WAL");
-  db.exec(kCreateTable);
+TickStore::TickStore(std::string path)
+    : path_(std::move(path)), connections_(path_, kTickBusyTimeout, kMaxIdleConnections) {
+  ConnectionPool::Lease db = connections_.Open();
+  db->exec("PRAGMA journal_mode=WAL");
+  db->exec(kCreateTable);
 }
 
 TickStore::~TickStore() = default;
@@ -106,14 +109,14 @@ int64_t TickStore::ReserveSeqs(int64_t count) {
 
 void TickStore::Save(const std::string& symbol, std::span<const core::Tick> ticks) {
   if (ticks.empty()) return;
-  SQLite::Database db = OpenConnection(path_, kTickBusyTimeout);
-  SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+  ConnectionPool::Lease db = connections_.Open();
+  SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
   int64_t next_seq = ReserveSeqs(static_cast<int64_t>(ticks.size()));
   // Whole blocks go through one statement of many rows, which spends far less per trade than a
   // statement per row; the rest go one by one.
   const size_t whole = ticks.size() - ticks.size() % kRowsPerInsert;
   if (whole > 0) {
-    SQLite::Statement block(db, BlockInsertSql());
+    SQLite::Statement block(*db, BlockInsertSql());
     block.bind("$symbol", symbol);
     for (size_t at = 0; at < whole; at += kRowsPerInsert) {
       for (size_t row = 0; row < kRowsPerInsert; ++row) {
@@ -124,7 +127,7 @@ void TickStore::Save(const std::string& symbol, std::span<const core::Tick> tick
     }
   }
   if (whole < ticks.size()) {
-    SQLite::Statement insert(db, kInsert);
+    SQLite::Statement insert(*db, kInsert);
     insert.bind("$symbol", symbol);
     const int first = insert.getIndex("$ts");
     for (size_t at = whole; at < ticks.size(); ++at) {
@@ -137,8 +140,8 @@ void TickStore::Save(const std::string& symbol, std::span<const core::Tick> tick
 }
 
 std::vector<core::Tick> TickStore::Load(const std::string& symbol, double from, double to) const {
-  SQLite::Database db = OpenConnection(path_, kTickBusyTimeout);
-  SQLite::Statement query(db, kLoad);
+  ConnectionPool::Lease db = connections_.Open();
+  SQLite::Statement query(*db, kLoad);
   query.bind("$symbol", symbol);
   query.bind("$from", from);
   query.bind("$to", to);
@@ -152,8 +155,8 @@ std::vector<core::Tick> TickStore::Load(const std::string& symbol, double from, 
 }
 
 std::optional<double> TickStore::Scalar(const char* sql, const std::string& symbol) const {
-  SQLite::Database db = OpenConnection(path_, kTickBusyTimeout);
-  SQLite::Statement query(db, sql);
+  ConnectionPool::Lease db = connections_.Open();
+  SQLite::Statement query(*db, sql);
   query.bind("$symbol", symbol);
   if (!query.executeStep()) return std::nullopt;
   const SQLite::Column value = query.getColumn(0);
@@ -171,8 +174,8 @@ std::optional<double> TickStore::OldestTime(const std::string& symbol) const {
 
 std::vector<std::pair<double, double>> TickStore::Gaps(const std::string& symbol, double since,
                                                        double minimum) const {
-  SQLite::Database db = OpenConnection(path_, kTickBusyTimeout);
-  SQLite::Statement query(db, kGaps);
+  ConnectionPool::Lease db = connections_.Open();
+  SQLite::Statement query(*db, kGaps);
   query.bind("$symbol", symbol);
   query.bind("$since", since);
   query.bind("$minimum", minimum);

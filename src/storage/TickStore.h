@@ -13,6 +13,7 @@
 #include "core/marketdata/FootprintCandle.h"
 #include "core/marketdata/Tick.h"
 #include "core/marketdata/Timeframe.h"
+#include "storage/ConnectionPool.h"
 
 namespace vc::storage {
 
@@ -20,7 +21,8 @@ class FootprintCandleCache;
 
 // The recorded trades of every instrument ("ticks.sqlite", write-ahead journal). One per process,
 // shared by the recorders, back-fill, recorded-history loads and the exporter: every operation
-// opens and closes its own connection, so any thread may call it. Failures throw.
+// has a connection of its own for as long as it runs (idle ones are pooled), so any thread may
+// call it. Failures throw.
 class TickStore {
  public:
   // Switches the database to the write-ahead journal and creates the table when missing. The
@@ -66,6 +68,7 @@ class TickStore {
   std::optional<double> Scalar(const char* sql, const std::string& symbol) const;
 
   std::string path_;
+  mutable ConnectionPool connections_;
   std::mutex seq_lock_;
   int64_t last_seq_ = 0;
 

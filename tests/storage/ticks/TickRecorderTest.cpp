@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "core/util/AppLog.h"
 #include "storage/TickRecorder.h"
@@ -19,14 +21,15 @@ namespace {
 using core::Tick;
 using namespace std::chrono_literals;
 
-// Counts the rows of every committed write transaction on any connection to one file, so a
-// test sees how the recorder split its writes.
+// Counts the rows of every committed write transaction on any connection to one file opened
+// after it was installed, so a test sees how the recorder split its writes.
 class CommitLog {
  public:
   explicit CommitLog(std::string path) {
     std::lock_guard lock(mutex_);
     path_ = std::move(path);
     rows_.clear();
+    totals_.clear();
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Install));
   }
   ~CommitLog() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Install)); }
@@ -38,6 +41,10 @@ class CommitLog {
 
  private:
   static int Install(sqlite3* db, char**, const sqlite3_api_routines*) {
+    {
+      std::lock_guard lock(mutex_);
+      totals_[db] = 0;  // a new connection may reuse the address of a closed one
+    }
     sqlite3_commit_hook(db, &OnCommit, db);
     return SQLITE_OK;
   }
@@ -45,15 +52,18 @@ class CommitLog {
     auto* db = static_cast<sqlite3*>(context);
     const char* file = sqlite3_db_filename(db, "main");
     std::lock_guard lock(mutex_);
-    if (file && path_ == file && sqlite3_total_changes(db) > 0) {
-      rows_.push_back(sqlite3_total_changes(db));
-    }
+    if (!file || path_ != file) return 0;
+    // A connection serves many operations: its running total less what it had written before.
+    const int total = sqlite3_total_changes(db);
+    const int rows = total - std::exchange(totals_[db], total);
+    if (rows > 0) rows_.push_back(rows);
     return 0;
   }
 
   static inline std::mutex mutex_;
   static inline std::string path_;
   static inline std::vector<int> rows_;
+  static inline std::map<sqlite3*, int> totals_;
 };
 
 class TickRecorderTest : public ::testing::Test {
@@ -81,6 +91,7 @@ std::vector<Tick> Numbered(int count, double time = 1'700'000'000) {
 
 TEST_F(TickRecorderTest, QueuedTicksAreWrittenInBatchesOf5000InArrivalOrder) {
   CommitLog commits(path_);
+  store_ = std::make_shared<TickStore>(path_);  // its connections open with the log installed
   TickRecorder recorder(store_, "ES");
   const std::vector<Tick> ticks = Numbered(12000);  // one time: only arrival orders them
   for (const Tick& tick : ticks) recorder.Enqueue(tick);
