@@ -21,24 +21,34 @@ struct TickRecorder::State {
 };
 
 // Writes everything queued, one transaction per batch. A failed batch is lost, and said so; what
-// is still queued waits for the next flush.
-void TickRecorder::Flush(State& state, std::vector<core::Tick>& batch) {
+// is still queued waits for the next flush. False when a batch failed.
+bool TickRecorder::Flush(State& state, std::vector<core::Tick>& batch) {
   core::Tick tick;
   for (;;) {
     batch.clear();
     while (batch.size() < kBatchSize && state.Pending.TryRead(tick)) {
       batch.push_back(tick);
     }
-    if (batch.empty()) return;
+    if (batch.empty()) return true;
     try {
       state.Store->Save(state.Symbol, batch);
     } catch (...) {
       core::AppLog::Error("Grabación de ticks " + state.Symbol + ": no se pudo guardar un lote; " +
                               std::to_string(batch.size()) + " ticks perdidos",
                           std::current_exception());
-      return;
+      return false;
     }
   }
+}
+
+// After the last flush failed nothing writes what is still queued: it is counted and said lost.
+void TickRecorder::ReportUnwritten(State& state) {
+  core::Tick tick;
+  size_t unwritten = 0;
+  while (state.Pending.TryRead(tick)) ++unwritten;
+  if (unwritten == 0) return;
+  core::AppLog::Error("Grabación de ticks " + state.Symbol + ": detenida con " +
+                      std::to_string(unwritten) + " ticks sin guardar; ticks perdidos");
 }
 
 TickRecorder::TickRecorder(std::shared_ptr<TickStore> store, std::string symbol,
@@ -96,7 +106,7 @@ void TickRecorder::Run(std::shared_ptr<State> state) {
       std::unique_lock lock(state->Lock);
       if (state->Wake.wait_for(lock, kFlushInterval, [&] { return state->StopRequested; })) break;
     }
-    Flush(*state, batch);
+    if (!Flush(*state, batch)) ReportUnwritten(*state);
   } catch (...) {
     core::AppLog::Uncaught("grabación de ticks", std::current_exception());
   }

@@ -43,7 +43,8 @@ class TickRecorder {
  private:
   struct State;
   static void Run(std::shared_ptr<State> state);
-  static void Flush(State& state, std::vector<core::Tick>& batch);
+  static bool Flush(State& state, std::vector<core::Tick>& batch);
+  static void ReportUnwritten(State& state);
 
   std::shared_ptr<State> state_;
   std::chrono::milliseconds stop_wait_;

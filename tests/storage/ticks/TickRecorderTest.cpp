@@ -143,6 +143,29 @@ TEST_F(TickRecorderTest, FailedBatchIsLoggedAndLaterBatchesAreWritten) {
   EXPECT_EQ(store_->Load("NQ", 0, 1000), (std::vector<Tick>{Tick{102, 3, 1}}));
 }
 
+TEST_F(TickRecorderTest, TicksLeftWhenTheLastFlushFailsAreReportedLost) {
+  const std::string log_file = core::AppLog::Configure(PathOf("logs"));
+  SQLite::Database(path_, SQLite::OPEN_READWRITE)
+      .exec(
+          "CREATE TRIGGER refuse BEFORE INSERT ON ticks WHEN NEW.price = 666 "
+          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  {
+    TickRecorder recorder(store_, "ES");
+    std::vector<Tick> ticks = Numbered(TickRecorder::kBatchSize + 3);
+    ticks[0].Price = 666;
+    for (const Tick& tick : ticks) recorder.Enqueue(tick);
+  }  // still gated: everything goes to the last flush
+  core::AppLog::Shutdown();
+  QFile file(QString::fromStdString(log_file));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::string text = file.readAll().toStdString();
+  EXPECT_NE(text.find("no se pudo guardar un lote; 5000 ticks perdidos"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Grabación de ticks ES: detenida con 3 ticks sin guardar; ticks perdidos"),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(TickRecorderTest, ShutdownDuringABlockedFlushLeavesTheThreadItsState) {
   std::weak_ptr<TickStore> watched = store_;
   SQLite::Database blocker(path_, SQLite::OPEN_READWRITE);
