@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "core/util/AppLog.h"
-#include "core/util/DataFolder.h"
 #include "storage/SqliteConnection.h"
 
 namespace vc::storage {
@@ -32,17 +31,6 @@ std::shared_ptr<TickStore> OpenTickStore(const std::string& path) {
 
 std::shared_ptr<HistoryCache> OpenHistoryCache(const std::string& path) {
   return OpenWithBackup<HistoryCache>(path, "Caché de histórico");
-}
-
-std::shared_ptr<TickStore> LocalStores::Ticks() {
-  static const std::shared_ptr<TickStore> store = OpenTickStore(core::DataFile("ticks.sqlite"));
-  return store;
-}
-
-std::shared_ptr<HistoryCache> LocalStores::History() {
-  static const std::shared_ptr<HistoryCache> cache =
-      OpenHistoryCache(core::DataFile("history.sqlite"));
-  return cache;
 }
 
 }  // namespace vc::storage
