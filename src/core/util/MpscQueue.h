@@ -24,11 +24,14 @@ enum class QueueWait {
 // An unbounded queue with many writers and exactly one reader. Items live in blocks of slots
 // linked in order: a writer claims the next slot of the newest block with one increment, so
 // writers never block, take no lock and allocate only when they open a new block (the reader
-// hands its last passed block back for that). Items are read strictly in the order the writers
-// claimed their slots. Completing the queue refuses later writes and wakes the reader.
+// hands passed blocks back for that). Items are read strictly in the order the writers claimed
+// their slots. Completing the queue refuses later writes and wakes the reader.
 //
-// Blocks the reader has passed are freed only at a moment when no write is under way, so a
-// writer that read an old newest block never touches freed memory.
+// A writer that read an old newest block must never touch it once reused or freed. Each write
+// is counted under the current one of two epochs; to give passed blocks back, the reader
+// switches the epoch and waits, without blocking, until the writes counted under the old one
+// have ended. Later writes can only find newer blocks, so a steady stream of writes never holds
+// the passed blocks back.
 template <typename T>
 class MpscQueue {
   // A slot is claimed before the item moves in: a throwing move would leave a hole the reader
@@ -48,8 +51,9 @@ class MpscQueue {
       delete block;
       block = next;
     }
-    FreeRetired();
-    delete spare_.load(std::memory_order_acquire);
+    FreeList(retired_);
+    FreeList(draining_);
+    for (std::atomic<Block*>& spare : spares_) delete spare.load(std::memory_order_acquire);
   }
   MpscQueue(const MpscQueue&) = delete;
   MpscQueue& operator=(const MpscQueue&) = delete;
@@ -57,9 +61,10 @@ class MpscQueue {
   // Any thread. False, with nothing queued, once the queue has been completed.
   bool TryWrite(T item) {
     if (completed_.load(std::memory_order_acquire)) return false;
-    // Counted before the newest block is read: the reader frees passed blocks only while no
-    // write is counted.
-    writers_.fetch_add(1, std::memory_order_seq_cst);
+    // Counted before the newest block is read: the reader gives passed blocks back only once
+    // the writes of the epoch they were passed in have ended.
+    const uint32_t epoch = epoch_.load(std::memory_order_seq_cst);
+    writers_[epoch].fetch_add(1, std::memory_order_seq_cst);
     Block* block = head_.load(std::memory_order_seq_cst);
     for (;;) {
       const size_t index = block->Claimed.fetch_add(1, std::memory_order_relaxed);
@@ -73,8 +78,13 @@ class MpscQueue {
       }
       block = NextBlock(block);
     }
-    writers_.fetch_sub(1, std::memory_order_seq_cst);
-    if (reader_sleeping_.load(std::memory_order_seq_cst)) wake_.Bump();
+    writers_[epoch].fetch_sub(1, std::memory_order_seq_cst);
+    // Only the first writer to find the reader asleep pays for the system call; the others
+    // would only queue more wake-ups while the reader is still getting up.
+    if (reader_sleeping_.load(std::memory_order_seq_cst) &&
+        reader_sleeping_.exchange(false, std::memory_order_seq_cst)) {
+      wake_.Bump();
+    }
     return true;
   }
 
@@ -108,6 +118,9 @@ class MpscQueue {
       tail_index_ = 0;
       done->NextRetired = retired_;
       retired_ = done;
+      // A reader that never catches up would otherwise keep every passed block until the
+      // queue runs empty, and the writers would keep allocating fresh ones.
+      ReclaimRetired();
     }
     ReclaimRetired();
     return false;
@@ -162,12 +175,12 @@ class MpscQueue {
   Block* NextBlock(Block* full) {
     Block* next = full->Next.load(std::memory_order_seq_cst);
     if (!next) {
-      Block* fresh = spare_.exchange(nullptr, std::memory_order_acq_rel);
+      Block* fresh = TakeSpare();
       if (!fresh) fresh = new Block;
       if (full->Next.compare_exchange_strong(next, fresh, std::memory_order_seq_cst)) {
         next = fresh;
       } else {
-        delete fresh;  // another writer linked its block first; ours was never seen
+        Recycle(fresh);  // another writer linked its block first; ours was never seen
       }
     }
     Block* expected = full;
@@ -175,25 +188,66 @@ class MpscQueue {
     return next;
   }
 
-  // Frees the passed blocks, keeping one as the spare, once no write is under way.
-  void ReclaimRetired() {
-    if (!retired_ || writers_.load(std::memory_order_seq_cst) != 0) return;
-    Block* reuse = retired_;
-    retired_ = reuse->NextRetired;
-    FreeRetired();
-    reuse->Claimed.store(0, std::memory_order_relaxed);
-    reuse->Next.store(nullptr, std::memory_order_relaxed);
-    reuse->NextRetired = nullptr;
-    for (Slot& slot : reuse->Slots) slot.Ready.store(false, std::memory_order_relaxed);
-    Block* none = nullptr;
-    if (!spare_.compare_exchange_strong(none, reuse, std::memory_order_acq_rel)) delete reuse;
+  Block* TakeSpare() {
+    for (std::atomic<Block*>& spare : spares_) {
+      if (!spare.load(std::memory_order_relaxed)) continue;
+      if (Block* block = spare.exchange(nullptr, std::memory_order_acq_rel)) return block;
+    }
+    return nullptr;
   }
 
-  void FreeRetired() {
-    while (retired_) {
-      Block* next = retired_->NextRetired;
-      delete retired_;
-      retired_ = next;
+  // Gives back the blocks passed before the last switch of the epoch once the writes counted
+  // under the old epoch have ended, then switches again for the blocks passed since.
+  void ReclaimRetired() {
+    if (draining_) {
+      if (writers_[draining_epoch_].load(std::memory_order_seq_cst) != 0) return;
+      Recycle(draining_);
+      draining_ = nullptr;
+    }
+    if (!retired_) return;
+    draining_ = retired_;
+    retired_ = nullptr;
+    // Only the reader changes the epoch. A write that read the old one and is counted only after
+    // the check below also reads the newest block only after it, so it cannot find these.
+    draining_epoch_ = epoch_.load(std::memory_order_relaxed);
+    epoch_.store(draining_epoch_ ^ 1, std::memory_order_seq_cst);
+    if (writers_[draining_epoch_].load(std::memory_order_seq_cst) == 0) {
+      Recycle(draining_);
+      draining_ = nullptr;
+    }
+  }
+
+  // Any thread, with blocks no writer can reach: keeps them as spares, freeing those that find
+  // no free place.
+  void Recycle(Block* list) {
+    while (list) {
+      Block* reuse = list;
+      list = reuse->NextRetired;
+      reuse->Claimed.store(0, std::memory_order_relaxed);
+      reuse->Next.store(nullptr, std::memory_order_relaxed);
+      reuse->NextRetired = nullptr;
+      for (Slot& slot : reuse->Slots) slot.Ready.store(false, std::memory_order_relaxed);
+      bool kept = false;
+      for (std::atomic<Block*>& spare : spares_) {
+        Block* none = nullptr;
+        if (spare.compare_exchange_strong(none, reuse, std::memory_order_acq_rel)) {
+          kept = true;
+          break;
+        }
+      }
+      if (!kept) {
+        delete reuse;
+        FreeList(list);
+        return;
+      }
+    }
+  }
+
+  static void FreeList(Block* list) {
+    while (list) {
+      Block* next = list->NextRetired;
+      delete list;
+      list = next;
     }
   }
 
@@ -217,15 +271,22 @@ class MpscQueue {
 
   static constexpr int kSpinChecks = 2000;  // some tens of microseconds
 
-  alignas(64) std::atomic<Block*> head_;  // newest block; writers claim its slots
-  std::atomic<int> writers_{0};
-  std::atomic<Block*> spare_{nullptr};
+  // Each write changes writers_ twice: alone on its line, it does not evict what the reader
+  // keeps looking at while it waits.
+  alignas(64) std::atomic<int> writers_[2] = {};  // writes under way, per epoch
+  alignas(64) std::atomic<Block*> head_;          // newest block; writers claim its slots
+  std::atomic<uint32_t> epoch_{0};                // 0 or 1
+  // Passed blocks kept for the writers to link again: a fresh block would cost an allocation
+  // and a first touch of all its memory.
+  std::atomic<Block*> spares_[4] = {};
   std::atomic<bool> completed_{false};
   std::atomic<bool> reader_sleeping_{false};
   WakeWord wake_;
   alignas(64) Block* tail_;  // the reader's block; tail_index_ is its next slot to read
   size_t tail_index_ = 0;
-  Block* retired_ = nullptr;
+  Block* retired_ = nullptr;   // passed since the last switch of the epoch
+  Block* draining_ = nullptr;  // passed before it, waiting for the old epoch's writes
+  uint32_t draining_epoch_ = 0;
 };
 
 }  // namespace vc::core
