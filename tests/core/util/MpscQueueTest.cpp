@@ -96,6 +96,40 @@ TEST(MpscQueueTest, KeepsOrderWhileItsBlocksAreReused) {
   }
 }
 
+// Passed blocks are handed back for reuse while writers never pause, so the writers keep
+// linking blocks the reader has just left: nothing may be lost, repeated or reordered.
+TEST(MpscQueueTest, ReusesPassedBlocksWhileWritersKeepWriting) {
+  constexpr int kWriters = 2;
+  constexpr int kPerWriter = 150000;
+  auto shared = std::make_shared<int>(0);
+  {
+    MpscQueue<std::pair<int, std::shared_ptr<int>>> queue;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      writers.emplace_back([&queue, &shared, w] {
+        for (int i = 0; i < kPerWriter; ++i)
+          ASSERT_TRUE(queue.TryWrite({w * kPerWriter + i, shared}));
+      });
+    }
+    std::vector<int> next = {0, kPerWriter};
+    std::pair<int, std::shared_ptr<int>> item;
+    for (int read = 0; read < kWriters * kPerWriter;) {
+      if (!queue.TryRead(item)) {
+        ASSERT_EQ(queue.WaitToRead(5s), QueueWait::ItemReady);
+        continue;
+      }
+      const size_t writer = static_cast<size_t>(item.first / kPerWriter);
+      ASSERT_EQ(item.first, next[writer]);
+      next[writer] += 1;
+      ++read;
+    }
+    for (auto& writer : writers) writer.join();
+    item.second.reset();
+    EXPECT_EQ(shared.use_count(), 1);
+  }
+  EXPECT_EQ(shared.use_count(), 1);
+}
+
 TEST(MpscQueueTest, FreesItemsLeftUnread) {
   auto shared = std::make_shared<int>(1);
   for (const int read : {0, 1, 7000}) {
