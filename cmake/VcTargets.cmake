@@ -3,9 +3,9 @@ function(vc_target_defaults target)
   # -Wrestrict gives false alarms on std::string concatenation with g++ 12 at -O3 (GCC bug 105329).
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
     -Wno-restrict)
-  # The sanitizers' instrumentation makes g++ 12 see uninitialised reads inside std::function and
-  # std::regex that do not exist.
-  if(VC_SANITIZE)
+  # The sanitizers' instrumentation makes g++ 12 see uninitialised reads inside std::function,
+  # std::regex and std::optional<QString> that do not exist.
+  if(VC_SANITIZE OR VC_TSAN)
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
   endif()
 endfunction()
