@@ -4,10 +4,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <exception>
+#include <string>
 #include <utility>
 
 #include "VelmorinCharts.App/Styles/Theme.h"
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
+#include "core/util/AppLog.h"
 #include "core/util/Rounding.h"
 #include "render/FootprintRenderer.h"
 
@@ -142,6 +145,28 @@ void ChartWindow::SetChartStyle(core::ChartStyle style) {
     chart->Renderer().Style.store(style);
     chart->RequestRepaint(ChartControl::RepaintView);
   }
+}
+
+void ChartWindow::SavePreferences(const core::Preferences& preferences) {
+  preferences_ = preferences.Normalized();
+  if (preferences_store_) {
+    try {
+      preferences_store_->Save(preferences_);
+    } catch (const std::exception& error) {
+      core::AppLog::Warning(std::string("No se pudieron guardar las preferencias: ") +
+                            error.what());
+    }
+  }
+  chart_->SetShowContractNumbers(preferences_.ShowContractNumbers);
+  chart_->SetNumbersMinZoom(preferences_.NumbersMinZoom);
+  main_engine_->SetPublishInterval(preferences_.RepaintIntervalMs);
+  for (size_t i = 0; i < panes_.size(); ++i) {
+    ChartControl* chart = panes_[i]->Chart();
+    chart->SetNumbersMinZoom(preferences_.NumbersMinZoomOfSide(static_cast<core::SidePaneSide>(i)));
+    chart->SetShowContractNumbers(preferences_.ShowContractNumbers);
+    panes_[i]->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
+  }
+  ApplyCandlePreferences();
 }
 
 void ChartWindow::ApplyCandlePreferences() {

@@ -65,6 +65,9 @@ class ChartWindow : public QWidget {
   // Chart appearance of every chart of the window; a chart that already shows it is left alone.
   void SetFootprintMode(bool on);
   void SetChartStyle(core::ChartStyle style);
+  // The one way changed preferences reach the store and the window: they are saved, then every
+  // chart and engine of the window takes them. A failed save is logged and they still apply.
+  void SavePreferences(const core::Preferences& preferences);
 
   // Given by the application to the main window only: every other open chart window. Its
   // presence makes closing this window end the application.

@@ -98,6 +98,10 @@ class ChartEngine : public QObject, public IChartInput {
 
   // Any thread; max(1, ms) milliseconds.
   void SetPublishInterval(int ms);
+  // Any thread: the shortest time between two publications.
+  std::chrono::nanoseconds PublishInterval() const {
+    return std::chrono::nanoseconds(publish_interval_ns_.load(std::memory_order_relaxed));
+  }
   // Any thread. Throws ObjectDisposedError("ChartEngine") after Dispose.
   void Post(Input input);
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -220,6 +222,65 @@ TEST_F(ChartWindowTest, ThePreferencesAndTheLayoutReachEveryChart) {
   }
   EXPECT_EQ(window->CaptureLayout().Style, core::ChartStyle::HeikinAshi);
   EXPECT_TRUE(window->CaptureLayout().FootprintMode);
+}
+
+TEST_F(ChartWindowTest, SavedPreferencesReachTheFileEveryChartAndEveryEngine) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.filePath(QStringLiteral("preferences.json")).toStdString();
+  ChartWindowInputs inputs = Inputs(Layout("ES", "M5"));
+  inputs.PreferencesStore.emplace(path);
+  ChartWindow* window = Open(std::move(inputs));
+
+  core::Preferences changed = window->Preferences();
+  changed.RepaintIntervalMs = 5;  // below the range: the window takes the lowest allowed
+  changed.ShowContractNumbers = false;
+  changed.NumbersMinZoom = 0.9;
+  changed.NumbersMinZoomTopPane = 1.2;
+  changed.NumbersMinZoomBottomPane = 0.4;
+  changed.ShowCandlePointOfControl = true;
+  changed.AutoZoomCandles = 80;
+  window->SavePreferences(changed);
+
+  EXPECT_EQ(core::PreferencesStore(path).Load(), window->Preferences());
+  EXPECT_EQ(window->Preferences().RepaintIntervalMs, 16);
+  std::vector<const core::ChartEngine*> engines{window->MainEngine().get()};
+  for (const SidePanePlaceholder* pane : window->Panes()) engines.push_back(pane->Engine().get());
+  for (const core::ChartEngine* engine : engines) {
+    EXPECT_EQ(engine->PublishInterval(), std::chrono::milliseconds(16));
+  }
+  const double zooms[] = {0.9, 1.2, 0.4};
+  const std::vector<ChartControl*> charts = window->AllCharts();
+  ASSERT_EQ(charts.size(), 3u);
+  for (size_t i = 0; i < charts.size(); ++i) {
+    EXPECT_FALSE(charts[i]->View().ShowContractNumbers) << i;
+    EXPECT_DOUBLE_EQ(charts[i]->View().NumbersMinZoom, zooms[i]) << i;
+    EXPECT_TRUE(charts[i]->Renderer().ShowCandlePointOfControl.load()) << i;
+    EXPECT_EQ(charts[i]->MaxCandlesToFit(), 80) << i;
+  }
+}
+
+TEST_F(ChartWindowTest, PreferencesThatCannotBeSavedStillApplyAndTheFailureIsLogged) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string log = core::AppLog::Configure(folder.filePath("logs").toStdString());
+  // A folder where the file should be: the save fails whoever runs the test.
+  const QString path = folder.filePath(QStringLiteral("preferences.json"));
+  ASSERT_TRUE(QDir().mkpath(path));
+  ChartWindowInputs inputs = Inputs(Layout("ES", "M5"));
+  inputs.PreferencesStore.emplace(path.toStdString());
+  ChartWindow* window = Open(std::move(inputs));
+
+  core::Preferences changed = window->Preferences();
+  changed.RepaintIntervalMs = 250;
+  changed.AutoZoomCandles = 90;
+  window->SavePreferences(changed);
+  core::AppLog::Shutdown();
+
+  EXPECT_EQ(window->MainEngine()->PublishInterval(), std::chrono::milliseconds(250));
+  EXPECT_EQ(window->Chart()->MaxCandlesToFit(), 90);
+  const std::vector<std::string> lines = test::ReadLogLines(log);
+  EXPECT_EQ(test::CountLinesWith(lines, "] No se pudieron guardar las preferencias: "), 1);
 }
 
 TEST_F(ChartWindowTest, CaptureKeepsAUsableSizeAndTheLastNormalPosition) {
