@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "VelmorinCharts.App/chart/FootprintChartControl.h"
@@ -22,6 +23,17 @@ void Settle() {
   QTest::qWait(20);
   ASSERT_TRUE(QTest::qWaitFor([] { return !RepaintBatcher::Shared().TimerRunning(); }, 3000));
   QTest::qWait(20);
+}
+
+// Attaches the engine and shows the control, then lets the first repaints finish.
+bool ShowAttached(FootprintChartControl& control,
+                  const std::shared_ptr<core::ChartEngine>& engine) {
+  control.resize(640, 400);
+  control.Attach(engine);
+  control.show();
+  if (!QTest::qWaitForWindowExposed(&control)) return false;
+  Settle();
+  return true;
 }
 
 // Publications from another thread while this (the UI) thread does nothing else.
@@ -45,11 +57,7 @@ int PublishWhileBusy(core::ChartEngine& engine, int publications) {
 TEST(ChartControlRepaintTest, HundredsOfPublicationsUnderABusyUiThreadGiveOneRepaintPerFlush) {
   const auto engine = test::EngineWithCandles(30);
   FootprintChartControl control;
-  control.resize(640, 400);
-  control.Attach(engine);
-  control.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
-  Settle();
+  ASSERT_TRUE(ShowAttached(control, engine));
   RenderLoad::Take();
 
   EXPECT_GE(PublishWhileBusy(*engine, 300), 300);
@@ -104,11 +112,7 @@ TEST(ChartControlRepaintTest, AMinimisedControlRepaintsOnceWhenRestored) {
 TEST(ChartControlRepaintTest, AHiddenControlRepaintsOnceWhenShownAgain) {
   const auto engine = test::EngineWithCandles(30);
   FootprintChartControl control;
-  control.resize(640, 400);
-  control.Attach(engine);
-  control.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
-  Settle();
+  ASSERT_TRUE(ShowAttached(control, engine));
 
   control.hide();
   PublishWhileBusy(*engine, 20);
@@ -181,11 +185,7 @@ TEST(ChartControlRepaintTest, MacroEventsAreInTheFrameOnlyWhileShown) {
 TEST(ChartControlRepaintTest, WithTheBarTimerShownTheChartRepaintsEverySecond) {
   const auto engine = test::EngineWithCandles(30);
   FootprintChartControl control;
-  control.resize(640, 400);
-  control.Attach(engine);
-  control.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
-  Settle();
+  ASSERT_TRUE(ShowAttached(control, engine));
   control.SetTimerSettings(core::BarTimerSettings{});
   RenderLoad::Take();
   // No publication arrives: only the one-second tick asks the batcher.

@@ -56,6 +56,22 @@ bool Publishes(const core::ChartEngine& engine) {
       kWaitMs);
 }
 
+// The main chart and then each side pane's chart show what the preferences ask of them.
+void ExpectEveryChartFollows(const ChartWindow& window, const core::Preferences& preferences) {
+  const std::vector<ChartControl*> charts = window.AllCharts();
+  for (size_t i = 0; i < charts.size(); ++i) {
+    const double zoom =
+        i == 0 ? preferences.NumbersMinZoom
+               : preferences.NumbersMinZoomOfSide(static_cast<core::SidePaneSide>(i - 1));
+    EXPECT_EQ(charts[i]->View().ShowContractNumbers, preferences.ShowContractNumbers) << i;
+    EXPECT_DOUBLE_EQ(charts[i]->View().NumbersMinZoom, zoom) << i;
+    EXPECT_EQ(charts[i]->Renderer().ShowCandlePointOfControl.load(),
+              preferences.ShowCandlePointOfControl)
+        << i;
+    EXPECT_EQ(charts[i]->MaxCandlesToFit(), preferences.AutoZoomCandles) << i;
+  }
+}
+
 ExitDialog* OpenExitDialog() {
   for (QWidget* widget : QApplication::allWidgets()) {
     if (auto* dialog = qobject_cast<ExitDialog*>(widget); dialog && dialog->isVisible()) {
@@ -203,15 +219,10 @@ TEST_F(ChartWindowTest, ThePreferencesAndTheLayoutReachEveryChart) {
   const std::vector<ChartControl*> charts = window->AllCharts();
   ASSERT_EQ(charts.size(), 3u);
   EXPECT_EQ(charts[0], window->Chart());
-  const double zooms[] = {0.8, 1.1, 0.3};
-  for (size_t i = 0; i < charts.size(); ++i) {
-    ChartControl* chart = charts[i];
-    EXPECT_FALSE(chart->View().ShowContractNumbers) << i;
-    EXPECT_DOUBLE_EQ(chart->View().NumbersMinZoom, zooms[i]) << i;
-    EXPECT_TRUE(chart->Renderer().ShowCandlePointOfControl.load()) << i;
-    EXPECT_EQ(chart->MaxCandlesToFit(), 120) << i;
-    EXPECT_FALSE(chart->Renderer().FootprintMode.load()) << i;
-    EXPECT_EQ(chart->Renderer().Style.load(), core::ChartStyle::Line) << i;
+  ExpectEveryChartFollows(*window, preferences);
+  for (ChartControl* chart : charts) {
+    EXPECT_FALSE(chart->Renderer().FootprintMode.load());
+    EXPECT_EQ(chart->Renderer().Style.load(), core::ChartStyle::Line);
   }
 
   window->SetChartStyle(core::ChartStyle::HeikinAshi);
@@ -249,15 +260,7 @@ TEST_F(ChartWindowTest, SavedPreferencesReachTheFileEveryChartAndEveryEngine) {
   for (const core::ChartEngine* engine : engines) {
     EXPECT_EQ(engine->PublishInterval(), std::chrono::milliseconds(16));
   }
-  const double zooms[] = {0.9, 1.2, 0.4};
-  const std::vector<ChartControl*> charts = window->AllCharts();
-  ASSERT_EQ(charts.size(), 3u);
-  for (size_t i = 0; i < charts.size(); ++i) {
-    EXPECT_FALSE(charts[i]->View().ShowContractNumbers) << i;
-    EXPECT_DOUBLE_EQ(charts[i]->View().NumbersMinZoom, zooms[i]) << i;
-    EXPECT_TRUE(charts[i]->Renderer().ShowCandlePointOfControl.load()) << i;
-    EXPECT_EQ(charts[i]->MaxCandlesToFit(), 80) << i;
-  }
+  ExpectEveryChartFollows(*window, changed);
 }
 
 TEST_F(ChartWindowTest, PreferencesThatCannotBeSavedStillApplyAndTheFailureIsLogged) {
