@@ -4,11 +4,16 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QTimer>
+#include <cstdio>
 #include <exception>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "VelmorinCharts.App/shell/LegalGate.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
+#include "app/DiagnosticModes.h"
+#include "app/MeasurementSwitch.h"
 #include "core/settings/LegalAcceptance.h"
 #include "core/settings/PreferencesStore.h"
 #include "core/util/AppLog.h"
@@ -90,6 +95,21 @@ std::shared_ptr<storage::HistoryCache> App::History() { return history_.Value();
 std::shared_ptr<storage::TickStore> App::Ticks() { return ticks_.Value(); }
 
 void App::Launch() {
+  std::vector<std::string> arguments;
+  for (const QString& argument : QCoreApplication::arguments()) {
+    arguments.push_back(argument.toStdString());
+  }
+  if (MeasurementRequested(arguments)) {
+    // The measurement opens no splash, terms or workspace; until it exists the program says so
+    // and ends as a diagnostic mode that is not available does.
+    const std::string text =
+        "La medición de rendimiento --measure todavía no está disponible en esta versión de "
+        "VelmorinCharts.";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    core::AppLog::Warning(text);
+    QTimer::singleShot(0, this, [] { QCoreApplication::exit(kExitModeNotAvailable); });
+    return;
+  }
   // The splash hides while the terms are asked; that must not end the application.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   splash_ = new SplashWindow;

@@ -165,6 +165,18 @@ TEST_F(ProgramProcessTest, DiagnosticModesRunWithoutLogOrMarker) {
   EXPECT_FALSE(QDir(DataFolder()).exists());
 }
 
+TEST_F(ProgramProcessTest, TheMeasurementModeSaysItIsNotAvailableWithoutAskingForTheTerms) {
+  QProcess process;
+  Start(process, {"--measure", "2", "5", QDir(root_.path()).filePath("informe.txt")});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 3);
+  EXPECT_THAT(process.readAllStandardError().toStdString(),
+              HasSubstr("La medición de rendimiento --measure todavía no está disponible"));
+  EXPECT_FALSE(QFile::exists(QDir(DataFolder()).filePath("legal_acceptance.json")));
+  EXPECT_FALSE(QFile::exists(QDir(DataFolder()).filePath("workspace.net.json")));
+}
+
 TEST_F(ProgramProcessTest, WithTheTermsAcceptedTheChartWindowOpensAndATerminationSavesIt) {
   const QDir data(DataFolder());
   ASSERT_TRUE(data.mkpath("."));
