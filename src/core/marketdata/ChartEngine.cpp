@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <ctime>
 
 #include "core/indicators/IndicatorCatalog.h"
 #include "core/structure/CrtPattern.h"
@@ -22,11 +23,13 @@ int64_t MillisecondsToNanoseconds(int ms) { return int64_t{ms} * 1'000'000; }
 // without reading the thread object another thread may be joining.
 thread_local const ChartEngine* running_engine = nullptr;
 
-int64_t SteadyNanoseconds() {
-  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count();
-  return now == 0 ? 1 : now;  // 0 means "no live tick"
+// The live-data stamp needs only milliseconds: the coarse monotonic clock costs a few
+// nanoseconds per posted trade where the precise one costs some tens.
+int64_t LiveClockNanoseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const int64_t ns = int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+  return ns == 0 ? 1 : ns;  // 0 means "no live tick"
 }
 
 }  // namespace
@@ -90,7 +93,7 @@ void ChartEngine::Post(Input input) {
 }
 
 void ChartEngine::PostTick(const Tick& tick) {
-  last_live_tick_ns_.store(SteadyNanoseconds(), std::memory_order_relaxed);
+  last_live_tick_ns_.store(LiveClockNanoseconds(), std::memory_order_relaxed);
   Post(TickInput{tick});
 }
 
@@ -134,7 +137,7 @@ QFuture<ChartSnapshotPtr> ChartEngine::FlushAsync() {
 std::optional<double> ChartEngine::SecondsSinceLiveTick() const {
   const int64_t stamp = last_live_tick_ns_.load(std::memory_order_relaxed);
   if (stamp == 0) return std::nullopt;
-  return static_cast<double>(SteadyNanoseconds() - stamp) / 1e9;
+  return static_cast<double>(LiveClockNanoseconds() - stamp) / 1e9;
 }
 
 bool ChartEngine::ReceivingLiveData() const {

@@ -181,7 +181,7 @@ class ChartEngine : public QObject, public IChartInput {
   std::vector<ProfileRange> profile_ranges_;
   EngineOverlays overlays_;
 
-  std::atomic<int64_t> last_live_tick_ns_{0};  // steady clock; 0 = none
+  std::atomic<int64_t> last_live_tick_ns_{0};  // coarse monotonic clock; 0 = none
   AtomicSharedPtr<const ChartSnapshot> latest_;
   std::mutex dispose_gate_;
   std::thread thread_;  // last: started once everything above exists
