@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "VelmorinCharts.App/shell/LegalGate.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "app/DiagnosticModes.h"
@@ -108,14 +109,16 @@ void App::Launch() {
     std::fprintf(stderr, "%s\n", text.c_str());
     core::AppLog::Warning(text);
     QTimer::singleShot(0, this, [] { QCoreApplication::exit(kExitModeNotAvailable); });
-    return;
+  } else {
+    // The splash hides while the terms are asked; that must not end the application.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    splash_ = new SplashWindow;
+    splash_->show();
+    // Queued, so the splash is on screen before the first long step runs.
+    QTimer::singleShot(0, this, &App::StartApplication);
   }
-  // The splash hides while the terms are asked; that must not end the application.
-  QGuiApplication::setQuitOnLastWindowClosed(false);
-  splash_ = new SplashWindow;
-  splash_->show();
-  // Queued, so the splash is on screen before the first long step runs.
-  QTimer::singleShot(0, this, &App::StartApplication);
+  // The input delay of the UI thread goes into the periodic render-load lines from the start.
+  RenderLoad::StartUiProbe();
 }
 
 void App::StartApplication() {

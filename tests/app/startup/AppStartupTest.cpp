@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "VelmorinCharts.App/shell/TermsDialog.h"
@@ -158,6 +159,8 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
       },
       kWaitMs));
   EXPECT_TRUE(QTest::qWaitFor([] { return Visible<SplashWindow>() == nullptr; }, kWaitMs));
+  // The UI thread's input delay is measured from the launch on.
+  EXPECT_TRUE(QTest::qWaitFor([] { return RenderLoad::Take().UiProbes > 0; }, kWaitMs));
 
   window->close();
   EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::SaveAndExitButton)), 0);
