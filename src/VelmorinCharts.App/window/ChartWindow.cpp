@@ -1,5 +1,6 @@
 #include "VelmorinCharts.App/window/ChartWindow.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "VelmorinCharts.App/Styles/Theme.h"
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
 #include "core/util/AppLog.h"
 #include "core/util/Rounding.h"
@@ -46,7 +46,9 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   ApplyCandlePreferences();
   simulated_feed_ = std::make_unique<SimulatedFeedDriver>(*group_, instrument_, simulated_seed_);
   chart_->Attach(main_engine_);
-  setWindowIcon(Theme::AppIcon());
+  // The icon the application settled on at start: one that could not be read left the platform's
+  // default there, and the window keeps that too.
+  setWindowIcon(QApplication::windowIcon());
   history_cache_ = std::move(inputs.HistoryCache);
   PlaceWindow();
   UpdateTitle();

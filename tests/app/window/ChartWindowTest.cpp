@@ -318,6 +318,16 @@ TEST_F(ChartWindowTest, APositionBelowTheParkingPlaceOpensCentred) {
   EXPECT_NE(window->pos(), QPoint(-30000, 10));
 }
 
+TEST_F(ChartWindowTest, TheWindowTakesTheApplicationsIconOrThePlatformsDefault) {
+  const QIcon application_icon = QApplication::windowIcon();
+  ASSERT_FALSE(application_icon.isNull());
+  EXPECT_EQ(Open(Inputs())->windowIcon().cacheKey(), application_icon.cacheKey());
+  // As after an icon that could not be read: nothing of the program's is set.
+  QApplication::setWindowIcon(QIcon());
+  EXPECT_TRUE(Open(Inputs())->windowIcon().isNull());
+  QApplication::setWindowIcon(application_icon);
+}
+
 TEST_F(ChartWindowTest, ClosingStopsTheTimerTheFeedAndTheEngines) {
   ChartWindow* window = Open(Inputs());
   window->show();
