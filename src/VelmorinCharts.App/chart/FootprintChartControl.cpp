@@ -79,6 +79,7 @@ void FootprintChartControl::Attach(std::shared_ptr<core::ChartEngine> engine) {
     PostProfileRanges();
   }
   renderer_->ClearCache();
+  layout_.reset();  // it placed the previous engine's candles
   last_operation_.reset();
   frame_cache_.Release();
   RequestRepaint(RepaintAttach);
@@ -165,9 +166,12 @@ void FootprintChartControl::paintEvent(QPaintEvent* /*event*/) {
 std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFrame(
     bool& fill_background) {
   fill_background = false;
-  if (!engine_) return nullptr;
-  const core::ChartSnapshotPtr snapshot = engine_->Latest();
-  if (!snapshot) return nullptr;
+  const core::ChartSnapshotPtr snapshot = engine_ ? engine_->Latest() : nullptr;
+  if (!snapshot) {
+    // Nothing drawn: no hit test may find anything on a layout of earlier candles.
+    layout_.reset();
+    return nullptr;
+  }
   const core::CandleList& candles = snapshot->Candles;
   const double width = this->width();
   const double height = this->height();

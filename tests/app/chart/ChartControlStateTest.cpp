@@ -268,6 +268,18 @@ TEST(ChartControlStateTest, BarTimerSettingsOfEqualValueKeepTheFrameAndEachSecon
   EXPECT_FALSE(a == b);
 }
 
+TEST(ChartControlStateTest, WithoutASnapshotToDrawThereIsNoLayout) {
+  FootprintChartControl control;
+  control.resize(700, 400);
+  control.Attach(test::EngineWithCandles(20));
+  control.grab();
+  ASSERT_TRUE(control.Layout().has_value());
+  control.Attach(nullptr);
+  EXPECT_FALSE(control.Layout().has_value());
+  control.grab();
+  EXPECT_FALSE(control.Layout().has_value());
+}
+
 TEST(ChartControlStateTest, LosingTheFocusReleasesTheSpaceKey) {
   FootprintChartControl control;
   control.SetSpaceHeld(true);
