@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -268,6 +269,49 @@ TEST(ChartControlStateTest, BarTimerSettingsOfEqualValueKeepTheFrameAndEachSecon
   EXPECT_FALSE(a == b);
 }
 
+TEST(ChartControlStateTest, ALinkedCrosshairIsHiddenWhileThePointerIsOverThisChart) {
+  FootprintChartControl control;
+  control.resize(700, 400);
+  control.Attach(test::EngineWithCandles(20));
+  control.grab();
+  ASSERT_TRUE(control.Layout().has_value());
+  const core::FootprintLayout layout = *control.Layout();
+  RenderLoad::Take();
+  test::LoadTotals totals;
+  control.SetSyncedCrosshair(
+      CrosshairPoint{test::FirstOpen + 60.0 * (layout.EndIndex - 3), 5002.5});
+  ASSERT_TRUE(QTest::qWaitFor([&totals] {
+    totals.Take();
+    return totals.Origin(FootprintChartControl::RepaintSyncedCrosshair) > 0;
+  }));
+  // Each step's frame against the one before: a frame equal to it is served from the cache.
+  const QPointF over_axis(layout.AxisLeft + 10, 50);
+  QMouseEvent move(QEvent::MouseMove, over_axis, control.mapToGlobal(over_axis), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QEvent leave(QEvent::Leave);
+  struct Step {
+    const char* name;
+    QEvent* event;
+    bool new_frame;
+  };
+  const Step steps[] = {
+      {"linked crosshair shown", nullptr, true},
+      {"unchanged", nullptr, false},
+      {"pointer over the price axis hides it", &move, true},
+      {"still over the axis", &move, false},
+      {"pointer gone shows it again", &leave, true},
+  };
+  for (const Step& step : steps) {
+    if (step.event) QCoreApplication::sendEvent(&control, step.event);
+    RenderLoad::Take();
+    control.grab();
+    totals = {};
+    totals.Take();
+    EXPECT_EQ(totals.Frames, 1) << step.name;
+    EXPECT_EQ(totals.ReusedFrames, step.new_frame ? 0 : 1) << step.name;
+  }
+}
+
 TEST(ChartControlStateTest, WithoutASnapshotToDrawThereIsNoLayout) {
   FootprintChartControl control;
   control.resize(700, 400);
@@ -278,6 +322,23 @@ TEST(ChartControlStateTest, WithoutASnapshotToDrawThereIsNoLayout) {
   EXPECT_FALSE(control.Layout().has_value());
   control.grab();
   EXPECT_FALSE(control.Layout().has_value());
+}
+
+TEST(ChartControlStateTest, TradingStateIsCopiedAndNoneMeansFlat) {
+  FootprintChartControl control;
+  core::TradingSnapshot snapshot;
+  snapshot.PositionQuantity = -2;
+  snapshot.AveragePrice = 5001.25;
+  snapshot.Orders = std::make_shared<const std::vector<core::Order>>(
+      std::vector<core::Order>{{7, core::Side::Buy, core::OrderKind::Limit, 4999.5, 2}});
+  control.SetTradingState(snapshot);
+  EXPECT_EQ(control.PositionQuantity(), -2);
+  EXPECT_EQ(control.AveragePrice(), 5001.25);
+  EXPECT_EQ(control.Orders(), snapshot.Orders);
+  control.SetTradingState(std::nullopt);
+  EXPECT_EQ(control.PositionQuantity(), 0);
+  EXPECT_EQ(control.AveragePrice(), 0);
+  EXPECT_TRUE(control.Orders()->empty());
 }
 
 TEST(ChartControlStateTest, LosingTheFocusReleasesTheSpaceKey) {
