@@ -51,6 +51,8 @@ void FootprintChartControl::SetIsLiveData(std::function<bool()> is_live_data) {
 
 void FootprintChartControl::SetRenderStats(std::shared_ptr<RenderStats> stats) {
   render_stats_ = std::move(stats);
+  // The frame in hand reports to the sink it was made with; the next one reports to this one.
+  last_operation_.reset();
 }
 
 void FootprintChartControl::SetKeyAction(

@@ -10,6 +10,7 @@
 #include "VelmorinCharts.App/chart/FootprintChartControl.h"
 #include "VelmorinCharts.App/chart/RepaintBatcher.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
+#include "VelmorinCharts.App/diagnostics/RenderStats.h"
 #include "app/chart/ChartEngineFixture.h"
 #include "render/FootprintRenderer.h"
 
@@ -151,6 +152,18 @@ TEST(ChartControlRepaintTest, AnUnchangedFrameIsServedFromTheFrameCache) {
   EXPECT_EQ(totals.Frames, 4);
   EXPECT_EQ(totals.ReusedFrames, 1);
   EXPECT_NE(line, second);
+}
+
+TEST(ChartControlRepaintTest, EveryFrameReportsItsTimeToTheStatsSetSinceItWasPrepared) {
+  FootprintChartControl control;
+  control.resize(640, 400);
+  control.Attach(test::EngineWithCandles(30));
+  control.grab();
+  const auto stats = std::make_shared<RenderStats>();
+  control.SetRenderStats(stats);
+  control.grab();
+  control.grab();  // the same frame again, from the cache
+  EXPECT_EQ(stats->Samples().size(), 2u);
 }
 
 TEST(ChartControlRepaintTest, MacroEventsAreInTheFrameOnlyWhileShown) {
