@@ -15,13 +15,24 @@ constexpr auto kCalendarIcon = u"M2.5,4 H13.5 V13.5 H2.5 Z M2.5,7 H13.5 M5.5,2 V
 constexpr auto kDownloadIcon = u"M8,2.5 V10 M5,7 L8,10 L11,7 M3,13.5 H13";
 constexpr auto kCrossIcon = u"M3.5,3.5 L12.5,12.5 M12.5,3.5 L3.5,12.5";
 
+// A number typed beyond the bounds (such as 0) becomes the nearest bound when the editor loses
+// the focus, instead of falling back to the value it held before.
+class DaysEditor : public QSpinBox {
+ public:
+  void fixup(QString& input) const override {
+    bool ok = false;
+    const double typed = locale().toDouble(input.trimmed(), &ok);
+    if (ok) input = textFromValue(HistoryDaysDialog::ClampDays(typed));
+  }
+};
+
 }  // namespace
 
 HistoryDaysDialog::HistoryDaysDialog(QWidget* owner, int current_days)
     : QDialog(owner), current_days_(current_days) {
   setWindowTitle(QStringLiteral("Días de histórico"));
 
-  editor_ = new QSpinBox;
+  editor_ = new DaysEditor;
   editor_->setRange(MinDays, MaxDays);
   editor_->setSingleStep(1);
   editor_->setValue(current_days);
@@ -53,8 +64,12 @@ int HistoryDaysDialog::ClampDays(double value) {
 }
 
 int HistoryDaysDialog::ChosenDays() const {
-  const bool empty = editor_->cleanText().trimmed().isEmpty();
-  return ClampDays(empty ? current_days_ : editor_->value());
+  // The text, not value(): a number out of bounds still being typed has not reached value().
+  const QString text = editor_->cleanText().trimmed();
+  if (text.isEmpty()) return ClampDays(current_days_);
+  bool ok = false;
+  const double typed = editor_->locale().toDouble(text, &ok);
+  return ClampDays(ok ? typed : editor_->value());
 }
 
 QFuture<std::optional<int>> HistoryDaysDialog::AskAsync(QWidget* owner, int current_days) {

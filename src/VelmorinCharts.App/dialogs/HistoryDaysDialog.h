@@ -25,7 +25,8 @@ class HistoryDaysDialog : public QDialog {
   // The whole part (toward zero) of a value, brought into MinDays..MaxDays.
   static int ClampDays(double value);
 
-  // The number "Cargar" closes with: the editor's value, or the current days when it is empty.
+  // The number "Cargar" closes with: the number typed in the editor, brought into the bounds, or
+  // the current days when the editor is empty.
   int ChosenDays() const;
   // Set when the dialog closed through "Cargar".
   std::optional<int> Result() const { return result_; }

@@ -63,6 +63,22 @@ TEST_F(HistoryDaysDialogFlowTest, TypedValueIsReturned) {
   EXPECT_EQ(future.result(), 120);
 }
 
+TEST_F(HistoryDaysDialogFlowTest, ATypedZeroLoadsOneDayAlsoAfterTheEditorLostTheFocus) {
+  for (const bool focus_leaves_first : {false, true}) {
+    auto future = Ask(30);
+    owner_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_)) << focus_leaves_first;
+    QLineEdit* line = dialog_->Editor()->findChild<QLineEdit*>();
+    dialog_->Editor()->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, u"0"_s);
+    if (focus_leaves_first) dialog_->CancelButton()->setFocus();
+    QTest::mouseClick(dialog_->LoadButton(), Qt::LeftButton);
+    ASSERT_TRUE(future.isFinished()) << focus_leaves_first;
+    EXPECT_EQ(future.result(), 1) << focus_leaves_first;
+  }
+}
+
 TEST_F(HistoryDaysDialogFlowTest, EmptyEditorGivesTheCurrentDaysClamped) {
   auto future = Ask(5000);
   EXPECT_EQ(dialog_->Editor()->value(), 3650);
