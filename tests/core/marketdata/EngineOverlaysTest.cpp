@@ -45,6 +45,7 @@ class RecordingIndicator : public Indicator {
   OverlayPtr ComputeLive(const IndicatorInput& input,
                          const IndicatorSettings& settings) const override {
     Record(live_periods_, settings);
+    if (fail_live.load()) throw std::runtime_error("parte viva rota");
     return OverlayBuilder().Add(Marker{.Time = input.Candles().back().OpenTime}).Build();
   }
 
@@ -52,6 +53,7 @@ class RecordingIndicator : public Indicator {
   std::vector<int> LivePeriods() const { return Copy(live_periods_); }
 
   std::atomic<bool> fail_closed{false};
+  std::atomic<bool> fail_live{false};
 
  private:
   void Record(std::vector<int>& periods, const IndicatorSettings& settings) const {
@@ -196,6 +198,30 @@ TEST_F(EngineOverlaysTest, AFailingComputationIsReportedOncePerStamp) {
   EXPECT_EQ(Failures().size(), 2u);
 }
 
+TEST_F(EngineOverlaysTest, AFailingLivePartThatRunsEveryPublicationFailsEachTime) {
+  ema_->fail_live = true;
+  engine_.SetIndicators(Selecting({Select("ema", 9)}));
+  engine_.PostTick(Trade(kT0 + 1, 100));
+  const ChartSnapshotPtr first = Flush(engine_);
+  ASSERT_EQ(first->Overlays.size(), 1u);
+  EXPECT_TRUE(first->Overlays[0].Live->IsEmpty());
+  EXPECT_FALSE(first->Overlays[0].Closed->IsEmpty());
+  engine_.PostTick(Trade(kT0 + 2, 100));
+  Flush(engine_);
+  EXPECT_EQ(Failures(), (std::vector<std::string>{"ema", "ema"}));
+}
+
+TEST_F(EngineOverlaysTest, ARemovedInstanceIsComputedAfreshWhenItComesBack) {
+  engine_.PostTick(Trade(kT0 + 1, 100));
+  engine_.SetIndicators(Selecting({Select("ema", 9), Select("ema", 21, "ema#2")}));
+  Flush(engine_);
+  engine_.SetIndicators(Selecting({Select("ema", 9)}));
+  Flush(engine_);
+  engine_.SetIndicators(Selecting({Select("ema", 9), Select("ema", 21, "ema#2")}));
+  Flush(engine_);
+  EXPECT_EQ(ema_->ClosedPeriods(), (std::vector<int>{9, 21, 21}));
+}
+
 TEST_F(EngineOverlaysTest, ARangeLivePartFollowsOnlyTheFormingCandlesRange) {
   engine_.SetIndicators(Selecting({Select("swing_ob", 3)}));
   engine_.PostTick(Trade(kT0 + 1, 100));
@@ -221,9 +247,10 @@ TEST_F(EngineOverlaysTest, RangeProfilesOfThePastAreKeptAndLiveOnesFollowTrades)
   const ProfileRange past{kT0, kT0 + 120, false};
   const ProfileRange live{kT0 + 120, kT0 + 180, true};
   const ProfileRange empty{kT0 - 600, kT0 - 300, false};
-  engine_.SetProfileRanges({past, empty, live});
+  const ProfileRange reaching{kT0 + 120, kT0 + 240, false};  // ends after the forming open
+  engine_.SetProfileRanges({past, empty, live, reaching});
   const ChartSnapshotPtr first = Flush(engine_);
-  ASSERT_EQ(first->Ranges().size(), 2u);  // the range without candles is left out
+  ASSERT_EQ(first->Ranges().size(), 3u);  // the range without candles is left out
   EXPECT_EQ(first->Ranges()[0].Range, past);
   EXPECT_EQ(first->Ranges()[0].Result.CandleCount, 2);
   EXPECT_EQ(first->Ranges()[1].Range, live);
@@ -235,6 +262,7 @@ TEST_F(EngineOverlaysTest, RangeProfilesOfThePastAreKeptAndLiveOnesFollowTrades)
   EXPECT_EQ(second->Ranges()[0].Result.Volume, first->Ranges()[0].Result.Volume);
   EXPECT_NE(second->Ranges()[1].Result.Volume, first->Ranges()[1].Result.Volume);
   EXPECT_EQ(second->Ranges()[1].Result.Volume->at(416), 1);
+  EXPECT_NE(second->Ranges()[2].Result.Volume, first->Ranges()[2].Result.Volume);
 
   engine_.PostTick(Trade(kT0 + 241, 104));  // one more candle
   const ChartSnapshotPtr third = Flush(engine_);
