@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +55,27 @@ double PixelScaleOf(const QPainter& painter) {
   return scale > 0 && std::isfinite(scale) ? scale : 1;
 }
 
+// Where a column layer goes: a whole device pixel, plus the sub-pixel phase of the column's
+// true position, at which its shapes are drawn into the layer. An image is blitted at whole
+// pixels, so without the phase every column would round its edges on its own and a price row
+// could stand a pixel higher in one column than in the next.
+struct LayerPlacement {
+  QPointF Origin;  // chart pixels, on a whole device pixel
+  QPointF Phase;   // device pixels, each in [0, 1)
+};
+
+LayerPlacement PlaceLayer(const QPainter& painter, double x, double y) {
+  const QTransform& transform = painter.deviceTransform();
+  const QPointF device = transform.map(QPointF(x, y));
+  bool invertible = false;
+  const QTransform inverse = transform.inverted(&invertible);
+  if (!invertible || !std::isfinite(device.x()) || !std::isfinite(device.y())) {
+    return {QPointF(x, y), QPointF(0, 0)};
+  }
+  const QPointF whole(std::floor(device.x()), std::floor(device.y()));
+  return {inverse.map(whole), device - whole};
+}
+
 }  // namespace
 
 FootprintRenderer::ColumnSwitches FootprintRenderer::Switches() const {
@@ -73,6 +95,7 @@ void FootprintRenderer::DrawClosedColumn(QPainter& painter, const core::FrozenCa
     return;
   }
   const double scale = PixelScaleOf(painter);
+  const LayerPlacement place = PlaceLayer(painter, x, layout.TicksToTop(high));
   const ColumnKey key{candle,
                       layout.ColumnWidth,
                       layout.RowHeight,
@@ -80,13 +103,15 @@ void FootprintRenderer::DrawClosedColumn(QPainter& painter, const core::FrozenCa
                       layout.ShowFootprint,
                       switches.FootprintMode,
                       switches.ShowCandlePointOfControl,
-                      scale};
+                      scale,
+                      place.Phase.x(),
+                      place.Phase.y()};
   const QImage picture = pictures_.GetOrRecord(key, [&] {
     QImage image;
-    DrawOnLayer(image, *candle, layout, cell_font, height, scale, switches);
+    DrawOnLayer(image, *candle, layout, cell_font, height, scale, place.Phase, switches);
     return image;
   });
-  painter.drawImage(QPointF(x, layout.TicksToTop(high)), picture);
+  painter.drawImage(place.Origin, picture);
 }
 
 void FootprintRenderer::DrawNewestColumn(QPainter& painter, const FrozenCandle& candle, double x,
@@ -98,9 +123,11 @@ void FootprintRenderer::DrawNewestColumn(QPainter& painter, const FrozenCandle& 
     DrawColumn(painter, candle, x, layout, cell_font, layout.HighestTicks, switches);
     return;
   }
-  DrawOnLayer(newest_layer_, candle, layout, cell_font, height, PixelScaleOf(painter), switches);
   const int32_t high = PriceMath::PriceToTicks(candle.High, layout.TickSize);
-  painter.drawImage(QPointF(x, layout.TicksToTop(high)), newest_layer_);
+  const LayerPlacement place = PlaceLayer(painter, x, layout.TicksToTop(high));
+  DrawOnLayer(newest_layer_, candle, layout, cell_font, height, PixelScaleOf(painter), place.Phase,
+              switches);
+  painter.drawImage(place.Origin, newest_layer_);
 }
 
 double FootprintRenderer::ColumnHeight(const FrozenCandle& candle, const FootprintLayout& layout) {
@@ -111,11 +138,13 @@ double FootprintRenderer::ColumnHeight(const FrozenCandle& candle, const Footpri
 
 void FootprintRenderer::DrawOnLayer(QImage& layer, const FrozenCandle& candle,
                                     const FootprintLayout& layout, const GlyphFont& cell_font,
-                                    double height, double scale, ColumnSwitches switches) {
+                                    double height, double scale, QPointF phase,
+                                    ColumnSwitches switches) {
   // The layer covers the cull rectangle (0, 0, ColumnWidth + 1, height + 1), the candle's high
-  // row at the top and its left edge at x = 0; one of the right size is reused.
-  const QSize size(core::SaturatingToInt32(std::ceil((layout.ColumnWidth + 1) * scale)),
-                   core::SaturatingToInt32(std::ceil((height + 1) * scale)));
+  // row at the top and its left edge at x = 0, moved by the phase (under a device pixel); one of
+  // the right size is reused.
+  const QSize size(core::SaturatingToInt32(std::ceil((layout.ColumnWidth + 1) * scale + 1)),
+                   core::SaturatingToInt32(std::ceil((height + 1) * scale + 1)));
   if (layer.size() != size || layer.devicePixelRatio() != scale) {
     layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(scale);
@@ -124,6 +153,7 @@ void FootprintRenderer::DrawOnLayer(QImage& layer, const FrozenCandle& candle,
   layer.fill(Qt::transparent);
   QPainter recorder(&layer);
   recorder.setRenderHint(QPainter::TextAntialiasing, true);
+  recorder.translate(phase.x() / scale, phase.y() / scale);
   DrawColumn(recorder, candle, 0, layout, cell_font,
              PriceMath::PriceToTicks(candle.High, layout.TickSize), switches);
 }

@@ -10,7 +10,8 @@ bool ColumnKey::operator==(const ColumnKey& other) const {
          core::SameDouble(RowHeight, other.RowHeight) && ShowNumbers == other.ShowNumbers &&
          ShowFootprint == other.ShowFootprint && FootprintMode == other.FootprintMode &&
          ShowCandlePointOfControl == other.ShowCandlePointOfControl &&
-         core::SameDouble(PixelScale, other.PixelScale);
+         core::SameDouble(PixelScale, other.PixelScale) && core::SameDouble(PhaseX, other.PhaseX) &&
+         core::SameDouble(PhaseY, other.PhaseY);
 }
 
 std::string ToString(const ColumnKey& key) {
@@ -25,6 +26,8 @@ std::string ToString(const ColumnKey& key) {
       .Field("FootprintMode", key.FootprintMode)
       .Field("ShowCandlePointOfControl", key.ShowCandlePointOfControl)
       .Field("PixelScale", key.PixelScale)
+      .Field("PhaseX", key.PhaseX)
+      .Field("PhaseY", key.PhaseY)
       .Str();
 }
 
@@ -39,6 +42,8 @@ size_t std::hash<vc::render::ColumnKey>::operator()(
   mix(std::hash<double>()(key.ColumnWidth));
   mix(std::hash<double>()(key.RowHeight));
   mix(std::hash<double>()(key.PixelScale));
+  mix(std::hash<double>()(key.PhaseX));
+  mix(std::hash<double>()(key.PhaseY));
   mix((key.ShowNumbers ? 1u : 0u) | (key.ShowFootprint ? 2u : 0u) | (key.FootprintMode ? 4u : 0u) |
       (key.ShowCandlePointOfControl ? 8u : 0u));
   return seed;

@@ -182,7 +182,7 @@ class FootprintRenderer {
   // Draws the column onto the layer, which is made or resized to fit it at the scale.
   void DrawOnLayer(QImage& layer, const core::FrozenCandle& candle,
                    const core::FootprintLayout& layout, const GlyphFont& cell_font, double height,
-                   double scale, ColumnSwitches switches);
+                   double scale, QPointF phase, ColumnSwitches switches);
   void DrawCells(QPainter& painter, const core::FrozenCandle& candle, double x,
                  const core::FootprintLayout& layout, const GlyphFont& cell_font, int32_t top_row);
 

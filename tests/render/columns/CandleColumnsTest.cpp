@@ -292,6 +292,29 @@ TEST_F(CandleColumnsTest, RecordedAndNewestColumnsLookLikeAColumnDrawnStraightOn
   EXPECT_EQ(renderer_.CachedPictureCount(), 4u);
 }
 
+TEST_F(CandleColumnsTest, RecordedColumnsLandOnTheSamePixelsAtFractionalPositions) {
+  const FrozenCandlePtr candle = Candle(10, 14, 7, 13, {{7, 3, 9}, {9, 30, 5}, {13, 1, 40}});
+  // Zoom 1.2 columns at several sub-pixel positions, with rows of auto-fit heights.
+  struct Case {
+    double X;
+    double Row;
+    double Scale;
+  };
+  for (const Case c : {Case{20.3, 15, 1}, Case{20.5, 13.5, 1}, Case{20.8, 13.3, 1},
+                       Case{20, 13.3, 1}, Case{20.3, 13.3, 1.5}}) {
+    FootprintLayout layout = Layout(false);
+    layout.ColumnWidth = 134.4;
+    layout.BodyWidth = 12;
+    layout.RowHeight = c.Row;
+    layout.HighestTicks = 18;
+    const QImage direct = Draw(candle, layout, c.X, Path::Direct, c.Scale);
+    EXPECT_LE(Difference(direct, Draw(candle, layout, c.X, Path::Closed, c.Scale)).first, 2)
+        << "x " << c.X << ", row " << c.Row << ", scale " << c.Scale;
+    EXPECT_LE(Difference(direct, Draw(candle, layout, c.X, Path::Newest, c.Scale)).first, 2)
+        << "x " << c.X << ", row " << c.Row << ", scale " << c.Scale;
+  }
+}
+
 TEST_F(CandleColumnsTest, The401stPictureEvictsTheFirst) {
   const FootprintLayout layout = Layout();
   std::vector<FrozenCandlePtr> candles;
