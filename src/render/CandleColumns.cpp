@@ -32,6 +32,10 @@ constexpr double DeltaMargin = 3;         // of the delta from the cell's right 
 constexpr int MinCellAlpha = 25;
 constexpr int CellAlphaRange = 90;
 constexpr int DeltaBarAlpha = 230;
+// Room around a column layer for what stands out of the column: the candle's point-of-control
+// mark reaches 2 px past the body on either side, the point-of-control box's stroke half a pixel
+// above the top row.
+constexpr double LayerMargin = 2;
 
 // The row arithmetic of a column drawn with a given top row.
 struct Rows {
@@ -95,7 +99,8 @@ void FootprintRenderer::DrawClosedColumn(QPainter& painter, const core::FrozenCa
     return;
   }
   const double scale = PixelScaleOf(painter);
-  const LayerPlacement place = PlaceLayer(painter, x, layout.TicksToTop(high));
+  const LayerPlacement place =
+      PlaceLayer(painter, x - LayerMargin, layout.TicksToTop(high) - LayerMargin);
   const ColumnKey key{candle,
                       layout.ColumnWidth,
                       layout.RowHeight,
@@ -124,7 +129,8 @@ void FootprintRenderer::DrawNewestColumn(QPainter& painter, const FrozenCandle& 
     return;
   }
   const int32_t high = PriceMath::PriceToTicks(candle.High, layout.TickSize);
-  const LayerPlacement place = PlaceLayer(painter, x, layout.TicksToTop(high));
+  const LayerPlacement place =
+      PlaceLayer(painter, x - LayerMargin, layout.TicksToTop(high) - LayerMargin);
   DrawOnLayer(newest_layer_, candle, layout, cell_font, height, PixelScaleOf(painter), place.Phase,
               switches);
   painter.drawImage(place.Origin, newest_layer_);
@@ -141,10 +147,11 @@ void FootprintRenderer::DrawOnLayer(QImage& layer, const FrozenCandle& candle,
                                     double height, double scale, QPointF phase,
                                     ColumnSwitches switches) {
   // The layer covers the cull rectangle (0, 0, ColumnWidth + 1, height + 1), the candle's high
-  // row at the top and its left edge at x = 0, moved by the phase (under a device pixel); one of
-  // the right size is reused.
-  const QSize size(core::SaturatingToInt32(std::ceil((layout.ColumnWidth + 1) * scale + 1)),
-                   core::SaturatingToInt32(std::ceil((height + 1) * scale + 1)));
+  // row at the top and its left edge at x = 0, with the margin around it, moved by the phase
+  // (under a device pixel); one of the right size is reused.
+  const QSize size(
+      core::SaturatingToInt32(std::ceil((layout.ColumnWidth + 1 + 2 * LayerMargin) * scale + 1)),
+      core::SaturatingToInt32(std::ceil((height + 1 + 2 * LayerMargin) * scale + 1)));
   if (layer.size() != size || layer.devicePixelRatio() != scale) {
     layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(scale);
@@ -153,7 +160,7 @@ void FootprintRenderer::DrawOnLayer(QImage& layer, const FrozenCandle& candle,
   layer.fill(Qt::transparent);
   QPainter recorder(&layer);
   recorder.setRenderHint(QPainter::TextAntialiasing, true);
-  recorder.translate(phase.x() / scale, phase.y() / scale);
+  recorder.translate(phase.x() / scale + LayerMargin, phase.y() / scale + LayerMargin);
   DrawColumn(recorder, candle, 0, layout, cell_font,
              PriceMath::PriceToTicks(candle.High, layout.TickSize), switches);
 }

@@ -249,11 +249,15 @@ TEST_F(CandleColumnsTest, WithoutCellsThePointOfControlIsMarkedBesideTheBodyWhen
   QImage image = Draw(candle, layout);
   EXPECT_EQ(image.pixel(18, y), kBackground);
   renderer_.ShowCandlePointOfControl = true;
-  image = Draw(candle, layout);
-  EXPECT_EQ(image.pixel(18, y), ChartPalette::PointOfControl);      // 2 px left of the body
-  EXPECT_EQ(image.pixel(31, y + 1), ChartPalette::PointOfControl);  // 2 px right of it, 2 wide
-  EXPECT_EQ(image.pixel(31, y - 1), kBackground);
-  EXPECT_EQ(image.pixel(33, y), kBackground);
+  // The mark stands out of the column: a closed or newest column shows it whole as well.
+  for (const Path path : {Path::Direct, Path::Closed, Path::Newest}) {
+    image = Draw(candle, layout, 20, path);
+    EXPECT_EQ(image.pixel(18, y), ChartPalette::PointOfControl);      // 2 px left of the body
+    EXPECT_EQ(image.pixel(31, y + 1), ChartPalette::PointOfControl);  // 2 px right of it, 2 wide
+    EXPECT_EQ(image.pixel(31, y - 1), kBackground);
+    EXPECT_EQ(image.pixel(33, y), kBackground);
+    EXPECT_EQ(image.pixel(17, y), kBackground);
+  }
   // With cells, the box marks it instead.
   renderer_.FootprintMode = true;
   image = Draw(candle, layout);
