@@ -75,6 +75,7 @@ TEST_F(WorkspaceLayoutStoreTest, EachValueFallsBackToItsDefaultOnItsOwn) {
       {"", [](WindowLayout&) {}},
       {R"("timeframe": "m5")", [](WindowLayout&) {}},
       {R"("timeframe": "X9")", [](WindowLayout&) {}},
+      {R"("timeframe": "h4")", [](WindowLayout&) {}},
       {R"("timeframe": "H4")", [](WindowLayout& l) { l.TimeframeCode = "H4"; }},
       {R"("width": 250)", [](WindowLayout&) {}},
       {R"("height": 20001)", [](WindowLayout&) {}},
