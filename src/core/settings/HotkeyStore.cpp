@@ -42,7 +42,7 @@ void HotkeyStore::Load() {
   try {
     const std::optional<std::string> text = ReadFileIfExists(*path_);
     if (!text) return;
-    root = ParseJson(*text);
+    root = ParseJson(*text, JsonOverflow::AsNull);
     if (!Accepts(root)) {
       throw JsonError("JSON no válido: falta el objeto \"" + std::string(kBindings) + "\"");
     }

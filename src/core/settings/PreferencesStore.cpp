@@ -70,7 +70,7 @@ Preferences PreferencesStore::Load() const {
   try {
     const std::optional<std::string> text = ReadFileIfExists(path_);
     if (!text) return Preferences();
-    root = ParseJson(*text);
+    root = ParseJson(*text, JsonOverflow::AsNull);
   } catch (const FileError& error) {
     if (IsAccessDenied(error)) throw;
     return Preferences();
@@ -155,7 +155,7 @@ Json PreferencesStore::ReadExisting() const {
   try {
     const std::optional<std::string> text = ReadFileIfExists(path_);
     if (text) {
-      Json root = ParseJson(*text);
+      Json root = ParseJson(*text, JsonOverflow::AsNull);
       if (root.is_object()) return root;
     }
   } catch (const FileError& error) {

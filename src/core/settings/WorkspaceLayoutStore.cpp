@@ -65,7 +65,7 @@ WorkspaceLayout WorkspaceLayoutStore::Load() const {
   try {
     const std::optional<std::string> text = ReadFileIfExists(path_);
     if (!text) return WorkspaceLayout::Empty();
-    root = ParseJson(*text);
+    root = ParseJson(*text, JsonOverflow::AsNull);
   } catch (const FileError&) {
     return WorkspaceLayout::Empty();
   } catch (const JsonError&) {

@@ -1,7 +1,11 @@
 #include "core/util/Json.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "core/util/NumberFormat.h"
 #include "core/util/Utf8.h"
@@ -9,12 +13,52 @@
 namespace vc::core {
 namespace {
 
-// Nesting is checked before parsing so that hostile input never reaches the parser's stack.
-void CheckDepth(std::string_view text) {
+bool IsNumberChar(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// Whether a JSON number token is too large for a double (not merely too small, which reads as 0).
+bool Overflows(std::string_view token) {
+  double value = 0;
+  if (std::from_chars(token.data(), token.data() + token.size(), value).ec !=
+      std::errc::result_out_of_range) {
+    return false;
+  }
+  const size_t e = token.find_first_of("eE");
+  int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = token.substr(e + 1);
+    const bool negative = digits.starts_with('-');
+    if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+    for (char c : digits) {
+      if (c < '0' || c > '9') break;
+      exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+    }
+    if (negative) exponent = -exponent;
+  }
+  // The power of ten of the first significant digit decides the direction.
+  const std::string_view mantissa = token.substr(0, e);
+  const size_t point = mantissa.find('.');
+  const std::string_view whole = mantissa.substr(0, point);
+  const size_t first = whole.find_first_not_of("-0");
+  if (first != std::string_view::npos) {
+    return static_cast<int64_t>(whole.size() - first) - 1 + exponent > 0;
+  }
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+  const size_t significant = fraction.find_first_not_of('0');
+  return significant != std::string_view::npos &&
+         exponent - static_cast<int64_t>(significant) - 1 > 0;
+}
+
+// One pass before parsing: nesting is checked so that hostile input never reaches the parser's
+// stack, and the places of numbers too large for a double are collected.
+void Prescan(std::string_view text, std::vector<std::pair<size_t, size_t>>* overflows) {
   int depth = 0;
   bool in_string = false;
   bool escaped = false;
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (in_string) {
       if (escaped) {
         escaped = false;
@@ -33,6 +77,11 @@ void CheckDepth(std::string_view text) {
       }
     } else if (c == '}' || c == ']') {
       --depth;
+    } else if (overflows && (c == '-' || (c >= '0' && c <= '9'))) {
+      size_t end = i;
+      while (end < text.size() && IsNumberChar(text[end])) ++end;
+      if (Overflows(text.substr(i, end - i))) overflows->emplace_back(i, end);
+      i = end - 1;
     }
   }
 }
@@ -194,14 +243,25 @@ class Writer {
 
 }  // namespace
 
-Json ParseJson(std::string_view text) {
+Json ParseJson(std::string_view text, JsonOverflow overflow) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::string repaired;
   if (!IsValidUtf8(text)) {
     repaired = RepairedUtf8(text);
     text = repaired;
   }
-  CheckDepth(text);
+  std::vector<std::pair<size_t, size_t>> overflows;
+  Prescan(text, overflow == JsonOverflow::AsNull ? &overflows : nullptr);
+  std::string rewritten;
+  if (!overflows.empty()) {
+    size_t copied = 0;
+    for (const auto& [begin, end] : overflows) {
+      rewritten.append(text.substr(copied, begin - copied)).append("null");
+      copied = end;
+    }
+    rewritten.append(text.substr(copied));
+    text = rewritten;
+  }
   try {
     return Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
   } catch (const nlohmann::json::exception& e) {

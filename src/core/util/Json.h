@@ -38,7 +38,13 @@ class JsonError : public std::runtime_error {
 
 inline constexpr int kMaxJsonDepth = 64;
 
-Json ParseJson(std::string_view text);
+// How ParseJson treats a number too large for a double (1e400), which is valid JSON text.
+enum class JsonOverflow {
+  Refuse,  // the whole text is refused: strict readers accept no such value anyway
+  AsNull,  // read as null, so a lenient store falls back for that one value, not the whole file
+};
+
+Json ParseJson(std::string_view text, JsonOverflow overflow = JsonOverflow::Refuse);
 
 // The member of an object with that exact (case-sensitive) name; null when the value is not an
 // object or has no such member.

@@ -137,9 +137,10 @@ TEST_F(HotkeyStoreTest, SavesEveryActionInTableOrderAndKeepsTheFirstOriginal) {
 }
 
 TEST_F(HotkeyStoreTest, LoadReadsKnownStringBindingsOverTheDefaults) {
-  WriteFile(R"({"bindings": {"close_all": "Ctrl+", "buy_at_bid": "ctrl+b",)"
-            R"( "sell_at_ask": 5, "no_such_action": "K", "BREAK_EVEN": "J",)"
-            R"( "break_even": "E", "cancel_orders": "e"}, "other": 1})");
+  WriteFile(
+      R"({"bindings": {"close_all": "Ctrl+", "buy_at_bid": "ctrl+b",)"
+      R"( "sell_at_ask": 5, "buy_at_market": 1e400, "no_such_action": "K", "BREAK_EVEN": "J",)"
+      R"( "break_even": "E", "cancel_orders": "e"}, "other": 1})");
   auto store = Store();
   store->Load();
   EXPECT_EQ(changes_, 1);

@@ -142,6 +142,8 @@ TEST_F(PreferencesStoreTest, AValueOfTheWrongKindKeepsItsDefault) {
     "update_channel": {},
     "numbers_min_zoom": "1",
     "numbers_min_zoom_pane_top": 2,
+    "lower_timeframe_width": -1E+999,
+    "lower_timeframe_height": 0.001e400,
     "repaint_interval_ms": 40
   })");
   Preferences expected;

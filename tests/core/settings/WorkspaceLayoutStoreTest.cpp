@@ -75,6 +75,7 @@ TEST_F(WorkspaceLayoutStoreTest, EachValueFallsBackToItsDefaultOnItsOwn) {
       {"", [](WindowLayout&) {}},
       {R"("timeframe": "m5")", [](WindowLayout&) {}},
       {R"("timeframe": "X9")", [](WindowLayout&) {}},
+      {R"("timeframe": "h4")", [](WindowLayout&) {}},
       {R"("timeframe": "H4")", [](WindowLayout& l) { l.TimeframeCode = "H4"; }},
       {R"("width": 250)", [](WindowLayout&) {}},
       {R"("height": 20001)", [](WindowLayout&) {}},
@@ -90,6 +91,7 @@ TEST_F(WorkspaceLayoutStoreTest, EachValueFallsBackToItsDefaultOnItsOwn) {
          l.Y = -12;
        }},
       {R"("x": 100000, "y": -100000)", [](WindowLayout&) {}},
+      {R"("x": 1e400, "width": -1E+999)", [](WindowLayout&) {}},
       {R"("x": -32000)", [](WindowLayout& l) { l.X = -32000; }},
       {R"("isMaximized": "true")", [](WindowLayout&) {}},
       {R"("isMaximized": true)", [](WindowLayout& l) { l.IsMaximized = true; }},

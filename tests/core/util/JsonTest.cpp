@@ -17,6 +17,21 @@ TEST(JsonTest, ParsesStrictJsonOnly) {
   }
 }
 
+TEST(JsonTest, NumbersBeyondTheDoubleRangeAreRefusedOrReadAsNull) {
+  const std::string text =
+      R"({"a": 1e400, "b": [-0.5E+999, 1e-400, 0.00001e309, 2], "c": "1e400", "d": 0.001e400})";
+  EXPECT_THROW(ParseJson(text), JsonError);
+  const Json json = ParseJson(text, JsonOverflow::AsNull);
+  EXPECT_TRUE(json["a"].is_null());
+  EXPECT_TRUE(json["b"][0].is_null());
+  EXPECT_EQ(json["b"][1], 0.0);  // too small is zero, as any reader takes it
+  EXPECT_EQ(json["b"][2], 1e304);
+  EXPECT_EQ(json["b"][3], 2);
+  EXPECT_EQ(json["c"], "1e400");
+  EXPECT_TRUE(json["d"].is_null());
+  EXPECT_THROW(ParseJson(R"({"a": 1e400,})", JsonOverflow::AsNull), JsonError);
+}
+
 TEST(JsonTest, RefusesNestingDeeperThan64Levels) {
   const auto nested = [](int depth) {
     return std::string(static_cast<size_t>(depth), '[') +
