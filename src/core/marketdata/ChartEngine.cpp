@@ -1,6 +1,7 @@
 #include "core/marketdata/ChartEngine.h"
 
 #include <QDateTime>
+#include <QThreadPool>
 #include <algorithm>
 #include <ctime>
 
@@ -187,14 +188,26 @@ void ChartEngine::Run() {
 
 void ChartEngine::Apply(Input& input) {
   if (auto* flush = std::get_if<FlushInput>(&input)) {
+    ChartSnapshotPtr published;
+    std::exception_ptr failure;
     try {
-      flush->Done->addResult(Publish());
+      published = Publish();
     } catch (...) {
-      AppLog::Uncaught(place_, std::current_exception());
-      flush->Done->setException(std::current_exception());
+      failure = std::current_exception();
+      AppLog::Uncaught(place_, failure);
     }
-    flush->Done->finish();
-    input = TicksInput{};  // release the promise now rather than with the next message
+    // Continuations attached to the flush run where it finishes: never here, where they would
+    // hold up every input queued behind them.
+    QThreadPool::globalInstance()->start(
+        [done = std::move(flush->Done), published = std::move(published), failure] {
+          if (failure) {
+            done->setException(failure);
+          } else {
+            done->addResult(published);
+          }
+          done->finish();
+        });
+    input = TicksInput{};
     return;
   }
   try {

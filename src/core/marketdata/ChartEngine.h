@@ -116,8 +116,8 @@ class ChartEngine : public QObject, public IChartInput {
   void SetIndicators(ChartIndicators indicators);
   void SetProfileRanges(std::vector<ProfileRange> ranges);
   // Publishes once everything posted before has been applied, whether or not anything changed.
-  // The future finishes on the engine thread: attach continuations with a context object or
-  // QtFuture::Launch::Async. It is cancelled when the engine ends before applying it.
+  // The future finishes on a pool thread, never on the engine thread. It is cancelled when the
+  // engine ends before applying it.
   QFuture<ChartSnapshotPtr> FlushAsync();
 
   // Any thread: the last published snapshot, never null.

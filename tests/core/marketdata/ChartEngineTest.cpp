@@ -96,6 +96,28 @@ TEST(ChartEngineTest, FlushesPublishWithConsecutiveRevisions) {
   EXPECT_TRUE(second->Overlays.empty());
 }
 
+// Work attached to a flush must never hold up the engine's inbox.
+TEST(ChartEngineTest, FlushContinuationsNeverRunOnTheEngineThread) {
+  ChartEngine engine(Es(), Timeframes::M1, 0);
+  std::promise<std::thread::id> engine_thread;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> first{true};
+  QObject::connect(&engine, &ChartEngine::Published, [&](ChartSnapshotPtr) {
+    if (!first.exchange(false)) return;
+    engine_thread.set_value(std::this_thread::get_id());
+    released.wait();  // so the continuation below is attached before the flush is applied
+  });
+  engine.PostTick(Trade(kT0, 100));
+  const std::thread::id engine_id = engine_thread.get_future().get();
+  std::promise<std::thread::id> continued;
+  QFuture<void> after = engine.FlushAsync().then(
+      [&continued](ChartSnapshotPtr) { continued.set_value(std::this_thread::get_id()); });
+  release.set_value();
+  EXPECT_NE(continued.get_future().get(), engine_id);
+  after.waitForFinished();
+}
+
 TEST(ChartEngineTest, WithIntervalZeroEveryChangePublishesAtOnce) {
   ChartEngine engine(Es(), Timeframes::M1, 0);
   PublicationLog log(engine);
