@@ -140,6 +140,15 @@ TEST(ChartEngineTest, WithIntervalZeroEveryChangePublishesAtOnce) {
   EXPECT_EQ(engine.Latest()->Ask, 100.25);
 }
 
+TEST(ChartEngineTest, ThePublishIntervalSetLaterIsAtLeastOneMillisecond) {
+  ChartEngine engine(Es(), Timeframes::M1, 0);
+  EXPECT_EQ(engine.PublishInterval(), 0ms);  // the diagnostic modes publish at once
+  for (const auto& [ms, expected] : {std::pair{0, 1ms}, {-5, 1ms}, {1, 1ms}, {250, 250ms}}) {
+    engine.SetPublishInterval(ms);
+    EXPECT_EQ(engine.PublishInterval(), expected) << ms;
+  }
+}
+
 TEST(ChartEngineTest, ABurstPublishesAtMostOncePerIntervalAndAnIdleEngineNever) {
   constexpr auto kInterval = 40ms;
   ChartEngine engine(Es(), Timeframes::M1, static_cast<int>(kInterval.count()));
