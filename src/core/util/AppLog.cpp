@@ -108,7 +108,7 @@ std::string AppLog::Configure(const std::string& folder, std::optional<QDateTime
     throw std::runtime_error("No se pudo crear la carpeta de registros " + folder);
   }
   // Before the new file exists, so the newest earlier runs survive beside it.
-  RunLogFiles::DeleteOldRuns(folder, RunLogFiles::kPrefix, RunLogFiles::kRunsToKeep);
+  RunLogFiles::DeleteOldRuns(folder, RunLogFiles::kPrefix, RunLogFiles::RunsToKeep);
   const int64_t pid = process_id.value_or(QCoreApplication::applicationPid());
   const std::string name = RunLogFiles::NewRunFileName(
       RunLogFiles::kPrefix, now.value_or(QDateTime::currentDateTime()), pid);

@@ -14,7 +14,7 @@ std::pair<bool, int> RepeatedErrorThrottle::Register(const std::exception_ptr& e
   int& count = occurrences_[key];
   if (count < std::numeric_limits<int>::max()) ++count;
   const int n = count;
-  return {n == 1 || n % kReportEvery == 0, n};
+  return {n == 1 || n % ReportEvery == 0, n};
 }
 
 std::string RepeatedErrorThrottle::TopFrame(const std::exception_ptr& error) {

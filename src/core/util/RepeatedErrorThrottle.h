@@ -12,7 +12,7 @@ namespace vc::core {
 // exceptions are the same when type, message and top frame agree.
 class RepeatedErrorThrottle {
  public:
-  static constexpr int kReportEvery = 100;
+  static constexpr int ReportEvery = 100;
 
   // (whether to log this occurrence, the occurrence number starting at 1)
   std::pair<bool, int> Register(const std::exception_ptr& error);

@@ -9,7 +9,7 @@ namespace vc::core {
 // Names of the per-run log files and the removal of old runs.
 struct RunLogFiles {
   static constexpr const char* kPrefix = "velmorincharts";
-  static constexpr int kRunsToKeep = 15;
+  static constexpr int RunsToKeep = 15;
 
   // The log folder: the data folder joined with "logs".
   static std::string FolderIn(const std::string& data_folder);
