@@ -30,7 +30,10 @@ double StrategyLedger::RealizedDollarsToday(double point_value) const {
 }
 
 bool StrategyLedger::DailyLimitBreached(double daily_loss_limit, double point_value) const {
-  return daily_loss_limit > 0 && book_.RealizedPoints * point_value <= -daily_loss_limit;
+  // Decimal prices carry binary noise (100.0 - 100.3 is not exactly -0.3): a loss of exactly the
+  // limit must count, so the dollars are compared rounded far below a cent.
+  return daily_loss_limit > 0 &&
+         RoundAwayFromZero(RealizedDollarsToday(point_value), 6) <= -daily_loss_limit;
 }
 
 }  // namespace vc::core

@@ -50,6 +50,12 @@ TEST(StrategyLedgerTest, DailyLossLimit) {
   EXPECT_FALSE(ledger.DailyLimitBreached(51, 5));                  // not yet
   EXPECT_TRUE(ledger.DailyLimitBreached(20, 5));
   EXPECT_FALSE(ledger.DailyLimitBreached(0, 5));  // 0 means no limit
+
+  // 100.0 - 100.3 is a hair above -0.3 in binary: still exactly the limit of 3 dollars.
+  StrategyLedger tenth_ticks;
+  tenth_ticks.RecordFill(Side::Buy, 1, 100.3, Local(2024, 3, 4, 10, 0));
+  tenth_ticks.RecordFill(Side::Sell, 1, 100.0, Local(2024, 3, 4, 10, 5));
+  EXPECT_TRUE(tenth_ticks.DailyLimitBreached(3, 10));
 }
 
 }  // namespace
