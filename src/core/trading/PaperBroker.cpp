@@ -1,6 +1,7 @@
 #include "core/trading/PaperBroker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -10,6 +11,15 @@
 #include "core/util/Errors.h"
 
 namespace vc::core {
+namespace {
+
+// A quote side that is not a number (a feed's unknown value) is as missing as an absent one:
+// filling or closing against it would book the trade at a made-up price.
+std::optional<double> Usable(std::optional<double> side) {
+  return side && std::isfinite(*side) ? side : std::nullopt;
+}
+
+}  // namespace
 
 PaperBroker::PaperBroker(double tick_size) : tick_size_(tick_size) {}
 
@@ -56,6 +66,8 @@ std::optional<double> PaperBroker::FillPrice(const Order& order, double bid, dou
 
 std::vector<Fill> PaperBroker::OnQuote(std::optional<double> bid, std::optional<double> ask) {
   std::vector<Fill> fills;
+  bid = Usable(bid);
+  ask = Usable(ask);
   if (!bid || !ask) return fills;
   const int32_t before = book_.Position;
   // The position this quote last held open. Once one order has exited it on this quote, later
@@ -120,8 +132,9 @@ void PaperBroker::CancelLeftoverExits(int32_t before) {
 
 BreakEvenResult PaperBroker::BreakEven(std::optional<double> bid, std::optional<double> ask,
                                        int32_t offset_ticks) {
-  const BreakEvenPlan plan = BreakEvenPlanner::PlanBreakEven(
-      book_.Position, book_.AveragePrice, orders_, bid, ask, tick_size_, offset_ticks);
+  const BreakEvenPlan plan =
+      BreakEvenPlanner::PlanBreakEven(book_.Position, book_.AveragePrice, orders_, Usable(bid),
+                                      Usable(ask), tick_size_, offset_ticks);
   if (plan.Result != BreakEvenResult::Applied) return plan.Result;
   const int32_t size = std::abs(book_.Position);
   if (plan.StopsToMoveOrEmpty().empty()) {
@@ -140,6 +153,8 @@ BreakEvenResult PaperBroker::BreakEven(std::optional<double> bid, std::optional<
 
 std::optional<std::vector<Fill>> PaperBroker::CloseAll(std::optional<double> bid,
                                                        std::optional<double> ask) {
+  bid = Usable(bid);
+  ask = Usable(ask);
   if (!IsFlat() && (!bid || !ask)) return std::nullopt;
   orders_.clear();
   std::vector<Fill> fills;
@@ -155,6 +170,8 @@ std::optional<std::vector<Fill>> PaperBroker::CloseAll(std::optional<double> bid
 
 std::optional<double> PaperBroker::OpenPoints(std::optional<double> bid,
                                               std::optional<double> ask) const {
+  bid = Usable(bid);
+  ask = Usable(ask);
   if (IsFlat() || !bid || !ask) return std::nullopt;
   const int32_t size = std::abs(book_.Position);
   return book_.Position > 0 ? (*bid - book_.AveragePrice) * size

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,19 @@ TEST(PaperBrokerTest, MarketOrderWaitsForAFullQuote) {
   EXPECT_EQ(fills[0].Price, 100.25);
   EXPECT_EQ(broker.Position(), 1);
   EXPECT_TRUE(broker.Orders().empty());
+}
+
+TEST(PaperBrokerTest, AQuoteSideThatIsNotANumberIsMissing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  PaperBroker broker = OpenedAt100(Side::Buy, 2);
+  broker.PlaceOrder(Side::Sell, OrderKind::Market, 0, 2);
+  EXPECT_TRUE(broker.OnQuote(nan, 100.25).empty());
+  EXPECT_EQ(broker.CloseAll(nan, 100.25), std::nullopt);
+  EXPECT_EQ(broker.BreakEven(nan, 100.25, 0), BreakEvenResult::NoQuote);
+  EXPECT_EQ(broker.OpenPoints(100, nan), std::nullopt);
+  EXPECT_EQ(broker.Position(), 2);
+  EXPECT_EQ(broker.RealizedPoints(), 0);
+  EXPECT_EQ(broker.Orders().size(), 1u);
 }
 
 TEST(PaperBrokerTest, TargetFillRemovesTheProtectiveStop) {
