@@ -19,6 +19,14 @@ std::optional<double> Usable(std::optional<double> side) {
   return side && std::isfinite(*side) ? side : std::nullopt;
 }
 
+// A limit or stop at a price that is not a number would sit at 0 on the grid, where a buy stop
+// fills at once and a sell stop never protects anything.
+void CheckPrice(OrderKind kind, double price) {
+  if (kind != OrderKind::Market && !std::isfinite(price)) {
+    throw ArgumentOutOfRangeError("El precio de la orden no es válido");
+  }
+}
+
 }  // namespace
 
 PaperBroker::PaperBroker(double tick_size) : tick_size_(tick_size) {}
@@ -33,6 +41,7 @@ Order* PaperBroker::Find(int32_t order_id) {
 
 Order& PaperBroker::PlaceOrder(Side side, OrderKind kind, double price, int32_t quantity) {
   if (quantity < 1) throw ArgumentOutOfRangeError("La cantidad debe ser positiva");
+  CheckPrice(kind, price);
   return orders_.emplace_back(next_order_id_++, side, kind, Snap(price), quantity);
 }
 
@@ -47,6 +56,7 @@ bool PaperBroker::CancelOrder(int32_t order_id) {
 bool PaperBroker::ModifyOrder(int32_t order_id, double price) {
   Order* order = Find(order_id);
   if (order == nullptr) return false;
+  CheckPrice(order->Kind, price);
   order->Price = Snap(price);
   return true;
 }

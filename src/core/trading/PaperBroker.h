@@ -26,13 +26,15 @@ class PaperBroker {
   double RealizedPoints() const { return book_.RealizedPoints; }
   bool IsFlat() const { return book_.IsFlat(); }
 
-  // Appends an order with the next id and its price on the tick grid; a quantity below 1 throws
-  // ArgumentOutOfRangeError. The reference stays valid until the book next changes, so the caller
-  // can mark it protective or give it a strategy key.
+  // Appends an order with the next id and its price on the tick grid; a quantity below 1 or a
+  // limit or stop price that is not a number throws ArgumentOutOfRangeError. The reference stays
+  // valid until the book next changes, so the caller can mark it protective or give it a strategy
+  // key.
   Order& PlaceOrder(Side side, OrderKind kind, double price, int32_t quantity);
   // False when no order with that id is working.
   bool CancelOrder(int32_t order_id);
-  // Moves the working order to the price on the tick grid; false when it is not working.
+  // Moves the working order to the price on the tick grid; false when it is not working. A limit
+  // or stop price that is not a number throws ArgumentOutOfRangeError.
   bool ModifyOrder(int32_t order_id, double price);
 
   // Fills, in placement order, every working order the quote reaches, then keeps protective

@@ -260,10 +260,16 @@ TEST(PaperBrokerTest, PlacementRulesAndOpenPoints) {
   } catch (const ArgumentOutOfRangeError& error) {
     EXPECT_STREQ(error.what(), "La cantidad debe ser positiva");
   }
+  // A stop at no price would sit at 0, where a buy stop fills at once.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THROW(broker.PlaceOrder(Side::Buy, OrderKind::Stop, nan, 1), ArgumentOutOfRangeError);
+  EXPECT_TRUE(broker.Orders().empty());
   const Order& order = broker.PlaceOrder(Side::Buy, OrderKind::Limit, 100.1, 1);
   EXPECT_EQ(order.OrderId, 1);
   EXPECT_EQ(order.Price, 100.0);
   EXPECT_TRUE(broker.ModifyOrder(1, 99.9));
+  EXPECT_EQ(broker.Orders()[0].Price, 100.0);
+  EXPECT_THROW(broker.ModifyOrder(1, nan), ArgumentOutOfRangeError);
   EXPECT_EQ(broker.Orders()[0].Price, 100.0);
   EXPECT_FALSE(broker.ModifyOrder(7, 99));
   EXPECT_TRUE(broker.CancelOrder(1));
