@@ -1,12 +1,15 @@
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QString>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -46,6 +49,19 @@ void BackupWithRetry(SQLite::Database& destination, SQLite::Database& source) {
   }
 }
 
+// Gives the copy its final name only when nothing, not even a link, has that name; errno tells
+// why not. QFile::rename would fall back to copying and write through a link in the way.
+bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that kind of rename: a hard link never replaces either.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
 }  // namespace
 
 bool TickStore::CreateBackupOnce(const std::string& source, const std::string& destination) {
@@ -64,11 +80,13 @@ bool TickStore::CreateBackupOnce(const std::string& source, const std::string& d
     std::filesystem::remove(temporary, ignored);
     throw;
   }
-  // QFile::rename never replaces an existing file, so a backup made meanwhile is kept.
-  if (!QFile::rename(QString::fromStdString(temporary), QString::fromStdString(destination))) {
-    throw StorageIoError("No se pudo mover la copia " + temporary + " a " + destination);
-  }
-  return true;
+  if (MoveWithoutReplacing(temporary, destination)) return true;
+  const int error = errno;
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);  // a whole database's copy must not linger
+  if (error == EEXIST) return false;            // a backup made meanwhile is kept as it is
+  throw StorageIoError("No se pudo mover la copia " + temporary + " a " + destination + ": " +
+                       std::strerror(error));
 }
 
 }  // namespace vc::storage

@@ -1,5 +1,6 @@
 #include "storage/TickRecorder.h"
 
+#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -20,22 +21,47 @@ struct TickRecorder::State {
   bool Finished = false;
 };
 
+namespace {
+
+// SQLite stores NaN as null, which the not-null columns of time, price and size refuse: one
+// such trade would fail its whole batch, so it is left out on its own.
+bool IsStorable(const core::Tick& tick) {
+  return !std::isnan(tick.Timestamp) && !std::isnan(tick.Price) && !std::isnan(tick.Size);
+}
+
+void ReportUnusable(const std::string& symbol, size_t unusable) {
+  if (unusable == 0) return;
+  core::AppLog::Error("Grabación de ticks " + symbol + ": " + std::to_string(unusable) +
+                      " ticks sin hora, precio o tamaño válidos; ticks perdidos");
+}
+
+}  // namespace
+
 // Writes everything queued, one transaction per batch. A failed batch is lost, and said so; what
 // is still queued waits for the next flush. False when a batch failed.
 bool TickRecorder::Flush(State& state, std::vector<core::Tick>& batch) {
   core::Tick tick;
+  size_t unusable = 0;
   for (;;) {
     batch.clear();
     while (batch.size() < kBatchSize && state.Pending.TryRead(tick)) {
-      batch.push_back(tick);
+      if (IsStorable(tick)) {
+        batch.push_back(tick);
+      } else {
+        ++unusable;
+      }
     }
-    if (batch.empty()) return true;
+    if (batch.empty()) {
+      ReportUnusable(state.Symbol, unusable);
+      return true;
+    }
     try {
       state.Store->Save(state.Symbol, batch);
     } catch (...) {
       core::AppLog::Error("Grabación de ticks " + state.Symbol + ": no se pudo guardar un lote; " +
                               std::to_string(batch.size()) + " ticks perdidos",
                           std::current_exception());
+      ReportUnusable(state.Symbol, unusable);
       return false;
     }
   }

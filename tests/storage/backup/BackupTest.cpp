@@ -71,6 +71,18 @@ TEST_F(BackupTest, CopiesLeftBehindByEarlierRunsDoNotGetInTheWay) {
   EXPECT_EQ(ValueIn(backup_), 3);
 }
 
+TEST_F(BackupTest, ABackupThatAppearsWhileCopyingIsKeptAndTheCopyDropped) {
+  MakeSource(1);
+  // A link to nowhere: absent when the copy starts, yet in the way of its final move, as a
+  // backup made meanwhile by a second instance would be.
+  const std::string target = PathOf("elsewhere");
+  std::filesystem::create_symlink(target, backup_);
+  EXPECT_FALSE(TickStore::CreateBackupOnce(source_, backup_));
+  EXPECT_TRUE(std::filesystem::is_symlink(backup_));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_TRUE(NoTemporaryFiles());
+}
+
 TEST_F(BackupTest, AnExistingFileAtTheDestinationIsKeptAsItIs) {
   MakeSource(1);
   {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -163,6 +164,28 @@ TEST_F(TickRecorderTest, TicksLeftWhenTheLastFlushFailsAreReportedLost) {
       << text;
   EXPECT_NE(text.find("Grabación de ticks ES: detenida con 3 ticks sin guardar; ticks perdidos"),
             std::string::npos)
+      << text;
+}
+
+TEST_F(TickRecorderTest, ATradeThatCannotBeStoredDoesNotTakeItsBatchDown) {
+  const std::string log_file = core::AppLog::Configure(PathOf("logs"));
+  const double nan = std::nan("");
+  {
+    TickRecorder recorder(store_, "ES");
+    for (const Tick& tick : {Tick{100, 1, 1}, Tick{nan, 2, 1}, Tick{101, nan, 1}, Tick{102, 3, nan},
+                             Tick{103, 4, 1, nan, std::nullopt}}) {
+      recorder.Enqueue(tick);
+    }
+  }
+  core::AppLog::Shutdown();
+  EXPECT_EQ(store_->Load("ES", 0, 1000), (std::vector<Tick>{Tick{100, 1, 1}, Tick{103, 4, 1}}));
+  QFile file(QString::fromStdString(log_file));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::string text = file.readAll().toStdString();
+  EXPECT_NE(
+      text.find("ERROR    [Tick recorder ES] Grabación de ticks ES: 3 ticks sin hora, precio o "
+                "tamaño válidos; ticks perdidos"),
+      std::string::npos)
       << text;
 }
 
