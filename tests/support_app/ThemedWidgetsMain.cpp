@@ -4,7 +4,8 @@
 
 #include "VelmorinCharts.App/Styles/Theme.h"
 
-// Widgets need an application; the theme is applied so the dialogs look as they do in use.
+// The entry of the widget test programs: widgets need an application, and the theme is applied so
+// dialogs and windows look as they do in use.
 int main(int argc, char** argv) {
   // Test discovery runs this program without the test environment: stay off any display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
