@@ -6,7 +6,6 @@
 // figures behind the renderer's choice of picture type.
 #include <benchmark/benchmark.h>
 
-#include <QFuture>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -15,17 +14,15 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/chart/ChartGeometry.h"
 #include "core/chart/ZoomDetail.h"
-#include "core/marketdata/ChartEngine.h"
-#include "core/marketdata/SimulatedTickSource.h"
 #include "render/ChartFonts.h"
 #include "render/FootprintRenderer.h"
+#include "support/SeededChart.h"
 
 namespace {
 
@@ -39,24 +36,9 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kCandles = 200;
 constexpr int kVisible = 60;
-constexpr double kNow = 1'736'953'200;  // 2025-01-15 15:00 UTC
 
 const ChartSnapshotPtr& Snapshot() {
-  static const ChartSnapshotPtr snapshot = [] {
-    const auto es = vc::core::Instruments::Get("ES");
-    vc::core::SimulatedTickSource source(*es, 3);
-    const auto ticks = source.InitialTicks(vc::core::Timeframes::M5, kCandles, kNow, 900);
-    vc::core::ChartEngine engine(es, vc::core::Timeframes::M5, 0);
-    for (size_t i = 0; i < ticks.size(); i += 5000) {
-      const size_t end = std::min(i + 5000, ticks.size());
-      engine.PostTicks(std::make_shared<const std::vector<vc::core::Tick>>(
-          ticks.begin() + static_cast<std::ptrdiff_t>(i),
-          ticks.begin() + static_cast<std::ptrdiff_t>(end)));
-    }
-    QFuture<ChartSnapshotPtr> flushed = engine.FlushAsync();
-    flushed.waitForFinished();
-    return flushed.result();
-  }();
+  static const ChartSnapshotPtr snapshot = vc::test::SeededEsSnapshot(kCandles);
   return snapshot;
 }
 
