@@ -68,13 +68,19 @@ struct LayerPlacement {
   QPointF Phase;   // device pixels, each in [0, 1)
 };
 
-LayerPlacement PlaceLayer(const QPainter& painter, double x, double y) {
+// Where the layer of the candle's column at x goes: DrawOnLayer puts the column's left edge and
+// the candle's high row the margin inside the layer's top left.
+LayerPlacement PlaceLayer(const QPainter& painter, const FrozenCandle& candle, double x,
+                          const FootprintLayout& layout) {
+  const QPointF chart(
+      x - LayerMargin,
+      layout.TicksToTop(PriceMath::PriceToTicks(candle.High, layout.TickSize)) - LayerMargin);
   const QTransform& transform = painter.deviceTransform();
-  const QPointF device = transform.map(QPointF(x, y));
+  const QPointF device = transform.map(chart);
   bool invertible = false;
   const QTransform inverse = transform.inverted(&invertible);
   if (!invertible || !std::isfinite(device.x()) || !std::isfinite(device.y())) {
-    return {QPointF(x, y), QPointF(0, 0)};
+    return {chart, QPointF(0, 0)};
   }
   const QPointF whole(std::floor(device.x()), std::floor(device.y()));
   return {inverse.map(whole), device - whole};
@@ -90,7 +96,6 @@ FootprintRenderer::ColumnSwitches FootprintRenderer::Switches() const {
 void FootprintRenderer::DrawClosedColumn(QPainter& painter, const core::FrozenCandlePtr& candle,
                                          double x, const FootprintLayout& layout,
                                          const GlyphFont& cell_font) {
-  const int32_t high = PriceMath::PriceToTicks(candle->High, layout.TickSize);
   const double height = ColumnHeight(*candle, layout);
   const ColumnSwitches switches = Switches();
   // An extreme vertical zoom would record a huge picture of a column mostly off screen.
@@ -99,8 +104,7 @@ void FootprintRenderer::DrawClosedColumn(QPainter& painter, const core::FrozenCa
     return;
   }
   const double scale = PixelScaleOf(painter);
-  const LayerPlacement place =
-      PlaceLayer(painter, x - LayerMargin, layout.TicksToTop(high) - LayerMargin);
+  const LayerPlacement place = PlaceLayer(painter, *candle, x, layout);
   const ColumnKey key{candle,
                       layout.ColumnWidth,
                       layout.RowHeight,
@@ -128,9 +132,7 @@ void FootprintRenderer::DrawNewestColumn(QPainter& painter, const FrozenCandle& 
     DrawColumn(painter, candle, x, layout, cell_font, layout.HighestTicks, switches);
     return;
   }
-  const int32_t high = PriceMath::PriceToTicks(candle.High, layout.TickSize);
-  const LayerPlacement place =
-      PlaceLayer(painter, x - LayerMargin, layout.TicksToTop(high) - LayerMargin);
+  const LayerPlacement place = PlaceLayer(painter, candle, x, layout);
   DrawOnLayer(newest_layer_, candle, layout, cell_font, height, PixelScaleOf(painter), place.Phase,
               switches);
   painter.drawImage(place.Origin, newest_layer_);
