@@ -200,7 +200,7 @@ QFont FootprintRenderer::GammaFont(int slot, double size, bool bold) {
   std::optional<QFont>& font = gamma_fonts_[static_cast<size_t>(slot)];
   if (!font) {
     font = ChartFonts::Sized(bold ? bold_ : regular_,
-                             std::max(1, static_cast<int>(std::lround(size))));
+                             core::SaturatingToInt32(core::RoundAwayFromZero(size)));
   }
   return *font;
 }

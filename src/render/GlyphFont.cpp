@@ -2,15 +2,16 @@
 
 #include <QFontMetricsF>
 #include <QPointF>
-#include <cmath>
 
+#include "core/util/Rounding.h"
 #include "render/ChartFonts.h"
 
 namespace vc::render {
 
 GlyphFont::GlyphFont(const QFont& typeface, double pixel_size)
     : pixel_size_(pixel_size > 0 ? pixel_size : 1),
-      font_(ChartFonts::Sized(typeface, static_cast<int>(std::lround(pixel_size_)))),
+      font_(ChartFonts::Sized(typeface,
+                              core::SaturatingToInt32(core::RoundAwayFromZero(pixel_size_)))),
       raw_(QRawFont::fromFont(font_)) {
   if (!raw_.isValid()) {
     const QFontMetricsF metrics(font_);
