@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
@@ -15,6 +14,7 @@
 
 #include "core/util/AppLog.h"
 #include "storage/TickRecorder.h"
+#include "support/LogFileReader.h"
 
 namespace vc::storage {
 namespace {
@@ -121,11 +121,7 @@ TEST_F(TickRecorderTest, FailedBatchIsLoggedAndLaterBatchesAreWritten) {
         "CREATE TRIGGER refuse BEFORE INSERT ON ticks WHEN NEW.price = 666 "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   }
-  auto log_text = [&] {
-    QFile file(QString::fromStdString(log_file));
-    file.open(QIODevice::ReadOnly);
-    return file.readAll().toStdString();
-  };
+  auto log_text = [&] { return test::ReadFileText(log_file); };
   TickRecorder recorder(store_, "NQ");
   recorder.Enqueue(Tick{100, 1, 1});
   recorder.Enqueue(Tick{101, 666, 1});
@@ -157,9 +153,8 @@ TEST_F(TickRecorderTest, TicksLeftWhenTheLastFlushFailsAreReportedLost) {
     for (const Tick& tick : ticks) recorder.Enqueue(tick);
   }  // still gated: everything goes to the last flush
   core::AppLog::Shutdown();
-  QFile file(QString::fromStdString(log_file));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const std::string text = file.readAll().toStdString();
+  ASSERT_TRUE(std::filesystem::exists(log_file));
+  const std::string text = test::ReadFileText(log_file);
   EXPECT_NE(text.find("no se pudo guardar un lote; 5000 ticks perdidos"), std::string::npos)
       << text;
   EXPECT_NE(text.find("Grabación de ticks ES: detenida con 3 ticks sin guardar; ticks perdidos"),
@@ -179,9 +174,8 @@ TEST_F(TickRecorderTest, ATradeThatCannotBeStoredDoesNotTakeItsBatchDown) {
   }
   core::AppLog::Shutdown();
   EXPECT_EQ(store_->Load("ES", 0, 1000), (std::vector<Tick>{Tick{100, 1, 1}, Tick{103, 4, 1}}));
-  QFile file(QString::fromStdString(log_file));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const std::string text = file.readAll().toStdString();
+  ASSERT_TRUE(std::filesystem::exists(log_file));
+  const std::string text = test::ReadFileText(log_file);
   EXPECT_NE(
       text.find("ERROR    [Tick recorder ES] Grabación de ticks ES: 3 ticks sin hora, precio o "
                 "tamaño válidos; ticks perdidos"),
