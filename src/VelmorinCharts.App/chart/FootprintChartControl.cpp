@@ -241,9 +241,6 @@ std::optional<core::DrawingsOverlay> FootprintChartControl::CurrentDrawingsOverl
     drawing->Kind = *tool_;
     drawing->Points = core::DrawingKinds::Normalize(*tool_, core::MakePointList(std::move(points)));
     drawing->Style = core::DrawingKinds::StyleForNew(*tool_, new_drawing_style_);
-    drawing->Alarm = true;
-    drawing->Text.clear();
-    drawing->Locked = false;
     preview = std::move(drawing);
   }
   if (drawings_->empty() && !preview) return std::nullopt;

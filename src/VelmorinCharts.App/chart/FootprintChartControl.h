@@ -230,7 +230,6 @@ class FootprintChartControl : public QWidget {
   void RepaintIfMissed();
   void RefreshBarTimer();
   void WatchWindow();
-  void SetCursorForTools();
 
   // The frame to draw now; none when there is nothing to draw (no engine or no candles to show).
   std::shared_ptr<const FootprintDrawOperation> PrepareFrame(bool& fill_background);
