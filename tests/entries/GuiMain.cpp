@@ -2,7 +2,8 @@
 
 #include <QGuiApplication>
 
-// Fonts need a GUI application; no window is ever shown.
+// The entry of the test programs that draw without widgets: fonts need a GUI application; no
+// window is ever shown.
 int main(int argc, char** argv) {
   // Test discovery runs this program without the test environment: stay off any display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
