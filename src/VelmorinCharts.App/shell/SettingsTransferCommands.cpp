@@ -36,6 +36,19 @@ std::optional<std::string> ChosenPath(QDialog* dialog, int code) {
   return urls.front().toLocalFile().toStdString();
 }
 
+// Shows the picker; the chosen file goes through the transfer, whose text is the notice.
+QFuture<Notice> Transfer(QFileDialog* dialog, std::string data_folder,
+                         std::string (*transfer)(const std::string&, const std::string&)) {
+  return OpenModal(
+      dialog,
+      [data_folder = std::move(data_folder), transfer](QDialog* picker, int code) -> Notice {
+        const std::optional<std::string> path = ChosenPath(picker, code);
+        if (!path) return std::nullopt;
+        return QString::fromStdString(transfer(*path, data_folder));
+      },
+      Notice());
+}
+
 }  // namespace
 
 QFuture<Notice> SettingsTransferCommands::ExportAsync(QWidget* owner, std::string data_folder) {
@@ -45,14 +58,7 @@ QFuture<Notice> SettingsTransferCommands::ExportAsync(QWidget* owner, std::strin
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(FromView(Commands::DefaultExtension));
     dialog->selectFile(QString::fromStdString(Commands::SuggestedExportName(QDate::currentDate())));
-    return OpenModal(
-        dialog,
-        [data_folder = std::move(data_folder)](QDialog* picker, int code) -> Notice {
-          const std::optional<std::string> path = ChosenPath(picker, code);
-          if (!path) return std::nullopt;
-          return QString::fromStdString(Commands::ExportTo(*path, data_folder));
-        },
-        Notice());
+    return Transfer(dialog, std::move(data_folder), &Commands::ExportTo);
   } catch (...) {
     return FailedFuture<Notice>(std::current_exception());
   }
@@ -63,14 +69,7 @@ QFuture<Notice> SettingsTransferCommands::ImportAsync(QWidget* owner, std::strin
     QFileDialog* dialog = Picker(owner, Commands::ImportTitle);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    return OpenModal(
-        dialog,
-        [data_folder = std::move(data_folder)](QDialog* picker, int code) -> Notice {
-          const std::optional<std::string> path = ChosenPath(picker, code);
-          if (!path) return std::nullopt;
-          return QString::fromStdString(Commands::ImportFrom(*path, data_folder));
-        },
-        Notice());
+    return Transfer(dialog, std::move(data_folder), &Commands::ImportFrom);
   } catch (...) {
     return FailedFuture<Notice>(std::current_exception());
   }

@@ -32,13 +32,12 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   chart_ = NewChartControl(this);
   TakeServices(inputs);
-  chart_->SetShowContractNumbers(preferences_.ShowContractNumbers);
-  chart_->SetNumbersMinZoom(preferences_.NumbersMinZoom);
   indicators_path_ = std::move(inputs.IndicatorsPath);
   instrument_ = core::Instruments::Get(inputs.Symbol);
   BuildMainEngine();
   const std::vector<const core::Timeframe*> saved_side_timeframes = SavedSideTimeframes();
   BuildSidePanes(saved_side_timeframes);
+  ApplyNumberPreferences();
   tick_store_ = std::move(inputs.TickStore);
   BuildChartGroup(saved_side_timeframes);
   SetFootprintMode(layout_ ? layout_->FootprintMode : true);
@@ -105,9 +104,6 @@ void ChartWindow::BuildSidePanes(const std::vector<const core::Timeframe*>& save
     const core::Timeframe& side = saved[i] != nullptr ? *saved[i] : *defaults[i];
     auto* pane = new SidePanePlaceholder(instrument_, side, preferences_.RepaintIntervalMs, this);
     panes_.push_back(pane);
-    pane->Chart()->SetShowContractNumbers(preferences_.ShowContractNumbers);
-    pane->Chart()->SetNumbersMinZoom(
-        preferences_.NumbersMinZoomOfSide(static_cast<core::SidePaneSide>(i)));
   }
 }
 
@@ -159,16 +155,22 @@ void ChartWindow::SavePreferences(const core::Preferences& preferences) {
                             error.what());
     }
   }
-  chart_->SetShowContractNumbers(preferences_.ShowContractNumbers);
-  chart_->SetNumbersMinZoom(preferences_.NumbersMinZoom);
+  ApplyNumberPreferences();
   main_engine_->SetPublishInterval(preferences_.RepaintIntervalMs);
-  for (size_t i = 0; i < panes_.size(); ++i) {
-    ChartControl* chart = panes_[i]->Chart();
-    chart->SetNumbersMinZoom(preferences_.NumbersMinZoomOfSide(static_cast<core::SidePaneSide>(i)));
-    chart->SetShowContractNumbers(preferences_.ShowContractNumbers);
-    panes_[i]->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
+  for (SidePanePlaceholder* pane : panes_) {
+    pane->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
   }
   ApplyCandlePreferences();
+}
+
+void ChartWindow::ApplyNumberPreferences() {
+  chart_->SetShowContractNumbers(preferences_.ShowContractNumbers);
+  chart_->SetNumbersMinZoom(preferences_.NumbersMinZoom);
+  for (size_t i = 0; i < panes_.size(); ++i) {
+    ChartControl* chart = panes_[i]->Chart();
+    chart->SetShowContractNumbers(preferences_.ShowContractNumbers);
+    chart->SetNumbersMinZoom(preferences_.NumbersMinZoomOfSide(static_cast<core::SidePaneSide>(i)));
+  }
 }
 
 void ChartWindow::ApplyCandlePreferences() {

@@ -98,6 +98,8 @@ class ChartWindow : public QWidget {
   std::vector<const core::Timeframe*> SavedSideTimeframes() const;
   void BuildSidePanes(const std::vector<const core::Timeframe*>& saved);
   void BuildChartGroup(const std::vector<const core::Timeframe*>& saved);
+  // The contract numbers and the zoom they show from, on every chart of the window.
+  void ApplyNumberPreferences();
   void ApplyCandlePreferences();
   void PlaceWindow();
   void UpdateTitle();
