@@ -73,6 +73,7 @@ DrawingToolbar::DrawingToolbar(QWidget* parent) : KitPanel(parent) {
   SetPadding(QMargins(kSpacing, kSpacing, kSpacing, kSpacing));
 
   auto* stack = new QVBoxLayout(this);
+  stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(kSpacing);
   for (const Tool& tool : Tools()) {
     QPushButton* button =

@@ -47,6 +47,9 @@ TEST(DrawingToolbarTest, ButtonsInToolbarOrderWithTheirTips) {
   EXPECT_GT(toolbar.MeasureButton()->y(), toolbar.VolumeProfileButton()->y());
   EXPECT_GT(toolbar.UndoButton()->y(), toolbar.MeasureButton()->y() + 32 + 4 + 4);
   EXPECT_EQ(toolbar.UndoButton()->toolTip(), QStringLiteral("Deshacer el último dibujo"));
+  // Padding 4 around the buttons and a 1-pixel border on the right.
+  EXPECT_EQ(toolbar.sizeHint().width(), 4 + 36 + 4 + 1);
+  EXPECT_EQ(toolbar.ToolButton(DrawingKind::HorizontalRay)->pos(), QPoint(4, 4));
   // Every icon is stroked in the light icon colour.
   const QImage icon = toolbar.UndoButton()->grab().toImage();
   int stroked = 0;
