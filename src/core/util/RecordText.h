@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/util/LocaleNumber.h"
 #include "core/util/NumberFormat.h"
 
 namespace vc::core {
@@ -17,6 +18,10 @@ class RecordText {
   }
   RecordText& Field(std::string_view name, const std::optional<double>& value) {
     return Raw(name, value ? NumberFormat::General(*value) : std::string());
+  }
+  // A number in the user's current locale, for records whose text form shows it so.
+  RecordText& LocalField(std::string_view name, double value) {
+    return Raw(name, LocaleNumber::General(value));
   }
   RecordText& Field(std::string_view name, int value) { return Raw(name, std::to_string(value)); }
   RecordText& Field(std::string_view name, bool value) {
