@@ -43,7 +43,7 @@ TEST(TwsGatewayConnection, StatesFollowConnectCloseAndReconnect) {
   EXPECT_EQ(h.Gateway->NextOrderId(), 1);  // the welcome's nextValidId
   EXPECT_EQ(h.Gateway->NextOrderId(), 2);
 
-  h.Gateway->Connect();  // connected: nothing happens
+  h.Gateway->Connect();                  // connected: nothing happens
   ASSERT_TRUE(h.Tws.WaitForRequest(6));  // the last request of the handshake
   h.Tws.CloseClient();
   ASSERT_TRUE(h.Events.WaitFor("state Disconnected"));
