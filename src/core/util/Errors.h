@@ -31,6 +31,14 @@ class KeyNotFoundError : public std::out_of_range, public ThrowSite {
       : std::out_of_range(message), ThrowSite(where) {}
 };
 
+// Work given up because its caller, or the owner of the work, cancelled it.
+class OperationCanceledError : public std::runtime_error, public ThrowSite {
+ public:
+  explicit OperationCanceledError(const std::string& message = "La operación se canceló",
+                                  std::source_location where = std::source_location::current())
+      : std::runtime_error(message), ThrowSite(where) {}
+};
+
 // A call on an object that has been shut down; names the object's kind.
 class ObjectDisposedError : public InvalidOperationError {
  public:
