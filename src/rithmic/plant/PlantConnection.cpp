@@ -124,9 +124,7 @@ void PlantConnection::OpenAndLogin(std::stop_token token, Done done) {
           this, [this, id] { AbortOpening(id, Canceled()); }, Qt::QueuedConnection);
     });
   }
-  // A gateway that accepts the connection and never completes the handshake must not hold the
-  // plant forever.
-  QTimer::singleShot(plant_.Timing().LoginTimeout, this, [this, id] {
+  QTimer::singleShot(plant_.Timing().OpenTimeout, this, [this, id] {
     AbortOpening(id, std::make_exception_ptr(
                          RithmicException("Rithmic no respondio a tiempo al abrir la conexion")));
   });

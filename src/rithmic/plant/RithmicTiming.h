@@ -12,6 +12,9 @@ struct RithmicTiming {
   std::chrono::milliseconds ReconnectStep{std::chrono::seconds(10)};
   std::chrono::milliseconds ReconnectMaxDelay{std::chrono::seconds(120)};
   std::chrono::milliseconds DefaultHeartbeat{std::chrono::seconds(30)};
+  // How long opening the WebSocket (TCP, TLS and upgrade) may take: a gateway that accepts the
+  // connection and never answers must not hold a connect or a reconnection forever.
+  std::chrono::milliseconds OpenTimeout{std::chrono::seconds(30)};
 
   bool operator==(const RithmicTiming&) const = default;
 };

@@ -33,6 +33,7 @@ inline RithmicTiming TestTiming() {
   RithmicTiming timing;
   timing.RequestTimeout = 20s;
   timing.LoginTimeout = 20s;
+  timing.OpenTimeout = 20s;
   timing.ReconnectStep = 20ms;
   timing.ReconnectMaxDelay = 100ms;
   return timing;

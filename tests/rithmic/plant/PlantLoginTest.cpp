@@ -104,6 +104,17 @@ TEST_F(PlantTest, ALoginThatIsNeverAnsweredEndsAsACancellation) {
   EXPECT_TRUE(fake_.WaitForOpenConnections(0));
 }
 
+TEST_F(PlantTest, AGatewayThatNeverAnswersTheConnectionFailsTheConnect) {
+  RithmicTiming timing = TestTiming();
+  timing.OpenTimeout = 100ms;
+  fake_.SetSilentAccept(true);
+  auto plant = Plant(RithmicPlantKind::Ticker, timing);
+  QFuture<void> connected = plant->ConnectAsync();
+  EXPECT_EQ(FailureOf(connected), "Rithmic no respondio a tiempo al abrir la conexion");
+  EXPECT_THROW(connected.waitForFinished(), RithmicException);
+  EXPECT_FALSE(plant->LoggedIn());
+}
+
 TEST_F(PlantTest, AGatewayThatCannotBeReachedFailsTheConnect) {
   fake_.SetRefuseConnections(true);
   auto plant = Plant();

@@ -42,7 +42,7 @@ TEST(RithmicTimingTest, ReconnectWaitsGrowByStepsUpToTheMaximum) {
 
 TEST(RithmicTimingTest, DefaultsAndTheCredentialsText) {
   const RithmicTiming timing;
-  EXPECT_EQ(timing, (RithmicTiming{30s, 30s, 10s, 120s, 30s}));
+  EXPECT_EQ(timing, (RithmicTiming{30s, 30s, 10s, 120s, 30s, 30s}));
 
   const RithmicCredentials credentials{"wss://gw.example:443", "Rithmic Test", "trader1", "s3creto",
                                        "VelmorinCharts",       "1.0"};

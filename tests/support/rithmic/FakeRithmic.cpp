@@ -101,6 +101,14 @@ class FakeRithmic::Server : public QObject {
     return reached;
   }
 
+  void SetAccepting(bool accepting) {
+    if (accepting) {
+      server_.resumeAccepting();
+    } else {
+      server_.pauseAccepting();
+    }
+  }
+
   void Drop(int plant, bool gracefully) {
     // Closing can report the socket gone at once, which changes clients_.
     std::vector<QWebSocket*> sockets;
@@ -332,6 +340,11 @@ void FakeRithmic::DropConnections(int plant) {
 void FakeRithmic::CloseConnections(int plant) {
   QMetaObject::invokeMethod(
       server_, [this, plant] { server_->Drop(plant, true); }, Qt::BlockingQueuedConnection);
+}
+
+void FakeRithmic::SetSilentAccept(bool silent) {
+  QMetaObject::invokeMethod(
+      server_, [this, silent] { server_->SetAccepting(!silent); }, Qt::BlockingQueuedConnection);
 }
 
 void FakeRithmic::SetRefuseConnections(bool refuse) {

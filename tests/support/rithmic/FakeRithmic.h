@@ -96,6 +96,9 @@ class FakeRithmic {
   void CloseConnections(int plant = 0);
   // While set, WebSocket handshakes are refused (HTTP 403).
   void SetRefuseConnections(bool refuse);
+  // While set, new connections are left unanswered: the system completes the TCP handshake and
+  // nothing follows.
+  void SetSilentAccept(bool silent);
 
   std::vector<FakeRithmicReceived> Received() const;
   std::vector<FakeRithmicReceived> ReceivedWithTemplate(int template_id, int plant = 0) const;
