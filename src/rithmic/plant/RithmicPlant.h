@@ -30,9 +30,10 @@ class PlantConnection;
 // requests by the key it puts in user_msg, reconnects with growing waits after a loss and logs
 // in again, and logs out when closed. Used once: after DisconnectAsync it is not connected again.
 //
-// Every method may be called from any thread except the plant's own, where nothing may wait on
-// a future of the plant. Futures finish on pool threads, never on the plant's thread; the events
-// are raised on the plant's thread.
+// Its methods may be called from any thread, its own included (from the events and the
+// after-login hook), but nothing on its own thread may wait for one of its futures, and it is
+// destroyed from another thread. Futures finish on pool threads, never on the plant's thread; the
+// events are raised on the plant's thread.
 class RithmicPlant {
  public:
   using AfterLoginHook = std::function<QFuture<void>(RithmicPlant&)>;
