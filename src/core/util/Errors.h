@@ -39,7 +39,23 @@ class KeyNotFoundError : public std::out_of_range, public ThrowSite {
       : std::out_of_range(message), ThrowSite(where) {}
 };
 
-// Work given up because its caller, or the owner of the work, cancelled it.
+// A text that does not have the form it must have (a date, a number...).
+class FormatError : public std::runtime_error, public ThrowSite {
+ public:
+  explicit FormatError(const std::string& message,
+                       std::source_location where = std::source_location::current())
+      : std::runtime_error(message), ThrowSite(where) {}
+};
+
+// A wait that ended because its time ran out.
+class TimeoutError : public std::runtime_error, public ThrowSite {
+ public:
+  explicit TimeoutError(const std::string& message,
+                        std::source_location where = std::source_location::current())
+      : std::runtime_error(message), ThrowSite(where) {}
+};
+
+// An operation given up because its caller cancelled it.
 class OperationCanceledError : public std::runtime_error, public ThrowSite {
  public:
   explicit OperationCanceledError(const std::string& message = "La operación se canceló",
