@@ -72,6 +72,8 @@ TEST_F(PlantLifecycleTest, ALostConnectionIsReportedAndLoggedInAgain) {
       Eventually([&] { return LogLinesWith("] Reconexion 1 con Rithmic fallida: ") == 1; }));
 
   fake_.SetRefuseConnections(false);
+  // The subscription of the second login reaches the gateway after the login itself.
+  ASSERT_TRUE(fake_.WaitForReceived(100, 1));
   ASSERT_TRUE(Eventually([&] { return after_logins_.load() == 2 && plant->LoggedIn(); }));
   EXPECT_EQ(fake_.ReceivedWithTemplate(10).size(), 2U);
   EXPECT_EQ(fake_.ReceivedWithTemplate(100).size(), 2U);
