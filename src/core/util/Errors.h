@@ -31,6 +31,13 @@ class KeyNotFoundError : public std::out_of_range, public ThrowSite {
       : std::out_of_range(message), ThrowSite(where) {}
 };
 
+// Work stopped because its caller asked it to; what it finished before stays.
+class OperationCanceledError : public std::runtime_error, public ThrowSite {
+ public:
+  explicit OperationCanceledError(std::source_location where = std::source_location::current())
+      : std::runtime_error("La operación se ha cancelado."), ThrowSite(where) {}
+};
+
 // A call on an object that has been shut down; names the object's kind.
 class ObjectDisposedError : public InvalidOperationError {
  public:
