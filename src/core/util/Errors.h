@@ -17,6 +17,14 @@ class InvalidOperationError : public std::logic_error, public ThrowSite {
       : std::logic_error(message), ThrowSite(where) {}
 };
 
+// A value of one type used where another type is required.
+class InvalidCastError : public std::logic_error, public ThrowSite {
+ public:
+  explicit InvalidCastError(const std::string& message,
+                            std::source_location where = std::source_location::current())
+      : std::logic_error(message), ThrowSite(where) {}
+};
+
 class ArgumentOutOfRangeError : public std::out_of_range, public ThrowSite {
  public:
   explicit ArgumentOutOfRangeError(const std::string& message,
