@@ -31,6 +31,21 @@ class KeyNotFoundError : public std::out_of_range, public ThrowSite {
       : std::out_of_range(message), ThrowSite(where) {}
 };
 
+// Text that does not follow the form it must have (a version, a document).
+class FormatError : public std::runtime_error, public ThrowSite {
+ public:
+  explicit FormatError(const std::string& message,
+                       std::source_location where = std::source_location::current())
+      : std::runtime_error(message), ThrowSite(where) {}
+};
+
+// An operation stopped because its caller asked it to (a closed dialog, a cancelled download).
+class OperationCanceledError : public std::runtime_error, public ThrowSite {
+ public:
+  explicit OperationCanceledError(std::source_location where = std::source_location::current())
+      : std::runtime_error("La operación se canceló"), ThrowSite(where) {}
+};
+
 // A call on an object that has been shut down; names the object's kind.
 class ObjectDisposedError : public InvalidOperationError {
  public:

@@ -26,6 +26,9 @@ bool IsWhiteSpace(char32_t code_point);
 // The text without white space at either end.
 std::string TrimWhiteSpace(std::string_view text);
 
+// The text without white space at its end.
+std::string TrimEndWhiteSpace(std::string_view text);
+
 // True when the text is empty or only white space.
 bool IsBlank(std::string_view text);
 
