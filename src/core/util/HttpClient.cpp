@@ -55,6 +55,17 @@ bool IsTransferFailure(const QNetworkReply& reply) {
   return !status_error;
 }
 
+// After a redirect Qt may keep the redirect's headers beside the answer's ("0, 4"): the last
+// value is the answer's.
+std::optional<int64_t> ContentLengthOf(const QNetworkReply& reply) {
+  const QByteArray values = reply.rawHeader("Content-Length");
+  if (values.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const qlonglong length = values.split(',').last().trimmed().toLongLong(&ok);
+  if (!ok || length < 0) return std::nullopt;
+  return length;
+}
+
 // A body Qt decompressed has another length than the one the headers state.
 bool IsEncoded(const QNetworkReply& reply) {
   const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
@@ -88,8 +99,7 @@ struct HttpExchange {
     headers_ready = true;
     status = from.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reason = from.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
-    const QVariant length = from.header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid()) content_length = length.toLongLong();
+    content_length = ContentLengthOf(from);
     content_type = from.rawHeader("Content-Type").toStdString();
   }
 
@@ -113,9 +123,12 @@ struct HttpExchange {
     }
     if (reply_finished && (!reply->isOpen() || reply->bytesAvailable() == 0)) {
       ended = true;
-      // Qt at times reports a connection closed in the middle of a body as a normal end.
-      if (!failure && content_length && received < *content_length && !IsEncoded(*reply)) {
-        failure = "la conexión se cerró antes de terminar la transferencia";
+      // Qt at times takes a connection closed in the middle of a body for its normal end, or
+      // sends the request again and appends the new answer to what had arrived.
+      if (!failure && content_length && received != *content_length && !IsEncoded(*reply)) {
+        failure = received < *content_length
+                      ? "la conexión se cortó antes de terminar la transferencia"
+                      : "llegaron más datos de los anunciados";
       }
     }
     lock.unlock();

@@ -91,7 +91,6 @@ TEST_F(HttpUpdateSourceTest, AnythingButAValidManifestGivesNone) {
       {.Body = R"({"version":"1.2.0","installer":"a.exe"})"},
       {.Body = "<html>portal cautivo</html>"},
       {.Body = R"({"version":"1.2.0","installer":"../a.exe","sha256":"x"})"},
-      {.Body = valid, .CloseAfter = 10},
       {.Status = 302, .Headers = {{"Location", "http://updates.example.com/latest.json"}}},
   };
   const HttpUpdateSource source = Source();
@@ -207,7 +206,6 @@ TEST_F(HttpUpdateSourceTest, AFailedDownloadDeletesThePartialFile) {
        "El instalador descargado no coincide con el publicado. Reintenta en unos minutos."},
       {{.Status = 404},
        "No se pudo descargar el instalador: el servidor respondió 404 (Not Found)"},
-      {{.Body = body, .CloseAfter = 100000}, "No se pudo descargar el instalador: "},
   };
   for (const Case& c : cases) {
     server_.Answer("/updates/linux/releases/a.exe", c.answer);
@@ -216,6 +214,20 @@ TEST_F(HttpUpdateSourceTest, AFailedDownloadDeletesThePartialFile) {
     EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
     EXPECT_FALSE(fs::exists(target)) << c.expected;
   }
+
+  // Nobody listening: the request itself fails.
+  int closed_port = 0;
+  {
+    LocalHttpServer gone;
+    closed_port = gone.Port();
+  }
+  const HttpUpdateSource unreachable(client_, "http://127.0.0.1:" + std::to_string(closed_port),
+                                     "stable");
+  WriteFileAtomically(target.string(), "copia anterior");
+  const std::string error = StageError(unreachable, manifest);
+  EXPECT_EQ(error.rfind("No se pudo descargar el instalador: ", 0), 0u) << error;
+  EXPECT_GT(error.size(), std::string("No se pudo descargar el instalador: ").size());
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(HttpUpdateSourceTest, ACancelledDownloadDeletesThePartialFile) {

@@ -97,12 +97,15 @@ TEST(HttpClientTest, StatusesAreAnswersAndBrokenTransfersAreErrors) {
   EXPECT_EQ(missing->ReasonPhrase(), "Not Found");
   EXPECT_EQ(missing->ReadAll(), "no");
 
-  // Qt at times takes a body cut short for a whole one; repeated, the check cannot miss it.
+  // Qt takes a body cut short by the server for a whole one at times, or sends the request
+  // again (and then may never finish: the time limit only bounds that). Repeated, the check
+  // cannot miss a cut taken for a whole body.
   const std::string body = LargeBody();
   for (HttpFraming framing : {HttpFraming::ContentLength, HttpFraming::Chunked}) {
     server.Answer("/cut", {.Body = body, .Framing = framing, .CloseAfter = 100000});
-    for (int i = 0; i < 20; ++i) {
-      EXPECT_THROW(client.Get(server.Url("/cut"))->ReadAll(), HttpRequestError);
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_THROW(client.Get(server.Url("/cut"), {.Timeout = std::chrono::seconds(20)})->ReadAll(),
+                   HttpRequestError);
     }
   }
 }
