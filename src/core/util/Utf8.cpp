@@ -108,6 +108,15 @@ std::string TrimWhiteSpace(std::string_view text) {
   return seen ? std::string(text.substr(begin, end - begin)) : std::string();
 }
 
+std::string TrimEndWhiteSpace(std::string_view text) {
+  size_t end = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!IsWhiteSpace(DecodeUtf8(text, i))) end = i;
+  }
+  return std::string(text.substr(0, end));
+}
+
 bool IsBlank(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
