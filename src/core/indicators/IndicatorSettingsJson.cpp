@@ -1,0 +1,68 @@
+#include "core/indicators/IndicatorSettingsJson.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/indicators/MacdSettings.h"
+#include "core/indicators/RsiSettings.h"
+#include "core/indicators/StochRsiSettings.h"
+#include "core/indicators/StochasticSettings.h"
+#include "core/structure/CrtSettings.h"
+#include "core/util/Errors.h"
+
+namespace vc::core {
+
+std::span<const RecordTable* const> IndicatorSettingsJson::Types() {
+  static const std::array<const RecordTable*, 5> types = {
+      &CrtSettings::Table(),      &RsiSettings::Table(),  &StochasticSettings::Table(),
+      &StochRsiSettings::Table(), &MacdSettings::Table(),
+  };
+  return types;
+}
+
+const RecordTable* IndicatorSettingsJson::GetTypeInfo(const RecordTable& type) {
+  const std::span<const RecordTable* const> types = Types();
+  return std::find(types.begin(), types.end(), &type) != types.end() ? &type : nullptr;
+}
+
+const RecordTable& IndicatorSettingsJson::SettingsInfo(const RecordTable& type) {
+  if (const RecordTable* info = GetTypeInfo(type)) return *info;
+  throw InvalidOperationError("Los ajustes " + std::string(type.Name()) +
+                              " no estan en IndicatorSettingsJson");
+}
+
+Json IndicatorSettingsJson::Write(const IndicatorSettings& settings) {
+  if (!settings.HasValue()) return Json(nullptr);
+  const RecordTable& type = SettingsInfo(*settings.type_);
+  Json json = type.ErasedWrite(settings.value_.get());
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    RequireFinite(it.value(), std::string(type.Name()) + "." + it.key());
+  }
+  return json;
+}
+
+IndicatorSettings IndicatorSettingsJson::Read(const Json& value, const RecordTable& type) {
+  const RecordTable& info = SettingsInfo(type);
+  if (value.is_null()) return {};
+  return IndicatorSettings(&info, info.ErasedRead(value, AbsentMember::Empty));
+}
+
+IndicatorSettings IndicatorSettingsJson::ReadStored(const Json& stored, const RecordTable& type) {
+  if (!stored.is_object()) return Read(stored, type);
+  const RecordTable& info = SettingsInfo(type);
+  Json merged = info.ErasedWrite(info.ErasedDefault().get());
+  // A stored key keeps the place of the default it replaces; a key no property has goes last
+  // and is skipped by the reader.
+  for (auto it = stored.begin(); it != stored.end(); ++it) merged[it.key()] = it.value();
+  return Read(merged, info);
+}
+
+void IndicatorSettingsJson::RequireFinite(const Json& value, std::string_view what) {
+  if (value.is_number_float() && !std::isfinite(value.get<double>())) {
+    throw ArgumentError("No se puede escribir \"" + std::string(what) +
+                        "\": el número no es finito");
+  }
+}
+
+}  // namespace vc::core
