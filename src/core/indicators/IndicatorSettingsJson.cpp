@@ -8,15 +8,28 @@
 #include "core/indicators/RsiSettings.h"
 #include "core/indicators/StochRsiSettings.h"
 #include "core/indicators/StochasticSettings.h"
+#include "core/structure/BosPullbackSettings.h"
 #include "core/structure/CrtSettings.h"
+#include "core/structure/ElliottSettings.h"
+#include "core/structure/FvgSettings.h"
+#include "core/structure/InverseFvgSettings.h"
+#include "core/structure/KeyCandleSettings.h"
+#include "core/structure/RangeDetectorSettings.h"
+#include "core/structure/RangeStrategySettings.h"
+#include "core/structure/SmcSettings.h"
+#include "core/structure/StrongObSettings.h"
+#include "core/structure/SwingObSettings.h"
 #include "core/util/Errors.h"
 
 namespace vc::core {
 
 std::span<const RecordTable* const> IndicatorSettingsJson::Types() {
-  static const std::array<const RecordTable*, 5> types = {
-      &CrtSettings::Table(),      &RsiSettings::Table(),  &StochasticSettings::Table(),
-      &StochRsiSettings::Table(), &MacdSettings::Table(),
+  static const std::array<const RecordTable*, 15> types = {
+      &RsiSettings::Table(),        &StochasticSettings::Table(),  &StochRsiSettings::Table(),
+      &MacdSettings::Table(),       &SmcSettings::Table(),         &RangeDetectorSettings::Table(),
+      &StrongObSettings::Table(),   &SwingObSettings::Table(),     &FvgSettings::Table(),
+      &InverseFvgSettings::Table(), &BosPullbackSettings::Table(), &KeyCandleSettings::Table(),
+      &ElliottSettings::Table(),    &CrtSettings::Table(),         &RangeStrategySettings::Table(),
   };
   return types;
 }
