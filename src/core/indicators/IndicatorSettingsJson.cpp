@@ -4,10 +4,27 @@
 #include <array>
 #include <cmath>
 
+#include "core/indicators/AbsorptionSettings.h"
+#include "core/indicators/AdrSettings.h"
+#include "core/indicators/AtrStopSettings.h"
+#include "core/indicators/BarTimerSettings.h"
+#include "core/indicators/BigTradesSettings.h"
+#include "core/indicators/BollingerSettings.h"
+#include "core/indicators/DeltaDivergenceSettings.h"
+#include "core/indicators/EaseSettings.h"
 #include "core/indicators/MacdSettings.h"
+#include "core/indicators/MovingAverageSettings.h"
+#include "core/indicators/ParabolicSarSettings.h"
+#include "core/indicators/ProfileSettings.h"
 #include "core/indicators/RsiSettings.h"
+#include "core/indicators/StackedImbalanceSettings.h"
 #include "core/indicators/StochRsiSettings.h"
 #include "core/indicators/StochasticSettings.h"
+#include "core/indicators/TrappedTradersSettings.h"
+#include "core/indicators/VwapSettings.h"
+#include "core/indicators/ZiroduvaSettings.h"
+#include "core/journal/TradesOnChartSettings.h"
+#include "core/options/GammaLevelsSettings.h"
 #include "core/structure/BosPullbackSettings.h"
 #include "core/structure/CrtSettings.h"
 #include "core/structure/ElliottSettings.h"
@@ -24,12 +41,39 @@
 namespace vc::core {
 
 std::span<const RecordTable* const> IndicatorSettingsJson::Types() {
-  static const std::array<const RecordTable*, 15> types = {
-      &RsiSettings::Table(),        &StochasticSettings::Table(),  &StochRsiSettings::Table(),
-      &MacdSettings::Table(),       &SmcSettings::Table(),         &RangeDetectorSettings::Table(),
-      &StrongObSettings::Table(),   &SwingObSettings::Table(),     &FvgSettings::Table(),
-      &InverseFvgSettings::Table(), &BosPullbackSettings::Table(), &KeyCandleSettings::Table(),
-      &ElliottSettings::Table(),    &CrtSettings::Table(),         &RangeStrategySettings::Table(),
+  static const std::array<const RecordTable*, 32> types = {
+      &RsiSettings::Table(),
+      &StochasticSettings::Table(),
+      &StochRsiSettings::Table(),
+      &MacdSettings::Table(),
+      &BollingerSettings::Table(),
+      &MovingAverageSettings::Table(),
+      &ParabolicSarSettings::Table(),
+      &AtrStopSettings::Table(),
+      &AdrSettings::Table(),
+      &VwapSettings::Table(),
+      &ProfileSettings::Table(),
+      &BarTimerSettings::Table(),
+      &TradesOnChartSettings::Table(),
+      &AbsorptionSettings::Table(),
+      &TrappedTradersSettings::Table(),
+      &EaseSettings::Table(),
+      &StackedImbalanceSettings::Table(),
+      &DeltaDivergenceSettings::Table(),
+      &BigTradesSettings::Table(),
+      &ZiroduvaSettings::Table(),
+      &GammaLevelsSettings::Table(),
+      &SmcSettings::Table(),
+      &RangeDetectorSettings::Table(),
+      &StrongObSettings::Table(),
+      &SwingObSettings::Table(),
+      &FvgSettings::Table(),
+      &InverseFvgSettings::Table(),
+      &BosPullbackSettings::Table(),
+      &KeyCandleSettings::Table(),
+      &ElliottSettings::Table(),
+      &CrtSettings::Table(),
+      &RangeStrategySettings::Table(),
   };
   return types;
 }
