@@ -21,6 +21,19 @@ enum class QueueWait {
   TimedOut,
 };
 
+// The steps of a write where a test can hold the writer, to replay an interleaving with the
+// reader exactly.
+enum class QueueStep {
+  WriteBegun,      // the writer is inside TryWrite and has changed nothing yet
+  WriteClaiming,   // the writer is about to take its place in the queue
+  ReaderReleased,  // the reader handed memory of items it has read back for reuse
+};
+
+// The hooks of a queue outside tests: none, compiled away.
+struct NoQueueHooks {
+  static void Reached(QueueStep) {}
+};
+
 // An unbounded queue with many writers and exactly one reader. Items live in blocks of slots
 // linked in order: a writer claims the next slot of the newest block with one increment, so
 // writers never block, take no lock and allocate only when they open a new block (the reader
@@ -32,7 +45,7 @@ enum class QueueWait {
 // switches the epoch and waits, without blocking, until the writes counted under the old one
 // have ended. Later writes can only find newer blocks, so a steady stream of writes never holds
 // the passed blocks back.
-template <typename T>
+template <typename T, typename Hooks = NoQueueHooks>
 class MpscQueue {
   // A slot is claimed before the item moves in: a throwing move would leave a hole the reader
   // waits on forever.
@@ -64,8 +77,10 @@ class MpscQueue {
     // Counted before the newest block is read: the reader gives passed blocks back only once
     // the writes of the epoch they were passed in have ended.
     const uint32_t epoch = epoch_.load(std::memory_order_seq_cst);
+    Hooks::Reached(QueueStep::WriteBegun);
     writers_[epoch].fetch_add(1, std::memory_order_seq_cst);
     Block* block = head_.load(std::memory_order_seq_cst);
+    Hooks::Reached(QueueStep::WriteClaiming);
     for (;;) {
       const size_t index = block->Claimed.fetch_add(1, std::memory_order_relaxed);
       if (index < kBlockSize) {
@@ -203,6 +218,7 @@ class MpscQueue {
       if (writers_[draining_epoch_].load(std::memory_order_seq_cst) != 0) return;
       Recycle(draining_);
       draining_ = nullptr;
+      Hooks::Reached(QueueStep::ReaderReleased);
     }
     if (!retired_) return;
     draining_ = retired_;
@@ -214,6 +230,7 @@ class MpscQueue {
     if (writers_[draining_epoch_].load(std::memory_order_seq_cst) == 0) {
       Recycle(draining_);
       draining_ = nullptr;
+      Hooks::Reached(QueueStep::ReaderReleased);
     }
   }
 
