@@ -108,5 +108,19 @@ TEST_F(MpscQueueReplayTest, AWriteHeldAcrossCompletionIsReadOrRefused) {
   EXPECT_FALSE(queue.TryRead(value));
 }
 
+// A write landing between the reader's decision to sleep and its sleep must still wake it.
+TEST_F(MpscQueueReplayTest, AWriteJustBeforeTheReaderSleepsWakesIt) {
+  ReplayQueue queue;
+  pauses_.PauseAt(QueueStep::ReaderSleeping);
+  QueueWait waited = QueueWait::TimedOut;
+  // Bounded so that a lost wake-up fails the test instead of hanging it.
+  std::thread reader([&] { waited = queue.WaitToRead(2 * test::StepPauses<QueueStep>::kGuard); });
+  ASSERT_TRUE(pauses_.WaitUntilHeld(QueueStep::ReaderSleeping));
+  ASSERT_TRUE(queue.TryWrite(5));
+  pauses_.Resume(QueueStep::ReaderSleeping);
+  reader.join();
+  EXPECT_EQ(waited, QueueWait::ItemReady);
+}
+
 }  // namespace
 }  // namespace vc::core
