@@ -245,7 +245,9 @@ TEST_F(TickRecorderTest, ATradeThatCannotBeStoredDoesNotTakeItsBatchDown) {
       << text;
 }
 
-TEST_F(TickRecorderTest, ShutdownDuringABlockedFlushLeavesTheThreadItsState) {
+// The program's exit waits in FinishAll for such a thread: once it returns, the thread has ended
+// and let go of the store, so the store and the log may close.
+TEST_F(TickRecorderTest, ShutdownDuringABlockedFlushLeavesTheThreadItsStateUntilFinishAll) {
   std::weak_ptr<TickStore> watched = store_;
   SQLite::Database blocker(path_, SQLite::OPEN_READWRITE);
   blocker.exec("BEGIN IMMEDIATE");  // holds the write lock: the recorder's save must wait
@@ -257,7 +259,8 @@ TEST_F(TickRecorderTest, ShutdownDuringABlockedFlushLeavesTheThreadItsState) {
   }  // gave up waiting: the thread lives on, blocked in its save
   EXPECT_FALSE(watched.expired());
   blocker.exec("ROLLBACK");
-  WaitUntil([&] { return watched.expired(); });
+  TickRecorder::FinishAll();
+  EXPECT_TRUE(watched.expired());
   EXPECT_EQ(TickStore(path_).Load("ES", 0, 1000), (std::vector<Tick>{Tick{100, 1, 1}}));
 }
 
