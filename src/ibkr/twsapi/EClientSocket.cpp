@@ -135,6 +135,7 @@ void EClientSocket::Send(int id, const std::function<std::string(const RequestEn
                     std::string("Petición a TWS no enviada: ") + e.what(), "");
     return;
   }
+  Reached(ClientStep::SendWillWrite);
   bool sent = false;
   {
     std::lock_guard lock(send_mutex_);

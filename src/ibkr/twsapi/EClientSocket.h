@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ibkr/twsapi/Contract.h"
@@ -22,6 +23,12 @@ struct ClientErrorCode {
   static constexpr int kNotConnected = 504;
   static constexpr int kInvalidRequest = 508;
   static constexpr int kSendFailed = 509;
+};
+
+// The steps of the client where a test can hold a thread, to replay an interleaving exactly.
+enum class ClientStep {
+  ReaderWillRead,  // the reader thread is about to read the socket
+  SendWillWrite,   // a request is encoded and about to be written
 };
 
 // One API connection to TWS or IB Gateway over the TWS socket protocol.
@@ -50,6 +57,8 @@ class EClientSocket {
   std::string TwsConnectionTime() const;
   // Bounds the socket connect and the handshake together (10 s unless set).
   void SetConnectTimeout(std::chrono::milliseconds timeout) { connect_timeout_ = timeout; }
+  // Tests only: called on the thread that reaches each ClientStep. Set before eConnect.
+  void SetStepHook(std::function<void(ClientStep)> hook) { step_hook_ = std::move(hook); }
 
   void reqContractDetails(int req_id, const Contract& contract);
   void reqMatchingSymbols(int req_id, const std::string& pattern);
@@ -94,6 +103,9 @@ class EClientSocket {
   // The reader reached the end of the stream (peer close or broken frame).
   void OnStreamClosed();
   int Socket() const { return fd_.load(); }
+  void Reached(ClientStep step) const {
+    if (step_hook_) step_hook_(step);
+  }
   std::string TakePendingInput();
 
   EWrapper* wrapper_;
@@ -109,6 +121,7 @@ class EClientSocket {
   std::string pending_input_;  // bytes that followed the handshake reply
   std::mutex send_mutex_;
   std::chrono::milliseconds connect_timeout_{10000};
+  std::function<void(ClientStep)> step_hook_;
 };
 
 }  // namespace vc::ibkr

@@ -52,6 +52,7 @@ void EReader::ReadLoop(int fd, std::string input) {
       }
       input.erase(0, offset);
       if (queued) signal_->issueSignal();
+      client_->Reached(ClientStep::ReaderWillRead);
       long count = SocketIo::ReadSome(fd, chunk.data(), chunk.size());
       if (count <= 0) break;
       input.append(chunk.data(), static_cast<size_t>(count));
