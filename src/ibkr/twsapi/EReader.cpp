@@ -9,13 +9,16 @@
 namespace vc::ibkr {
 
 EReader::EReader(EClientSocket* client, EReaderMonitorSignal* signal)
-    : client_(client), signal_(signal), decoder_(client->ServerVersion(), client->wrapper_) {}
+    : client_(client), signal_(signal), decoder_(client->ServerVersion(), client->wrapper_) {
+  client_->AttachReader();
+}
 
 EReader::~EReader() {
   if (thread_.joinable()) {
     client_->eDisconnect();
     thread_.join();
   }
+  client_->DetachReader();
 }
 
 void EReader::Start() {
