@@ -61,7 +61,9 @@ template <typename Action>
 void ChartGroup::ForEachEngine(Action&& action) const {
   action(*main_);
   for (const EnginePtr& side : sides_) action(*side);
-  if (const EnginePtr lower = lower_timeframe_.Load()) action(*lower);
+  const EnginePtr lower = lower_timeframe_.Load();
+  Reached(GroupStep::EnginesTaken);
+  if (lower) action(*lower);
 }
 
 void ChartGroup::PostTick(const Tick& tick) {

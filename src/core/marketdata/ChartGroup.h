@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/marketdata/ChartEngine.h"
@@ -10,6 +12,11 @@
 #include "core/util/AtomicSharedPtr.h"
 
 namespace vc::core {
+
+// The steps of a post where a test can hold the feed thread, to replay an interleaving exactly.
+enum class GroupStep {
+  EnginesTaken,  // a feed thread holds the engines of one post and is about to post to them
+};
 
 // The chart input of one chart window: every live trade, quote and reset goes to all of the
 // window's engines (main, side panes in pane order, lower-timeframe window last), history and
@@ -37,6 +44,8 @@ class ChartGroup : public IChartInput {
   void SetSideHistoryDays(int index, int days);
   // Attaches the lower-timeframe window's engine, or detaches it with nullptr.
   void SetLowerTimeframeEngine(EnginePtr engine);
+  // Tests only: called on the thread that reaches each GroupStep. Set before posting starts.
+  void SetStepHook(std::function<void(GroupStep)> hook) { step_hook_ = std::move(hook); }
 
   void PostTick(const Tick& tick) override;
   void PostTicks(TickBatch ticks) override;
@@ -50,6 +59,9 @@ class ChartGroup : public IChartInput {
 
  private:
   size_t SideIndex(int index) const;
+  void Reached(GroupStep step) const {
+    if (step_hook_) step_hook_(step);
+  }
   template <typename Action>
   void ForEachEngine(Action&& action) const;
 
@@ -58,6 +70,7 @@ class ChartGroup : public IChartInput {
   std::unique_ptr<std::atomic<int32_t>[]> side_history_days_;                // 0: the default depth
   std::unique_ptr<std::atomic<const Timeframe*>[]> chosen_side_timeframes_;  // nullptr: follows
   AtomicSharedPtr<ChartEngine> lower_timeframe_;
+  std::function<void(GroupStep)> step_hook_;
 };
 
 }  // namespace vc::core
