@@ -21,9 +21,11 @@ namespace vc::ibkr {
 // Client-side codes reported through EWrapper::error.
 struct ClientErrorCode {
   static constexpr int kConnectFailed = 502;
+  static constexpr int kUpgradeTws = 503;
   static constexpr int kNotConnected = 504;
   static constexpr int kInvalidRequest = 508;
   static constexpr int kSendFailed = 509;
+  static constexpr int kInvalidText = 579;
 };
 
 // The steps of the client where a test can hold a thread, to replay an interleaving exactly.
@@ -39,7 +41,8 @@ enum class ClientStep {
 // may be sent from any thread: each goes out whole, on the connection that was current when it
 // was made. A request made without a connection, or whose connection ended before it was
 // written, is reported as error 504 with the request's id (-1 for requests without one) and not
-// sent.
+// sent; so is one the client refuses (503: a field the server version cannot carry; 579: a text
+// that is not printable ASCII), on the calling thread and before anything is written.
 //
 // The kernel hands a closed descriptor's number to the next socket, so the descriptor is closed
 // only once nothing of its connection can use it: other threads only shut it down; it is closed
