@@ -31,6 +31,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
       layout_(std::move(inputs.Layout)) {
   setAttribute(Qt::WA_DeleteOnClose);
   chart_ = NewChartControl(this);
+  notice_ = new NoticeLine(this);
   TakeServices(inputs);
   indicators_path_ = std::move(inputs.IndicatorsPath);
   instrument_ = core::Instruments::Get(inputs.Symbol);
@@ -153,6 +154,8 @@ void ChartWindow::SavePreferences(const core::Preferences& preferences) {
     } catch (const std::exception& error) {
       core::AppLog::Warning(std::string("No se pudieron guardar las preferencias: ") +
                             error.what());
+      ShowNotice(QStringLiteral("No se pudo guardar las preferencias: ") +
+                 QString::fromUtf8(error.what()));
     }
   }
   ApplyNumberPreferences();
@@ -217,7 +220,12 @@ void ChartWindow::BuildRoot() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
+  root->addWidget(notice_);
   root->addWidget(BuildChartArea(), 1);
+}
+
+void ChartWindow::ShowNotice(const QString& text, std::chrono::milliseconds duration) {
+  notice_->Show(text, duration);
 }
 
 QWidget* ChartWindow::BuildChartArea() {
