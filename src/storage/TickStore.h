@@ -60,11 +60,6 @@ class TickStore {
   // Where the users of the footprint candle cache report the failures they survive.
   CacheFailureLog& CacheFailures() const { return cache_failures_; }
 
-  // Copies the database at `source` once, before the program first opens it, through SQLite's
-  // online backup into destination + ".tmp", then moves that to `destination`. False, and
-  // nothing done, when the source is missing or the destination exists already.
-  static bool CreateBackupOnce(const std::string& source, const std::string& destination);
-
  private:
   // The first of `count` consecutive sequence numbers, taken under one lock.
   int64_t ReserveSeqs(int64_t count);
