@@ -13,13 +13,17 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "core/chart/FootprintLayout.h"
+#include "core/chart/OverlayProjection.h"
+#include "core/drawings/Drawing.h"
 #include "core/drawings/DrawingStyle.h"
+#include "core/drawings/ScreenPoint.h"
 #include "core/marketdata/CandleList.h"
 #include "core/marketdata/ChartSnapshot.h"
 #include "core/settings/ChartStyle.h"
@@ -186,6 +190,32 @@ class FootprintRenderer {
                    double scale, QPointF phase, ColumnSwitches switches);
   void DrawCells(QPainter& painter, const core::FrozenCandle& candle, double x,
                  const core::FootprintLayout& layout, const GlyphFont& cell_font, int32_t top_row);
+
+  // The pieces of DrawDrawings. `right` is the x where the price axis starts, `decimals` those
+  // of the instrument's tick; `points` are a drawing's anchor points mapped to the screen.
+  void DrawOneDrawing(QPainter& painter, const core::Drawing& drawing,
+                      const core::OverlayProjection& projection, double right, bool preview,
+                      bool selected, int decimals, const core::ChartSnapshot& snapshot);
+  void DrawFibonacci(QPainter& painter, const core::Drawing& drawing,
+                     std::span<const core::ScreenPoint> points,
+                     const core::OverlayProjection& projection, double right, bool preview,
+                     double width, int decimals);
+  void DrawDrawingText(QPainter& painter, const core::Drawing& drawing,
+                       std::span<const core::ScreenPoint> points, double right);
+  void DrawHandles(QPainter& painter, const core::Drawing& drawing,
+                   const core::OverlayProjection& projection);
+  void DrawLockMark(QPainter& painter, const core::Drawing& drawing,
+                    const core::OverlayProjection& projection);
+  // A long or short position with at least two points; `width` includes the selection's extra.
+  void DrawPosition(QPainter& painter, const core::Drawing& drawing,
+                    std::span<const core::ScreenPoint> points, bool preview, double width,
+                    int decimals, double tick_size, const core::ChartSnapshot& snapshot,
+                    const core::OverlayProjection& projection);
+  // The measurement of the measuring tool, drawn before the drawings.
+  void DrawMeasure(QPainter& painter, const core::MeasureView& view,
+                   const core::OverlayProjection& projection, const core::FootprintLayout& layout);
+  // The 11-pixel text font of the drawings, the measurement and their labels.
+  const QFont& LabelFont() const { return fonts_[1]; }
 
   QFont regular_;
   QFont bold_;

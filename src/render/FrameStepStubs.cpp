@@ -20,9 +20,6 @@ void FootprintRenderer::DrawRangeProfiles(QPainter&, const ChartSnapshot&, const
 void FootprintRenderer::DrawPendingRange(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                          const PendingRange*) {}
 
-void FootprintRenderer::DrawDrawings(QPainter&, const ChartSnapshot&, const FootprintLayout&,
-                                     const core::DrawingsOverlay*) {}
-
 void FootprintRenderer::DrawMacroEvents(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                         const std::vector<core::MacroEvent>*) {}
 

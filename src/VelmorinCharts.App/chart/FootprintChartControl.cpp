@@ -8,12 +8,14 @@
 #include <QPainter>
 #include <exception>
 
+#include "VelmorinCharts.App/app/AmountPrivacy.h"
 #include "VelmorinCharts.App/chart/PencilCursor.h"
 #include "VelmorinCharts.App/chart/RepaintBatcher.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "core/chart/ChartGeometry.h"
 #include "core/chart/Crosshair.h"
 #include "core/drawings/DrawingKinds.h"
+#include "core/marketdata/Money.h"
 #include "core/util/AppLog.h"
 #include "render/FootprintRenderer.h"
 
@@ -49,6 +51,9 @@ FootprintChartControl::FootprintChartControl(QWidget* parent)
   bar_timer_.setInterval(BarTimerInterval);
   connect(&bar_timer_, &QTimer::timeout, this, &FootprintChartControl::RefreshBarTimer);
   bar_timer_.start();
+  // Money shown on the chart (position plans, the measurement) follows the privacy switch.
+  connect(&AmountPrivacy::Instance(), &AmountPrivacy::Changed, this,
+          [this] { RequestRepaint(RepaintAmounts); });
 }
 
 FootprintChartControl::~FootprintChartControl() {
@@ -211,7 +216,7 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
     inputs.PendingRange = render::PendingRange{
         *pending_range_start_, pointer_ ? std::optional<double>(pointer_->x()) : std::nullopt};
   }
-  inputs.Drawings = CurrentDrawingsOverlay();
+  inputs.Drawings = CurrentDrawingsOverlay(*snapshot);
   if (show_macro_events_ && macro_events_ && !macro_events_->empty()) {
     inputs.MacroEvents = macro_events_;
   }
@@ -222,6 +227,7 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
   frame.Style = renderer_->Style.load();
   frame.FootprintMode = renderer_->FootprintMode.load();
   frame.ShowCandlePointOfControl = renderer_->ShowCandlePointOfControl.load();
+  frame.AmountsHidden = core::Money::Hidden();
   frame.Width = width;
   frame.Height = height;
 
@@ -232,7 +238,8 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
   return last_operation_;
 }
 
-std::optional<core::DrawingsOverlay> FootprintChartControl::CurrentDrawingsOverlay() const {
+std::optional<core::DrawingsOverlay> FootprintChartControl::CurrentDrawingsOverlay(
+    const core::ChartSnapshot& snapshot) {
   core::DrawingPtr preview;
   if (tool_ && !pending_points_.empty() && preview_point_) {
     std::vector<core::DrawingPoint> points = pending_points_;
@@ -243,8 +250,15 @@ std::optional<core::DrawingsOverlay> FootprintChartControl::CurrentDrawingsOverl
     drawing->Style = core::DrawingKinds::StyleForNew(*tool_, new_drawing_style_);
     preview = std::move(drawing);
   }
-  if (drawings_->empty() && !preview) return std::nullopt;
-  return core::DrawingsOverlay{drawings_, selected_drawing_, preview, nullptr};
+  std::shared_ptr<const core::MeasureView> measure;
+  if (snapshot.Instrument) {
+    // Money per contract of the contract orders go to, such as the micro of a cross-traded chart.
+    const core::Instrument& traded = snapshot.Instrument->TradeInstrument();
+    measure = measure_.View(snapshot.Instrument->TickSize, traded.TickValue(),
+                            snapshot.Timeframe ? snapshot.Timeframe->Seconds : 0);
+  }
+  if (drawings_->empty() && !preview && !measure) return std::nullopt;
+  return core::DrawingsOverlay{drawings_, selected_drawing_, preview, std::move(measure)};
 }
 
 void FootprintChartControl::mouseMoveEvent(QMouseEvent* event) {

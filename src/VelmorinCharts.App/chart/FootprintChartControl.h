@@ -17,6 +17,7 @@
 #include "VelmorinCharts.App/chart/CrosshairPoint.h"
 #include "VelmorinCharts.App/chart/FootprintDrawOperation.h"
 #include "VelmorinCharts.App/chart/FrameCache.h"
+#include "VelmorinCharts.App/chart/MeasureDrag.h"
 #include "VelmorinCharts.App/chart/PublicationGate.h"
 #include "core/chart/ChartView.h"
 #include "core/chart/FootprintLayout.h"
@@ -74,6 +75,8 @@ class FootprintChartControl : public QWidget {
     RepaintSyncedCrosshair = 509,
     RepaintPointer = 510,
     RepaintSpace = 511,
+    RepaintMeasure = 512,
+    RepaintAmounts = 513,
   };
   // The colour the chart shows where there is nothing to draw.
   static constexpr const char* EmptyBackground = "#14171c";
@@ -168,6 +171,13 @@ class FootprintChartControl : public QWidget {
   void SetMeasureTool(bool on);
   const core::DrawingStyle& NewDrawingStyle() const { return new_drawing_style_; }
 
+  // The measurement of a drag with the measuring tool or the middle button, in chart points;
+  // each call repaints.
+  void StartMeasure(const core::DrawingPoint& origin);
+  void MoveMeasure(const core::DrawingPoint& current);
+  void EndMeasure();
+  const MeasureDrag& Measure() const { return measure_; }
+
   // Profile ranges: Set is the owner's (no event), Change the user's (raises the event).
   const std::vector<core::ProfileRange>& ProfileRanges() const { return profile_ranges_; }
   const std::optional<double>& PendingRangeStart() const { return pending_range_start_; }
@@ -233,7 +243,7 @@ class FootprintChartControl : public QWidget {
 
   // The frame to draw now; none when there is nothing to draw (no engine or no candles to show).
   std::shared_ptr<const FootprintDrawOperation> PrepareFrame(bool& fill_background);
-  std::optional<core::DrawingsOverlay> CurrentDrawingsOverlay() const;
+  std::optional<core::DrawingsOverlay> CurrentDrawingsOverlay(const core::ChartSnapshot& snapshot);
   void PublishCrosshair();
   void ApplySyncedCrosshair();
 
@@ -261,6 +271,7 @@ class FootprintChartControl : public QWidget {
   core::DrawingStyle new_drawing_style_;
   bool volume_profile_tool_ = false;
   bool measure_tool_ = false;
+  MeasureDrag measure_;
 
   std::vector<core::ProfileRange> profile_ranges_;
   std::optional<double> pending_range_start_;

@@ -130,6 +130,21 @@ void FootprintChartControl::SetMeasureTool(bool on) {
   RequestRepaint(RepaintTool);
 }
 
+void FootprintChartControl::StartMeasure(const core::DrawingPoint& origin) {
+  measure_.Start(origin);
+  RequestRepaint(RepaintMeasure);
+}
+
+void FootprintChartControl::MoveMeasure(const core::DrawingPoint& current) {
+  measure_.Move(current);
+  RequestRepaint(RepaintMeasure);
+}
+
+void FootprintChartControl::EndMeasure() {
+  measure_.End();
+  RequestRepaint(RepaintMeasure);
+}
+
 void FootprintChartControl::SetProfileRanges(std::vector<core::ProfileRange> ranges) {
   profile_ranges_ = std::move(ranges);
   pending_range_start_.reset();

@@ -31,7 +31,8 @@ bool FootprintFrame::operator==(const FootprintFrame& other) const {
          a.CrtStatistics == b.CrtStatistics && a.NoLiveData == b.NoLiveData &&
          Style == other.Style && FootprintMode == other.FootprintMode &&
          ShowCandlePointOfControl == other.ShowCandlePointOfControl &&
-         TimerSecond == other.TimerSecond && Width == other.Width && Height == other.Height;
+         AmountsHidden == other.AmountsHidden && TimerSecond == other.TimerSecond &&
+         Width == other.Width && Height == other.Height;
 }
 
 FootprintDrawOperation::FootprintDrawOperation(FootprintFrame frame,

@@ -30,6 +30,9 @@ struct FootprintFrame {
   core::ChartStyle Style = core::ChartStyle::Candles;
   bool FootprintMode = true;
   bool ShowCandlePointOfControl = false;
+  // Money amounts were hidden: the labels with money read the switch while they are drawn, so
+  // a frame drawn before the switch changed shows other texts.
+  bool AmountsHidden = false;
   // The wall-clock second of a frame that shows the bar timer, whose countdown makes a frame of
   // another second a different frame; none without the timer.
   std::optional<int64_t> TimerSecond;

@@ -52,6 +52,12 @@ void PathIcon::paintEvent(QPaintEvent*) {
     PaintBox16(painter, path_, stroke_, stroke_width_, rect());
     return;
   }
+  if (fit_ == Fit::Pixels) {
+    painter.setPen(RoundPen(stroke_, stroke_width_));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path_);
+    return;
+  }
   const QRectF bounds = path_.boundingRect();
   if (bounds.width() <= 0 || bounds.height() <= 0) return;
   QTransform stretch;

@@ -14,6 +14,7 @@ class PathIcon : public QWidget {
   enum class Fit {
     Box16,    // the path lives in a 16 x 16 box scaled uniformly to the widget, stroke included
     Stretch,  // the path's bounds are stretched over the widget; the stroke keeps its width
+    Pixels,   // the path's coordinates are the widget's pixels, unscaled
   };
 
   PathIcon(QPainterPath path, QBrush stroke, double stroke_width, QSize size, Fit fit,

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <exception>
@@ -32,6 +33,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   chart_ = NewChartControl(this);
   notice_ = new NoticeLine(this);
+  drawing_tools_ = new DrawingToolbar(this);
   TakeServices(inputs);
   indicators_path_ = std::move(inputs.IndicatorsPath);
   instrument_ = core::Instruments::Get(inputs.Symbol);
@@ -221,7 +223,28 @@ void ChartWindow::BuildRoot() {
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
   root->addWidget(notice_);
-  root->addWidget(BuildChartArea(), 1);
+  // The drawing toolbar is docked left; the chart area fills what is left.
+  auto* middle = new QHBoxLayout;
+  middle->setContentsMargins(0, 0, 0, 0);
+  middle->setSpacing(0);
+  middle->addWidget(drawing_tools_);
+  WireDrawingTools();
+  middle->addWidget(BuildChartArea(), 1);
+  root->addLayout(middle, 1);
+}
+
+void ChartWindow::WireDrawingTools() {
+  connect(drawing_tools_, &DrawingToolbar::ToolSelected, chart_, &ChartControl::SetTool);
+  connect(drawing_tools_, &DrawingToolbar::UndoRequested, chart_, &ChartControl::UndoLastDrawing);
+  connect(drawing_tools_, &DrawingToolbar::VolumeProfileSelected, chart_,
+          &ChartControl::SetVolumeProfileTool);
+  connect(drawing_tools_, &DrawingToolbar::MeasureSelected, chart_, &ChartControl::SetMeasureTool);
+  // The toolbar shows what the chart has actually switched to.
+  connect(chart_, &ChartControl::ToolChanged, drawing_tools_, &DrawingToolbar::Highlight);
+  connect(chart_, &ChartControl::VolumeProfileToolChanged, drawing_tools_,
+          &DrawingToolbar::HighlightVolumeProfile);
+  connect(chart_, &ChartControl::MeasureToolChanged, drawing_tools_,
+          &DrawingToolbar::HighlightMeasure);
 }
 
 void ChartWindow::ShowNotice(const QString& text, std::chrono::milliseconds duration) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "VelmorinCharts.App/chart/DrawingToolbar.h"
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
@@ -50,6 +51,8 @@ class ChartWindow : public QWidget {
   core::ChartGroup& Group() const { return *group_; }
   const std::vector<SidePanePlaceholder*>& Panes() const { return panes_; }
   ChartControl* Chart() const { return chart_; }
+  // The main chart's drawing toolbar, left of the chart area.
+  DrawingToolbar* DrawingTools() const { return drawing_tools_; }
   core::AlertLog& Alerts() const { return *alerts_; }
   core::HotkeyStore& Hotkeys() const { return *hotkeys_; }
   const std::shared_ptr<storage::TickStore>& TickStore() const { return tick_store_; }
@@ -113,6 +116,7 @@ class ChartWindow : public QWidget {
   void PlaceWindow();
   void UpdateTitle();
   void BuildRoot();
+  void WireDrawingTools();
   QWidget* BuildChartArea();
   void StartInitialSource();
   void OnWindowTimer();
@@ -147,6 +151,7 @@ class ChartWindow : public QWidget {
 
   ChartControl* chart_ = nullptr;
   NoticeLine* notice_ = nullptr;
+  DrawingToolbar* drawing_tools_ = nullptr;
   std::shared_ptr<core::ChartEngine> main_engine_;
   std::vector<SidePanePlaceholder*> panes_;
   // Declared after the engines it posts to and before the feed that posts into it, so the feed

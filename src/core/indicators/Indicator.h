@@ -8,6 +8,8 @@
 #include "core/indicators/IndicatorInput.h"
 #include "core/indicators/IndicatorSettings.h"
 #include "core/indicators/Overlay.h"
+#include "core/util/Errors.h"
+#include "core/util/Json.h"
 
 namespace vc::core {
 
@@ -20,13 +22,23 @@ enum class LiveRefresh : int32_t {
 
 // The base of every indicator. Each concrete indicator is one shared, stateless object: several
 // chart engines may call it at once, each on its own thread, so it keeps nothing between calls.
+// Concrete indicators derive from IndicatorOf<TSettings>.
 class Indicator {
  public:
   virtual ~Indicator() = default;
 
   virtual std::string_view Key() const = 0;
   virtual std::string_view Title() const = 0;  // Spanish display title
+  // The field table of the settings record the indicator takes.
+  virtual const RecordTable& SettingsType() const = 0;
   virtual IndicatorSettings DefaultSettings() const = 0;
+  // The settings as a JSON object, or null when absent; throws InvalidCastError for settings of
+  // another type.
+  virtual Json SettingsToJson(const IndicatorSettings& settings) const = 0;
+  // Stored settings: an object laid over the defaults, so that missing members keep their
+  // defaults and unknown ones are ignored; null gives absent settings; anything else, or a value
+  // of the wrong kind, throws JsonError.
+  virtual IndicatorSettings SettingsFromJson(const Json& node) const = 0;
   virtual bool AllowsSeveral() const { return true; }
   // Settings of the n-th instance of the key, counted from 1.
   virtual IndicatorSettings NewInstanceSettings(int instance_number) const;
@@ -44,5 +56,68 @@ class Indicator {
 };
 
 using IndicatorPtr = std::shared_ptr<const Indicator>;
+
+// An indicator over the settings record TSettings: fills the settings members from its field
+// table and hands the computations typed settings. Settings of another type are refused with
+// InvalidCastError.
+template <TabledRecord TSettings>
+class IndicatorOf : public Indicator {
+ public:
+  using Indicator::ComputeClosed;
+  using Indicator::ComputeLive;
+
+  const RecordTable& SettingsType() const override { return TSettings::Table(); }
+  IndicatorSettings DefaultSettings() const override { return IndicatorSettings::Of(TSettings{}); }
+
+  Json SettingsToJson(const IndicatorSettings& settings) const override {
+    const TSettings* typed = Cast(settings);
+    return typed ? TSettings::Table().Write(*typed) : Json(nullptr);
+  }
+
+  IndicatorSettings SettingsFromJson(const Json& node) const override {
+    if (node.is_null()) return {};
+    const FieldTable<TSettings>& table = TSettings::Table();
+    if (!node.is_object()) return IndicatorSettings::Of(table.Read(node, AbsentMember::Empty));
+    Json merged = table.Write(TSettings{});
+    for (auto it = node.begin(); it != node.end(); ++it) merged[it.key()] = it.value();
+    return IndicatorSettings::Of(table.Read(merged, AbsentMember::Empty));
+  }
+
+  OverlayPtr ComputeClosed(const IndicatorInput& input,
+                           const IndicatorSettings& settings) const final {
+    return ComputeClosed(input, Required(settings));
+  }
+  OverlayPtr ComputeLive(const IndicatorInput& input,
+                         const IndicatorSettings& settings) const final {
+    return ComputeLive(input, Required(settings));
+  }
+
+  virtual OverlayPtr ComputeClosed(const IndicatorInput&, const TSettings&) const {
+    return Overlay::Empty();
+  }
+  virtual OverlayPtr ComputeLive(const IndicatorInput&, const TSettings&) const {
+    return Overlay::Empty();
+  }
+
+ protected:
+  // The settings as TSettings; nullptr when absent.
+  const TSettings* Cast(const IndicatorSettings& settings) const {
+    if (!settings.HasValue()) return nullptr;
+    const TSettings* typed = settings.As<TSettings>();
+    if (!typed) {
+      throw InvalidCastError("Los ajustes " + std::string(settings.Type()->Name()) +
+                             " no sirven para " + std::string(Key()) + ", que usa " +
+                             std::string(TSettings::Table().Name()));
+    }
+    return typed;
+  }
+
+ private:
+  const TSettings& Required(const IndicatorSettings& settings) const {
+    const TSettings* typed = Cast(settings);
+    if (!typed) throw InvalidOperationError("Faltan los ajustes de " + std::string(Key()));
+    return *typed;
+  }
+};
 
 }  // namespace vc::core

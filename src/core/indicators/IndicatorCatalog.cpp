@@ -6,6 +6,8 @@
 namespace vc::core {
 
 const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
+  // One line per indicator, in the order the catalog dialog, the legend's menu and the files list
+  // them; IndicatorCatalogTest holds the full order.
   static const std::shared_ptr<const IndicatorMap> catalog =
       std::make_shared<const IndicatorMap>(std::vector<IndicatorPtr>{
           std::make_shared<const CrtIndicator>(),

@@ -7,7 +7,8 @@
 
 namespace vc::core {
 
-// One configured indicator instance of a chart.
+// One configured indicator instance of a chart. Equal selections have equal keys and ids and
+// settings of equal value, whatever objects hold them.
 struct IndicatorSelection {
   std::string Key;  // catalog key
   IndicatorSettings Settings;
@@ -18,5 +19,7 @@ struct IndicatorSelection {
 
   bool operator==(const IndicatorSelection&) const = default;
 };
+
+std::string ToString(const IndicatorSelection& selection);
 
 }  // namespace vc::core

@@ -1,46 +1,51 @@
 #pragma once
 
 #include <memory>
-#include <typeinfo>
+#include <string>
 #include <utility>
+
+#include "core/util/FieldTable.h"
 
 namespace vc::core {
 
 // The settings record of one indicator instance, whatever its type: immutable, shared by every
-// copy, and compared by the record type's own operator== (a new value equal to the old one is
-// the same settings). Empty when absent.
+// copy, typed by its record type's field table and compared through it (a new value equal to the
+// old one is the same settings). Empty when absent.
 class IndicatorSettings {
  public:
   IndicatorSettings() = default;
 
-  template <typename T>
+  template <TabledRecord T>
   static IndicatorSettings Of(T value) {
-    IndicatorSettings settings;
-    settings.value_ = std::make_shared<const T>(std::move(value));
-    settings.type_ = &typeid(T);
-    settings.equals_ = [](const void* a, const void* b) {
-      return *static_cast<const T*>(a) == *static_cast<const T*>(b);
-    };
-    return settings;
+    return IndicatorSettings(&T::Table(), std::make_shared<const T>(std::move(value)));
   }
 
   bool HasValue() const { return value_ != nullptr; }
+  // The field table of the record's type; null when absent.
+  const RecordTable* Type() const { return type_; }
+
   // The record when it is a T, else nullptr.
-  template <typename T>
+  template <TabledRecord T>
   const T* As() const {
-    return type_ && *type_ == typeid(T) ? static_cast<const T*>(value_.get()) : nullptr;
+    return type_ == &T::Table() ? static_cast<const T*>(value_.get()) : nullptr;
   }
 
-  bool operator==(const IndicatorSettings& other) const {
-    if (value_ == other.value_) return true;
-    if (!value_ || !other.value_ || *type_ != *other.type_) return false;
-    return equals_(value_.get(), other.value_.get());
-  }
+  // Records of one type compare by value; absent settings equal only absent settings.
+  bool operator==(const IndicatorSettings& other) const;
 
  private:
+  friend class SettingsDraft;
+  friend class SettingProperty;
+  friend std::string ToString(const IndicatorSettings& settings);
+
+  IndicatorSettings(const RecordTable* type, std::shared_ptr<const void> value)
+      : type_(type), value_(std::move(value)) {}
+
+  const RecordTable* type_ = nullptr;
   std::shared_ptr<const void> value_;
-  const std::type_info* type_ = nullptr;
-  bool (*equals_)(const void*, const void*) = nullptr;
 };
+
+// The record's text form; empty when absent, as a null record prints.
+std::string ToString(const IndicatorSettings& settings);
 
 }  // namespace vc::core

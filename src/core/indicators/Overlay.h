@@ -132,6 +132,18 @@ class Overlay {
   bool operator==(const Overlay& other) const = default;
 };
 
+// The record text forms ("Segment { StartTime = 1, ... }"); a Zone without end prints its end
+// empty.
+std::string ToString(const Segment& part);
+std::string ToString(const Marker& part);
+std::string ToString(const Zone& part);
+std::string ToString(const Histogram& part);
+std::string ToString(const PanelBar& part);
+std::string ToString(const PanelPoint& part);
+std::string ToString(const PanelSeries& part);
+std::string ToString(const OscillatorPanel& part);
+std::string ToString(const Overlay& overlay);
+
 // Collects the parts of one computation; Build hands them over.
 class OverlayBuilder {
  public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 
 namespace vc::core {
 
@@ -11,6 +12,14 @@ concept IPriceBar = requires(const T& bar) {
   { bar.High } -> std::convertible_to<double>;
   { bar.Low } -> std::convertible_to<double>;
   { bar.Close } -> std::convertible_to<double>;
+};
+
+// A read-only indexed list of such bars, oldest first (a vector or span of candles, a
+// CandleList, a ListPrefix), read in place.
+template <typename L>
+concept PriceBarList = requires(const L& list, std::size_t index) {
+  { list.size() } -> std::convertible_to<std::size_t>;
+  { list[index] } -> IPriceBar;
 };
 
 }  // namespace vc::core

@@ -5,6 +5,9 @@
 
 namespace vc::core {
 
+template <class T>
+class FieldTable;
+
 // Settings of the "crt" indicator; a new value holds the defaults.
 struct CrtSettings {
   int32_t LookbackBars = 100;  // newest candles examined; below 1 examines all
@@ -19,7 +22,10 @@ struct CrtSettings {
   bool ShowLabels = true;
   bool AlertOnEntry = true;
 
+  static const FieldTable<CrtSettings>& Table();
   bool operator==(const CrtSettings& other) const;
 };
+
+std::string ToString(const CrtSettings& settings);
 
 }  // namespace vc::core

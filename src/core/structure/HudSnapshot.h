@@ -10,7 +10,8 @@
 
 namespace vc::core {
 
-// The trend HUD values of one publication. Labels and Directions compare as list objects.
+// The trend HUD values of one publication. The lists are shared between snapshots and compare by
+// their contents, so an unchanged HUD is equal whatever list objects carry it.
 struct HudSnapshot {
   // Timeframe codes: the chart's first, then the higher ones.
   std::shared_ptr<const std::vector<std::string>> Labels;
@@ -25,5 +26,7 @@ struct HudSnapshot {
   bool IsRanging() const;
   bool operator==(const HudSnapshot& other) const;
 };
+
+std::string ToString(const HudSnapshot& snapshot);
 
 }  // namespace vc::core

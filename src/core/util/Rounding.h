@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -58,5 +59,18 @@ inline int64_t SaturatingToInt64(double x) { return SaturatingCast<int64_t>(x); 
 
 // Doubles compared as value records compare them: NaN equals NaN.
 inline bool SameDouble(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+inline bool SameFloat(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// The double nearest to the shortest decimal text of a float (0.1f gives 0.1, not
+// 0.100000001490116), so that a float prints and is written as it reads. Non-finite values keep
+// their value.
+inline double FloatToDecimalDouble(float value) {
+  if (!std::isfinite(value)) return value;
+  char buffer[32];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+  double result = value;
+  std::from_chars(buffer, written.ptr, result);
+  return result;
+}
 
 }  // namespace vc::core

@@ -26,6 +26,13 @@ bool IsWhiteSpace(char32_t code_point);
 // The text without white space at either end.
 std::string TrimWhiteSpace(std::string_view text);
 
+// The text in capitals by the invariant (locale-free) rules, one code point for one; invalid
+// bytes become U+FFFD.
+std::string ToUpperInvariant(std::string_view text);
+
+// The text without white space at its end.
+std::string TrimEndWhiteSpace(std::string_view text);
+
 // True when the text is empty or only white space.
 bool IsBlank(std::string_view text);
 

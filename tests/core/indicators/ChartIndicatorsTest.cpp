@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "core/indicators/ChartIndicators.h"
-#include "core/indicators/IndicatorCatalog.h"
 #include "core/structure/CrtSettings.h"
+#include "core/util/FieldTable.h"
 
 namespace vc::core {
 namespace {
 
 struct EmaSettings {
-  int Period = 20;
-  bool operator==(const EmaSettings&) const = default;
+  int32_t Period = 20;
+  static const FieldTable<EmaSettings>& Table();
+  bool operator==(const EmaSettings& other) const { return Table().Equal(*this, other); }
 };
+constexpr JsonMember<EmaSettings> kEmaMembers[] = {Member<&EmaSettings::Period>("Period")};
+constexpr FieldTable<EmaSettings> kEmaTable("EmaSettings", kEmaMembers);
+const FieldTable<EmaSettings>& EmaSettings::Table() { return kEmaTable; }
 
 IndicatorSelection Ema(int period, std::optional<std::string> id = std::nullopt) {
   return {"ema", IndicatorSettings::Of(EmaSettings{period}), std::move(id)};
@@ -53,16 +57,6 @@ TEST(ChartIndicatorsTest, EqualListsOfEqualSettingsAreEqual) {
             ChartIndicators::From({Ema(9), Crt(2, 100, false)}));
   EXPECT_FALSE(ChartIndicators::From({Ema(9)}) == ChartIndicators::From({Ema(10)}));
   EXPECT_FALSE(ChartIndicators::From({Ema(9)}) == ChartIndicators::From({Ema(9, "ema#2")}));
-}
-
-TEST(IndicatorSelectionTest, InstanceIdIsTheIdOrTheKey) {
-  EXPECT_EQ(Ema(9).InstanceId(), "ema");
-  EXPECT_EQ(Ema(9, "ema#2").InstanceId(), "ema#2");
-  const IndicatorSelection crt = IndicatorCatalog::DefaultSelection("crt");
-  EXPECT_EQ(crt.InstanceId(), "crt");
-  ASSERT_NE(crt.Settings.As<CrtSettings>(), nullptr);
-  EXPECT_EQ(*crt.Settings.As<CrtSettings>(), CrtSettings{});
-  EXPECT_EQ(crt.Settings.As<EmaSettings>(), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/indicators/IndicatorMap.h"
 #include "core/marketdata/ChartEngine.h"
+#include "core/util/FieldTable.h"
 
 namespace vc::core {
 namespace {
@@ -16,26 +17,27 @@ namespace {
 constexpr double kT0 = 1'700'000'040;  // a minute boundary
 
 struct PeriodSettings {
-  int Period = 0;
-  bool operator==(const PeriodSettings&) const = default;
+  int32_t Period = 0;
+  static const FieldTable<PeriodSettings>& Table();
+  bool operator==(const PeriodSettings& other) const { return Table().Equal(*this, other); }
 };
+constexpr JsonMember<PeriodSettings> kPeriodMembers[] = {Member<&PeriodSettings::Period>("Period")};
+constexpr FieldTable<PeriodSettings> kPeriodTable("PeriodSettings", kPeriodMembers);
+const FieldTable<PeriodSettings>& PeriodSettings::Table() { return kPeriodTable; }
 
 // An indicator that records every computation: the period of each call, and fails on demand.
-class RecordingIndicator : public Indicator {
+class RecordingIndicator : public IndicatorOf<PeriodSettings> {
  public:
   RecordingIndicator(std::string key, bool live, enum LiveRefresh refresh)
       : key_(std::move(key)), live_(live), refresh_(refresh) {}
 
   std::string_view Key() const override { return key_; }
   std::string_view Title() const override { return key_; }
-  IndicatorSettings DefaultSettings() const override {
-    return IndicatorSettings::Of(PeriodSettings{});
-  }
   bool HasLivePart() const override { return live_; }
   enum LiveRefresh LiveRefresh() const override { return refresh_; }
 
   OverlayPtr ComputeClosed(const IndicatorInput& input,
-                           const IndicatorSettings& settings) const override {
+                           const PeriodSettings& settings) const override {
     Record(closed_periods_, settings);
     if (fail_closed.load()) throw std::runtime_error("cálculo roto");
     return OverlayBuilder()
@@ -43,7 +45,7 @@ class RecordingIndicator : public Indicator {
         .Build();
   }
   OverlayPtr ComputeLive(const IndicatorInput& input,
-                         const IndicatorSettings& settings) const override {
+                         const PeriodSettings& settings) const override {
     Record(live_periods_, settings);
     if (fail_live.load()) throw std::runtime_error("parte viva rota");
     return OverlayBuilder().Add(Marker{.Time = input.Candles().back().OpenTime}).Build();
@@ -56,9 +58,9 @@ class RecordingIndicator : public Indicator {
   std::atomic<bool> fail_live{false};
 
  private:
-  void Record(std::vector<int>& periods, const IndicatorSettings& settings) const {
+  void Record(std::vector<int>& periods, const PeriodSettings& settings) const {
     std::lock_guard lock(gate_);
-    periods.push_back(settings.As<PeriodSettings>()->Period);
+    periods.push_back(settings.Period);
   }
   std::vector<int> Copy(const std::vector<int>& periods) const {
     std::lock_guard lock(gate_);

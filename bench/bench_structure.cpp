@@ -1,0 +1,146 @@
+// The structure trackers of one chart: the HUD tracker and the CRT trend history on an M1 chart
+// with 20,000 closed candles, timed when one more candle closes (the cost every publication with
+// a new candle pays) and when the whole list is fed again (after a history load or a reset).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/marketdata/FootprintCandle.h"
+#include "core/marketdata/Timeframe.h"
+#include "core/structure/HudTracker.h"
+#include "core/structure/TrendHistory.h"
+
+namespace {
+
+std::atomic<int64_t> allocations{0};
+
+}  // namespace
+
+// Counts allocations, so the figures show whether a closed candle allocates.
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using vc::core::FootprintCandle;
+using vc::core::HudTracker;
+using vc::core::Timeframes;
+using vc::core::TrendHistory;
+
+constexpr int kClosed = 20'000;
+constexpr int kExtra = 100'000;  // candles that close one by one before the trackers start over
+constexpr double kTick = 0.25;
+constexpr double kStart = 1'736'899'200;  // 2025-01-15 00:00 UTC
+
+// A random walk of M1 candles on the tick grid, a few ticks of range each.
+const std::vector<FootprintCandle>& Candles() {
+  static const std::vector<FootprintCandle> candles = [] {
+    std::vector<FootprintCandle> out;
+    out.reserve(kClosed + kExtra + 1);
+    std::mt19937_64 rng(5);
+    int64_t close_ticks = 24'000;
+    for (int i = 0; i < kClosed + kExtra + 1; ++i) {
+      const int64_t open_ticks = close_ticks;
+      close_ticks += static_cast<int64_t>(rng() % 13) - 6;
+      const int64_t high = std::max(open_ticks, close_ticks) + static_cast<int64_t>(rng() % 4);
+      const int64_t low = std::min(open_ticks, close_ticks) - static_cast<int64_t>(rng() % 4);
+      out.emplace_back(kStart + 60.0 * i, open_ticks * kTick, high * kTick, low * kTick,
+                       close_ticks * kTick, kTick);
+    }
+    return out;
+  }();
+  return candles;
+}
+
+std::map<std::string, double> figures;
+
+// The chart's list with `closed` closed candles and the forming one behind them.
+std::span<const FootprintCandle> ChartList(int closed) {
+  return std::span(Candles()).first(static_cast<size_t>(closed) + 1);
+}
+
+void Feed(HudTracker& hud, TrendHistory& trend, std::span<const FootprintCandle> list) {
+  hud.Update(list);
+  trend.Update(list, static_cast<int>(list.size()) - 1);
+}
+
+void BM_OneClosedCandle(benchmark::State& state) {
+  HudTracker hud(Timeframes::M1, kTick, 12.5);
+  TrendHistory trend(Timeframes::M1);
+  Feed(hud, trend, ChartList(kClosed));
+  int closed = kClosed;
+  int64_t timed = 0;
+  int64_t allocated = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    if (closed == kClosed + kExtra) {
+      state.PauseTiming();
+      Feed(hud, trend, ChartList(kClosed));  // shorter: both start over
+      closed = kClosed;
+      state.ResumeTiming();
+    }
+    closed += 1;
+    const int64_t before = allocations.load(std::memory_order_relaxed);
+    const auto start = std::chrono::steady_clock::now();
+    Feed(hud, trend, ChartList(closed));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    allocated += allocations.load(std::memory_order_relaxed) - before;
+    timed += 1;
+  }
+  benchmark::DoNotOptimize(trend.Count());
+  figures["closed candle us"] = seconds / static_cast<double>(timed) * 1e6;
+  figures["closed candle allocations"] =
+      static_cast<double>(allocated) / static_cast<double>(timed);
+}
+
+void BM_Rebuild(benchmark::State& state) {
+  const std::span<const FootprintCandle> list = ChartList(kClosed);
+  double seconds = 0;
+  int64_t count = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    HudTracker hud(Timeframes::M1, kTick, 12.5);
+    TrendHistory trend(Timeframes::M1);
+    Feed(hud, trend, list);
+    benchmark::DoNotOptimize(trend.Count());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    count += 1;
+  }
+  figures["rebuild ms"] = seconds / static_cast<double>(count) * 1e3;
+}
+
+BENCHMARK(BM_OneClosedCandle)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\nHUD tracker and trend history, M1 chart with %d closed candles\n", kClosed);
+  if (figures.count("closed candle us")) {
+    std::printf("  one closed candle   %8.3f us  (goal: under 2 us), %.3f allocations\n",
+                figures["closed candle us"], figures["closed candle allocations"]);
+  }
+  if (figures.count("rebuild ms")) {
+    std::printf("  full rebuild        %8.3f ms  (goal: under 20 ms)\n", figures["rebuild ms"]);
+  }
+  return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "VelmorinCharts.App/dialogs/KitPanel.h"
+#include "core/drawings/DrawingKind.h"
+
+namespace vc::app {
+
+// The narrow strip of icon buttons beside a chart: the eight drawing tools, the volume-profile
+// range tool, the measuring tool and undo. It only reports clicks and shows what its host tells
+// it: a click never changes a highlight by itself; the host calls the Highlight operations when
+// the chart's tool or mode has actually changed. UI thread.
+class DrawingToolbar : public KitPanel {
+  Q_OBJECT
+
+ public:
+  static constexpr int ButtonWidth = 36;
+  static constexpr int ButtonHeight = 32;
+  static constexpr QRgb ActiveBackground = 0xFF2D4A7A;
+  static constexpr QRgb IdleBackground = 0xFF1C2128;
+
+  // A tool with the path data of its icon in a 20 x 20 box, in toolbar order.
+  struct Tool {
+    core::DrawingKind Kind;
+    const char* Icon;
+  };
+  static const std::array<Tool, 8>& Tools();
+  static constexpr const char* VolumeProfileTip =
+      "Perfil de volumen: clic en la vela de inicio y clic en la de final";
+  static constexpr const char* MeasureTip =
+      "Medir: arrastra sobre el gráfico para medir ticks (como el botón central del ratón)";
+  static constexpr const char* UndoTip = "Deshacer el último dibujo";
+
+  explicit DrawingToolbar(QWidget* parent = nullptr);
+
+  // The matching tool button turns active and every other one idle; none makes all idle.
+  void Highlight(std::optional<core::DrawingKind> kind);
+  void HighlightVolumeProfile(bool on);
+  void HighlightMeasure(bool on);
+
+  const std::optional<core::DrawingKind>& Highlighted() const { return highlighted_; }
+  bool VolumeProfileHighlighted() const { return volume_profile_on_; }
+  bool MeasureHighlighted() const { return measure_on_; }
+
+  // Null for a kind that has no button.
+  QPushButton* ToolButton(core::DrawingKind kind) const;
+  QPushButton* VolumeProfileButton() const { return volume_profile_; }
+  QPushButton* MeasureButton() const { return measure_; }
+  QPushButton* UndoButton() const { return undo_; }
+
+ signals:
+  // A tool button was clicked: that tool, or none when it is the highlighted one (a second
+  // click on the active tool asks to leave drawing mode).
+  void ToolSelected(std::optional<vc::core::DrawingKind> kind);
+  // The opposite of the button's current highlight.
+  void VolumeProfileSelected(bool on);
+  void MeasureSelected(bool on);
+  void UndoRequested();
+
+ private:
+  static void SetActive(QPushButton* button, bool active);
+
+  std::vector<std::pair<core::DrawingKind, QPushButton*>> tools_;
+  QPushButton* volume_profile_ = nullptr;
+  QPushButton* measure_ = nullptr;
+  QPushButton* undo_ = nullptr;
+  std::optional<core::DrawingKind> highlighted_;
+  bool volume_profile_on_ = false;
+  bool measure_on_ = false;
+};
+
+}  // namespace vc::app
