@@ -3,7 +3,8 @@
 # sibling), naming the file, the line and the include. A library may include its own
 # headers and those of the libraries it links (cmake/VcTargets.cmake gives each only those include
 # roots); the program, src/VelmorinCharts.App, may include every library. The tests of a library
-# (tests/<library>) follow the same rule and may include tests/support as well.
+# (tests/<library>, and tests/support/<library> for helpers of those tests only) follow the same
+# rule and may include tests/support as well.
 # Usage: scripts/check-boundaries.sh [root]   (root: the repository, by default this one)
 set -euo pipefail
 root="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
@@ -24,8 +25,11 @@ declare -A library_of=(
 )
 
 violations=0
-check_folder() {  # folder, library whose rule applies, extra allowed prefix
+check_folder() {  # folder, library whose rule applies, extra allowed prefix, folders to skip...
   local folder="$1" library="$2" extra="$3"
+  shift 3
+  local skipped=()
+  for name in "$@"; do skipped+=("--exclude-dir=$name"); done
   [ -d "$folder" ] || return 0
   local file line included target prefix
   while IFS=: read -r file line included; do
@@ -47,16 +51,19 @@ check_folder() {  # folder, library whose rule applies, extra allowed prefix
         "que no es una de sus dependencias" >&2
       violations=$((violations + 1))
     fi
-  done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.cc' \
+  done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.cc' "${skipped[@]}" \
     '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$folder" |
     sed -E 's/^([^:]+):([0-9]+):.*#[[:space:]]*include[[:space:]]*/\1:\2:/')
 }
 
-for library in core storage render ibkr rithmic; do
+libraries=(core storage render ibkr rithmic)
+for library in "${libraries[@]}"; do
   check_folder "$root/src/$library" "$library" ""
   check_folder "$root/tests/$library" "$library" "support"
+  # Helpers for one library's tests only (tests/support/rithmic) may use that library.
+  check_folder "$root/tests/support/$library" "$library" "support"
 done
-check_folder "$root/tests/support" support ""
+check_folder "$root/tests/support" support "" "${libraries[@]}"
 
 if ((violations)); then
   echo "Límites entre bibliotecas: $violations inclusiones no permitidas" >&2
