@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a library includes a header of a library it does not depend on (one above it, or a
-# sibling), naming the file, the line and the include. A library may include its own
-# headers and those of the libraries it links (cmake/VcTargets.cmake gives each only those include
-# roots); the program, src/VelmorinCharts.App, may include every library. The tests of a library
-# (tests/<library>, and tests/support/<library> for helpers of those tests only) follow the same
-# rule and may include tests/support as well.
+# sibling), naming the file, the line and the include. A library may include its own headers and
+# those of the libraries it links (cmake/VcTargets.cmake gives each only those include roots);
+# the program, src/VelmorinCharts.App, may include every library. Tests are not checked
+# here: a test program may link more than the library it tests (an IBKR feed over the real
+# history cache), and the include roots of what it links bound it at compile time.
 # Usage: scripts/check-boundaries.sh [root]   (root: the repository, by default this one)
 set -euo pipefail
 root="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
@@ -16,7 +16,6 @@ declare -A allowed=(
   [render]="core render"
   [ibkr]="core ibkr"
   [rithmic]="core rithmic"
-  [support]="core support"
 )
 # First folders that name a library ("app" is the program's own second include root).
 declare -A library_of=(
@@ -25,11 +24,8 @@ declare -A library_of=(
 )
 
 violations=0
-check_folder() {  # folder, library whose rule applies, extra allowed prefix, folders to skip...
-  local folder="$1" library="$2" extra="$3"
-  shift 3
-  local skipped=()
-  for name in "$@"; do skipped+=("--exclude-dir=$name"); done
+check_folder() {  # folder, library whose rule applies
+  local folder="$1" library="$2"
   [ -d "$folder" ] || return 0
   local file line included target prefix
   while IFS=: read -r file line included; do
@@ -46,24 +42,19 @@ check_folder() {  # folder, library whose rule applies, extra allowed prefix, fo
     prefix="${prefix%%/*}"
     [ -n "${library_of[$prefix]:-}" ] || continue
     prefix="${library_of[$prefix]}"
-    if [[ " ${allowed[$library]} $extra " != *" $prefix "* ]]; then
+    if [[ " ${allowed[$library]} " != *" $prefix "* ]]; then
       echo "${file#"$root/"}:$line: $library incluye \"$included\", de $prefix," \
         "que no es una de sus dependencias" >&2
       violations=$((violations + 1))
     fi
-  done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.cc' "${skipped[@]}" \
+  done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.cc' \
     '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$folder" |
     sed -E 's/^([^:]+):([0-9]+):.*#[[:space:]]*include[[:space:]]*/\1:\2:/')
 }
 
-libraries=(core storage render ibkr rithmic)
-for library in "${libraries[@]}"; do
-  check_folder "$root/src/$library" "$library" ""
-  check_folder "$root/tests/$library" "$library" "support"
-  # Helpers for one library's tests only (tests/support/rithmic) may use that library.
-  check_folder "$root/tests/support/$library" "$library" "support"
+for library in core storage render ibkr rithmic; do
+  check_folder "$root/src/$library" "$library"
 done
-check_folder "$root/tests/support" support "" "${libraries[@]}"
 
 if ((violations)); then
   echo "Límites entre bibliotecas: $violations inclusiones no permitidas" >&2
