@@ -25,6 +25,15 @@ class InvalidCastError : public std::logic_error, public ThrowSite {
       : std::logic_error(message), ThrowSite(where) {}
 };
 
+// An argument whose value the operation cannot take, such as a number that is not finite where
+// only finite numbers can be written.
+class ArgumentError : public std::invalid_argument, public ThrowSite {
+ public:
+  explicit ArgumentError(const std::string& message,
+                         std::source_location where = std::source_location::current())
+      : std::invalid_argument(message), ThrowSite(where) {}
+};
+
 class ArgumentOutOfRangeError : public std::out_of_range, public ThrowSite {
  public:
   explicit ArgumentOutOfRangeError(const std::string& message,
