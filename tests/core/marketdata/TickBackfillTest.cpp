@@ -53,8 +53,9 @@ std::vector<Tick> TicksAt(std::initializer_list<double> times) {
 
 TEST(TickBackfillTest, ThreeEmptyAnswersEndTheWindowCompleteAfter3600Seconds) {
   ScriptedSource script;
+  // Waited on from a thread that runs no event loop, as the command-line probe does.
   const BackfillResult result =
-      TickBackfill::FetchTradeTicks(script.Source(), kNow, kNow + kDay, {}, {}, 1500);
+      TickBackfill::FetchTradeTicksAsync(script.Source(), kNow, kNow + kDay, {}, {}, 1500).result();
   EXPECT_TRUE(result.Complete);
   EXPECT_EQ(result.Requests, 3);
   EXPECT_EQ(script.Asked, (std::vector<double>{kNow, kNow + 1800, kNow + 3600}));
