@@ -4,26 +4,12 @@
 #include <QLocale>
 #include <QString>
 
+#include "core/util/LocaleSeparators.h"
 #include "core/util/NumberFormat.h"
 #include "core/util/Rounding.h"
 
 namespace vc::core {
 namespace {
-
-// The separator a locale writes between the first two fields of a pattern ("dd/MM/yyyy" -> "/",
-// "dd.MM.yy" -> ".", "HH:mm" -> ":"), as the locale's date or time separator; fallback when the
-// pattern has none.
-std::string SeparatorOf(const QString& pattern, const char* fallback) {
-  qsizetype i = 0;
-  while (i < pattern.size() && !pattern[i].isLetter()) ++i;
-  while (i < pattern.size() && pattern[i].isLetter()) ++i;
-  QString separator;
-  while (i < pattern.size() && !pattern[i].isLetter() && pattern[i] != QLatin1Char('\'')) {
-    separator += pattern[i++];
-  }
-  separator = separator.trimmed();
-  return separator.isEmpty() ? std::string(fallback) : separator.toStdString();
-}
 
 void AppendTwoDigits(std::string& text, int value) {
   value = value < 0 ? 0 : value;  // an out-of-range time gives zeros, never stray characters
@@ -39,11 +25,11 @@ std::string LocalTimeText(double open_time) {
   const QTime time = local.time();
   std::string text;
   AppendTwoDigits(text, date.day());
-  text += SeparatorOf(locale.dateFormat(QLocale::ShortFormat), "/");
+  text += DateSeparator(locale);
   AppendTwoDigits(text, date.month());
   text += ' ';
   AppendTwoDigits(text, time.hour());
-  text += SeparatorOf(locale.timeFormat(QLocale::ShortFormat), ":");
+  text += TimeSeparator(locale);
   AppendTwoDigits(text, time.minute());
   return text;
 }

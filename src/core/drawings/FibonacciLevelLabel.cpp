@@ -1,12 +1,12 @@
 #include "core/drawings/FibonacciLevelLabel.h"
 
-#include "core/util/CurrentCultureNumber.h"
+#include "core/util/LocaleNumber.h"
 #include "core/util/NumberFormat.h"
 
 namespace vc::core {
 
 std::string FibonacciLevelLabel(const FibonacciLevel& level, int decimals) {
-  return NumberFormat::CurrentCulture(level.Ratio, "0.##") + "  (" +
+  return LocaleNumber::Custom(level.Ratio, "0.##") + "  (" +
          NumberFormat::Fixed(level.Price, decimals) + ")";
 }
 

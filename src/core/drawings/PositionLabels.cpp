@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/marketdata/Money.h"
-#include "core/util/CurrentCultureNumber.h"
+#include "core/util/LocaleNumber.h"
 #include "core/util/NumberFormat.h"
 #include "core/util/Rounding.h"
 
@@ -34,7 +34,7 @@ std::string PositionLabels::Target(const PositionPlan& plan, int decimals, doubl
   std::string text = "Objetivo " + NumberFormat::Fixed(plan.Target, decimals) + "  +" +
                      Ticks(reward, tick_size) + " ticks  " + MoneyText("+", reward, point_value);
   if (const std::optional<double> ratio = plan.RewardToRisk()) {
-    text += "  R:R " + NumberFormat::CurrentCulture(*ratio, "0.0#");
+    text += "  R:R " + LocaleNumber::Custom(*ratio, "0.0#");
   }
   return text;
 }

@@ -7,6 +7,7 @@
 
 #include "core/indicators/IndicatorInput.h"
 #include "core/indicators/IndicatorSettings.h"
+#include "core/indicators/IndicatorSettingsJson.h"
 #include "core/indicators/Overlay.h"
 #include "core/util/Errors.h"
 #include "core/util/Json.h"
@@ -33,11 +34,12 @@ class Indicator {
   virtual const RecordTable& SettingsType() const = 0;
   virtual IndicatorSettings DefaultSettings() const = 0;
   // The settings as a JSON object, or null when absent; throws InvalidCastError for settings of
-  // another type.
+  // another type, InvalidOperationError for a settings type IndicatorSettingsJson does not serve
+  // and ArgumentError for a number that is not finite.
   virtual Json SettingsToJson(const IndicatorSettings& settings) const = 0;
   // Stored settings: an object laid over the defaults, so that missing members keep their
   // defaults and unknown ones are ignored; null gives absent settings; anything else, or a value
-  // of the wrong kind, throws JsonError.
+  // of the wrong kind, throws JsonError (InvalidOperationError as SettingsToJson).
   virtual IndicatorSettings SettingsFromJson(const Json& node) const = 0;
   virtual bool AllowsSeveral() const { return true; }
   // Settings of the n-th instance of the key, counted from 1.
@@ -57,9 +59,9 @@ class Indicator {
 
 using IndicatorPtr = std::shared_ptr<const Indicator>;
 
-// An indicator over the settings record TSettings: fills the settings members from its field
-// table and hands the computations typed settings. Settings of another type are refused with
-// InvalidCastError.
+// An indicator over the settings record TSettings: its settings are written and read by
+// IndicatorSettingsJson, which must serve TSettings, and the computations get typed settings.
+// Settings of another type are refused with InvalidCastError.
 template <TabledRecord TSettings>
 class IndicatorOf : public Indicator {
  public:
@@ -70,17 +72,12 @@ class IndicatorOf : public Indicator {
   IndicatorSettings DefaultSettings() const override { return IndicatorSettings::Of(TSettings{}); }
 
   Json SettingsToJson(const IndicatorSettings& settings) const override {
-    const TSettings* typed = Cast(settings);
-    return typed ? TSettings::Table().Write(*typed) : Json(nullptr);
+    Cast(settings);  // refuses settings of another type
+    return IndicatorSettingsJson::Write(settings);
   }
 
   IndicatorSettings SettingsFromJson(const Json& node) const override {
-    if (node.is_null()) return {};
-    const FieldTable<TSettings>& table = TSettings::Table();
-    if (!node.is_object()) return IndicatorSettings::Of(table.Read(node, AbsentMember::Empty));
-    Json merged = table.Write(TSettings{});
-    for (auto it = node.begin(); it != node.end(); ++it) merged[it.key()] = it.value();
-    return IndicatorSettings::Of(table.Read(merged, AbsentMember::Empty));
+    return IndicatorSettingsJson::ReadStored(node, TSettings::Table());
   }
 
   OverlayPtr ComputeClosed(const IndicatorInput& input,

@@ -34,6 +34,7 @@ class IndicatorSettings {
   bool operator==(const IndicatorSettings& other) const;
 
  private:
+  friend class IndicatorSettingsJson;
   friend class SettingsDraft;
   friend class SettingProperty;
   friend std::string ToString(const IndicatorSettings& settings);

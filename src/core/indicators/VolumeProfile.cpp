@@ -4,13 +4,6 @@
 
 namespace vc::core {
 
-bool ProfileSettings::operator==(const ProfileSettings& other) const {
-  return ValueAreaPercent == other.ValueAreaPercent && ValueAreaStep == other.ValueAreaStep &&
-         HighVolumePercentile == other.HighVolumePercentile &&
-         LowVolumePercentile == other.LowVolumePercentile &&
-         SameDouble(MinimumDeltaPeak, other.MinimumDeltaPeak);
-}
-
 bool VolumeZone::operator==(const VolumeZone& other) const {
   return Kind == other.Kind && BottomTicks == other.BottomTicks && TopTicks == other.TopTicks &&
          DeltaPeakTicks == other.DeltaPeakTicks && SameDouble(DeltaPeak, other.DeltaPeak) &&

@@ -8,20 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/indicators/ProfileSettings.h"
 #include "core/marketdata/FootprintCandle.h"
 
 namespace vc::core {
-
-// How a volume profile is built.
-struct ProfileSettings {
-  int32_t ValueAreaPercent = 70;
-  int32_t ValueAreaStep = 1;
-  int32_t HighVolumePercentile = 99;
-  int32_t LowVolumePercentile = 1;
-  double MinimumDeltaPeak = 0;
-
-  bool operator==(const ProfileSettings& other) const;
-};
 
 // A run of high- ("HVN") or low-volume ("LVN") ticks, inclusive.
 struct VolumeZone {

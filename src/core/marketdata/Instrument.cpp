@@ -43,6 +43,14 @@ class Registry {
     return it == map_.end() ? nullptr : it->second;
   }
 
+  std::vector<std::string> Symbols() const {
+    std::shared_lock lock(mutex_);
+    std::vector<std::string> symbols;
+    symbols.reserve(map_.size());
+    for (const auto& entry : map_) symbols.push_back(entry.first);
+    return symbols;
+  }
+
   InstrumentPtr GetOrAdd(InstrumentPtr instrument) {
     std::unique_lock lock(mutex_);
     auto [it, added] = map_.emplace(instrument->Symbol, instrument);
@@ -110,6 +118,8 @@ const std::vector<std::string>& Instruments::BuiltinSymbols() {
                                                    "ES",  "NQ",  "CL",  "GC"};
   return symbols;
 }
+
+std::vector<std::string> Instruments::Symbols() { return TheRegistry().Symbols(); }
 
 InstrumentPtr Instruments::Find(const std::string& symbol) { return TheRegistry().Find(symbol); }
 

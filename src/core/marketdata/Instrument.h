@@ -44,6 +44,8 @@ class Instruments {
  public:
   // MES, MNQ, MCL, MGC, MBT, ES, NQ, CL, GC: the order of symbol lists in menus.
   static const std::vector<std::string>& BuiltinSymbols();
+  // The symbols registered at this moment, in ordinal order.
+  static std::vector<std::string> Symbols();
   // nullptr when the symbol (exact, case-sensitive) is unknown.
   static InstrumentPtr Find(const std::string& symbol);
   // Throws KeyNotFoundError when the symbol is unknown.

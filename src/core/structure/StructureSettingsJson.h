@@ -6,9 +6,10 @@
 #include "core/structure/StrongObSettings.h"
 #include "core/util/Json.h"
 
-// The one JSON form of the order-block and range settings, wherever they are stored: the member
-// names as declared, in declaration order. Reading is strict (JsonError on a wrong kind) and a
-// member missing from the text gets its type's empty value (0, false, null).
+// The order-block and range settings inside the strategy files and presets, in the one JSON form
+// they have wherever they are stored: their field tables, as IndicatorSettingsJson writes and
+// reads them. Reading is strict (JsonError on a wrong kind) and a member missing from the text
+// gets its type's empty value (0, false, null).
 namespace vc::core {
 
 Json ToJsonValue(const StrongObSettings& settings);

@@ -29,6 +29,9 @@ bool IsProtective(std::string_view reference);
 // tag or an own tag without ":".
 std::optional<std::string> StrategyOf(std::string_view reference);
 
+// IB's paper-trading accounts begin with "DU" or "DF" (in any letter case).
+bool IsPaperAccount(std::string_view account);
+
 }  // namespace IbOrderRefs
 
 }  // namespace vc::core

@@ -76,6 +76,26 @@ std::optional<std::string> ReadFileIfExists(const std::string& path) {
     ThrowErrno("No se pudo leer", path);
   }
   std::string content;
+  // A regular file of known size is read straight into a buffer of that size, in one call for
+  // all but the largest files; whatever was appended meanwhile is read after it.
+  struct stat info {};
+  if (::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    content.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < content.size()) {
+      const ssize_t read = ::read(file.Get(), content.data() + done, content.size() - done);
+      if (read < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno("No se pudo leer", path);
+      }
+      if (read == 0) break;
+      done += static_cast<size_t>(read);
+    }
+    if (done < content.size()) {
+      content.resize(done);
+      return content;
+    }
+  }
   char buffer[65536];
   while (true) {
     const ssize_t read = ::read(file.Get(), buffer, sizeof buffer);

@@ -34,6 +34,11 @@ class RecordTable {
   virtual bool ErasedEqual(const void* a, const void* b) const = 0;
   virtual std::string ErasedText(const void* record) const = 0;
   virtual std::shared_ptr<void> ErasedCopy(const void* record) const = 0;
+  // A record holding the type's defaults.
+  virtual std::shared_ptr<void> ErasedDefault() const = 0;
+  virtual Json ErasedWrite(const void* record) const = 0;
+  // Throws JsonError as Read of FieldTable does; no record is made then.
+  virtual std::shared_ptr<void> ErasedRead(const Json& json, AbsentMember absent) const = 0;
   // Throws InvalidOperationError for a member that is not of a scalar kind, or that is computed
   // (Set), or a value of another kind (Set).
   virtual MemberValue ErasedGet(const void* record, size_t index) const = 0;
@@ -88,6 +93,13 @@ class FieldTable final : public RecordTable {
   }
   std::shared_ptr<void> ErasedCopy(const void* record) const override {
     return std::make_shared<T>(*static_cast<const T*>(record));
+  }
+  std::shared_ptr<void> ErasedDefault() const override { return std::make_shared<T>(); }
+  Json ErasedWrite(const void* record) const override {
+    return Write(*static_cast<const T*>(record));
+  }
+  std::shared_ptr<void> ErasedRead(const Json& json, AbsentMember absent) const override {
+    return std::make_shared<T>(Read(json, absent));
   }
   MemberValue ErasedGet(const void* record, size_t index) const override {
     const JsonMember<T>& member = members_[index];

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/util/LocaleNumber.h"
 #include "core/util/NumberFormat.h"
 #include "core/util/Rounding.h"
 
@@ -82,6 +83,10 @@ class RecordText {
   }
   RecordText& Field(std::string_view name, const std::optional<double>& value) {
     return Raw(name, RecordValueText(value));
+  }
+  // A number in the user's current locale, for records whose text form shows it so.
+  RecordText& LocalField(std::string_view name, double value) {
+    return Raw(name, LocaleNumber::General(value));
   }
   RecordText& Field(std::string_view name, int value) { return Raw(name, RecordValueText(value)); }
   RecordText& Field(std::string_view name, bool value) { return Raw(name, RecordValueText(value)); }

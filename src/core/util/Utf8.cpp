@@ -1,5 +1,7 @@
 #include "core/util/Utf8.h"
 
+#include <QChar>
+
 namespace vc::core {
 
 char32_t DecodeUtf8(std::string_view text, size_t& i) {
@@ -106,6 +108,15 @@ std::string TrimWhiteSpace(std::string_view text) {
   return seen ? std::string(text.substr(begin, end - begin)) : std::string();
 }
 
+std::string TrimEndWhiteSpace(std::string_view text) {
+  size_t end = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!IsWhiteSpace(DecodeUtf8(text, i))) end = i;
+  }
+  return std::string(text.substr(0, end));
+}
+
 bool IsBlank(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
@@ -118,6 +129,14 @@ size_t Utf16Length(std::string_view text) {
   size_t units = 0;
   for (size_t i = 0; i < text.size();) units += DecodeUtf8(text, i) > 0xFFFF ? 2 : 1;
   return units;
+}
+
+std::string ToUpperInvariant(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) AppendUtf8(out, QChar::toUpper(DecodeUtf8(text, i)));
+  return out;
 }
 
 }  // namespace vc::core

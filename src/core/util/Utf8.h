@@ -19,8 +19,8 @@ bool IsValidUtf8(std::string_view text);
 // The text with every invalid byte replaced by U+FFFD.
 std::string RepairedUtf8(std::string_view text);
 
-// The number of UTF-16 code units of the text (characters beyond U+FFFF count twice), as the
-// length of a string of the original platform counts it.
+// The number of UTF-16 code units of the text: characters beyond U+FFFF count twice, as in a
+// QString.
 size_t Utf16Length(std::string_view text);
 
 // White space as the runtime's text functions see it (ASCII blanks and controls 9-13, the
@@ -29,6 +29,13 @@ bool IsWhiteSpace(char32_t code_point);
 
 // The text without white space at either end.
 std::string TrimWhiteSpace(std::string_view text);
+
+// The text in capitals by the invariant (locale-free) rules, one code point for one; invalid
+// bytes become U+FFFD.
+std::string ToUpperInvariant(std::string_view text);
+
+// The text without white space at its end.
+std::string TrimEndWhiteSpace(std::string_view text);
 
 // True when the text is empty or only white space.
 bool IsBlank(std::string_view text);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ibkr/twsapi/RequestChecks.h"
 #include "ibkr/twsapi/ServerVersions.h"
 #include "ibkr/twsapi/SocketIo.h"
 #include "ibkr/twsapi/WireFormat.h"
@@ -130,6 +131,9 @@ void EClientSocket::Send(int id, const std::function<std::string(const RequestEn
   try {
     std::string payload = build(RequestEncoder(ServerVersion()));
     frame = LengthPrefix(payload.size()) + payload;
+  } catch (const TwsRequestRefused& e) {
+    wrapper_->error(id, 0, e.Code(), e.what(), "");
+    return;
   } catch (const std::invalid_argument& e) {
     wrapper_->error(id, 0, ClientErrorCode::kInvalidRequest,
                     std::string("Petición a TWS no enviada: ") + e.what(), "");

@@ -19,9 +19,11 @@ namespace vc::ibkr {
 // Client-side codes reported through EWrapper::error.
 struct ClientErrorCode {
   static constexpr int kConnectFailed = 502;
+  static constexpr int kUpgradeTws = 503;
   static constexpr int kNotConnected = 504;
   static constexpr int kInvalidRequest = 508;
   static constexpr int kSendFailed = 509;
+  static constexpr int kInvalidText = 579;
 };
 
 // One API connection to TWS or IB Gateway over the TWS socket protocol.
@@ -29,7 +31,9 @@ struct ClientErrorCode {
 // eConnect does the handshake on the calling thread; an EReader then reads the socket on its
 // own thread, and EReader::processMsgs calls the EWrapper on whichever thread runs it. Requests
 // may be sent from any thread: each goes out whole. A request made without a connection is
-// reported as error 504 with the request's id (-1 for requests without one) and not sent.
+// reported as error 504 with the request's id (-1 for requests without one) and not sent; so is
+// one the client refuses (503: a field the server version cannot carry; 579: a text that is not
+// printable ASCII), on the calling thread and before anything is written.
 class EClientSocket {
  public:
   EClientSocket(EWrapper* wrapper, EReaderMonitorSignal* signal);

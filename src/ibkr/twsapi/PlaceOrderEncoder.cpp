@@ -1,5 +1,6 @@
 #include "ibkr/twsapi/ContractFields.h"
 #include "ibkr/twsapi/MessageIds.h"
+#include "ibkr/twsapi/RequestChecks.h"
 #include "ibkr/twsapi/RequestEncoder.h"
 #include "ibkr/twsapi/ServerVersions.h"
 #include "ibkr/twsapi/WireFormat.h"
@@ -11,6 +12,21 @@ namespace vc::ibkr {
 // defaults, so TWS reads them as "not used".
 std::string RequestEncoder::PlaceOrder(int order_id, const Contract& contract,
                                        const Order& order) const {
+  RequireAscii(contract);
+  RequireAscii({{"action", order.Action},
+                {"orderType", order.OrderType},
+                {"tif", order.Tif},
+                {"ocaGroup", order.OcaGroup},
+                {"account", order.Account},
+                {"openClose", order.OpenClose},
+                {"orderRef", order.OrderRef},
+                {"goodAfterTime", order.GoodAfterTime},
+                {"goodTillDate", order.GoodTillDate},
+                {"modelCode", order.ModelCode}});
+  // Dropped, the flag would turn an imbalance-only order into a plain one.
+  if (order.ImbalanceOnly) {
+    RequireServerField(server_version_, ServerVersions::Gate::ImbalanceOnly, "imbalanceOnly");
+  }
   const bool is_bag = contract.SecType == "BAG";
   FieldWriter out;
   out.Int(OutgoingId::kPlaceOrder).Int(order_id);

@@ -2,6 +2,7 @@
 
 #include "ibkr/twsapi/ContractFields.h"
 #include "ibkr/twsapi/MessageIds.h"
+#include "ibkr/twsapi/RequestChecks.h"
 #include "ibkr/twsapi/ServerVersions.h"
 #include "ibkr/twsapi/WireFormat.h"
 
@@ -39,6 +40,7 @@ std::string RequestEncoder::StartApi(int client_id) {
 }
 
 std::string RequestEncoder::ReqContractDetails(int req_id, const Contract& contract) const {
+  RequireAscii(contract);
   FieldWriter out;
   out.Int(OutgoingId::kReqContractData).Int(8).Int(req_id);
   WriteContract(out, contract);
@@ -50,6 +52,7 @@ std::string RequestEncoder::ReqContractDetails(int req_id, const Contract& contr
 }
 
 std::string RequestEncoder::ReqMatchingSymbols(int req_id, const std::string& pattern) const {
+  RequireAscii({{"pattern", pattern}});
   FieldWriter out;
   out.Int(OutgoingId::kReqMatchingSymbols).Int(req_id).Text(pattern);
   return out.Payload();
@@ -59,6 +62,9 @@ std::string RequestEncoder::ReqSecDefOptParams(int req_id, const std::string& un
                                                const std::string& fut_fop_exchange,
                                                const std::string& underlying_sec_type,
                                                int underlying_con_id) const {
+  RequireAscii({{"underlyingSymbol", underlying_symbol},
+                {"futFopExchange", fut_fop_exchange},
+                {"underlyingSecType", underlying_sec_type}});
   FieldWriter out;
   out.Int(OutgoingId::kReqSecDefOptParams)
       .Int(req_id)
@@ -76,6 +82,12 @@ std::string RequestEncoder::ReqHistoricalData(int req_id, const Contract& contra
                                               const std::string& what_to_show, int use_rth,
                                               int format_date, bool keep_up_to_date,
                                               const std::vector<TagValue>& chart_options) const {
+  RequireAscii(contract);
+  RequireAscii({{"endDateTime", end_date_time},
+                {"barSizeSetting", bar_size},
+                {"durationStr", duration},
+                {"whatToShow", what_to_show}});
+  RequireAscii("chartOptions", chart_options);
   FieldWriter out;
   out.Int(OutgoingId::kReqHistoricalData).Int(req_id);
   WriteContract(out, contract);
@@ -97,6 +109,11 @@ std::string RequestEncoder::ReqHistoricalTicks(int req_id, const Contract& contr
                                                int number_of_ticks, const std::string& what_to_show,
                                                int use_rth, bool ignore_size,
                                                const std::vector<TagValue>& misc_options) const {
+  RequireAscii(contract);
+  RequireAscii({{"startDateTime", start_date_time},
+                {"endDateTime", end_date_time},
+                {"whatToShow", what_to_show}});
+  RequireAscii("miscOptions", misc_options);
   FieldWriter out;
   out.Int(OutgoingId::kReqHistoricalTicks).Int(req_id);
   WriteContract(out, contract);
@@ -114,6 +131,8 @@ std::string RequestEncoder::ReqHistoricalTicks(int req_id, const Contract& contr
 std::string RequestEncoder::ReqTickByTickData(int req_id, const Contract& contract,
                                               const std::string& tick_type, int number_of_ticks,
                                               bool ignore_size) const {
+  RequireAscii(contract);
+  RequireAscii({{"tickType", tick_type}});
   FieldWriter out;
   out.Int(OutgoingId::kReqTickByTickData).Int(req_id);
   WriteContract(out, contract);
@@ -131,6 +150,9 @@ std::string RequestEncoder::ReqMktData(int ticker_id, const Contract& contract,
                                        const std::string& generic_tick_list, bool snapshot,
                                        bool regulatory_snapshot,
                                        const std::vector<TagValue>& mkt_data_options) const {
+  RequireAscii(contract);
+  RequireAscii({{"genericTickList", generic_tick_list}});
+  RequireAscii("mktDataOptions", mkt_data_options);
   FieldWriter out;
   out.Int(OutgoingId::kReqMktData).Int(11).Int(ticker_id);
   WriteContract(out, contract);
@@ -163,6 +185,7 @@ std::string RequestEncoder::ReqCurrentTimeInMillis() const {
 
 std::string RequestEncoder::ReqAccountSummary(int req_id, const std::string& group,
                                               const std::string& tags) const {
+  RequireAscii({{"groupName", group}, {"tags", tags}});
   FieldWriter out;
   out.Int(OutgoingId::kReqAccountSummary).Int(1).Int(req_id).Text(group).Text(tags);
   return out.Payload();
@@ -170,6 +193,7 @@ std::string RequestEncoder::ReqAccountSummary(int req_id, const std::string& gro
 
 std::string RequestEncoder::ReqPnL(int req_id, const std::string& account,
                                    const std::string& model_code) const {
+  RequireAscii({{"account", account}, {"modelCode", model_code}});
   FieldWriter out;
   out.Int(OutgoingId::kReqPnL).Int(req_id).Text(account).Text(model_code);
   return out.Payload();
@@ -183,6 +207,7 @@ std::string RequestEncoder::CancelPnL(int req_id) const {
 
 std::string RequestEncoder::ReqAccountUpdates(bool subscribe,
                                               const std::string& account_code) const {
+  RequireAscii({{"acctCode", account_code}});
   FieldWriter out;
   out.Int(OutgoingId::kReqAccountUpdates).Int(2).Bool(subscribe).Text(account_code);
   return out.Payload();
@@ -199,6 +224,21 @@ std::string RequestEncoder::ReqAllOpenOrders() const {
 }
 
 std::string RequestEncoder::ReqExecutions(int req_id, const ExecutionFilter& filter) const {
+  RequireAscii({{"acctCode", filter.AcctCode},
+                {"time", filter.Time},
+                {"symbol", filter.Symbol},
+                {"secType", filter.SecType},
+                {"exchange", filter.Exchange},
+                {"side", filter.Side}});
+  // Without the day filter TWS answers with today's executions only: never drop it silently.
+  if (filter.LastNDays != kUnsetInteger) {
+    RequireServerField(server_version_, ServerVersions::Gate::ParametrizedDaysOfExecutions,
+                       "lastNDays");
+  }
+  if (!filter.SpecificDates.empty()) {
+    RequireServerField(server_version_, ServerVersions::Gate::ParametrizedDaysOfExecutions,
+                       "specificDates");
+  }
   FieldWriter out;
   out.Int(OutgoingId::kReqExecutions)
       .Int(3)
@@ -218,6 +258,8 @@ std::string RequestEncoder::ReqExecutions(int req_id, const ExecutionFilter& fil
 }
 
 std::string RequestEncoder::CancelOrder(int order_id, const OrderCancel& order_cancel) const {
+  RequireAscii({{"manualOrderCancelTime", order_cancel.ManualOrderCancelTime},
+                {"extOperator", order_cancel.ExtOperator}});
   FieldWriter out;
   out.Int(OutgoingId::kCancelOrder)
       .Int(order_id)

@@ -11,7 +11,8 @@
 namespace vc::ibkr {
 
 // Builds the payload of each request (fields without the length prefix) for one server
-// version. Every method throws std::invalid_argument when a text holds a NUL.
+// version. A method throws TwsRequestRefused for a text that is not printable ASCII or a field
+// the server version cannot carry (RequestChecks.h).
 class RequestEncoder {
  public:
   explicit RequestEncoder(int server_version) : server_version_(server_version) {}

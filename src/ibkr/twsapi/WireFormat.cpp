@@ -8,9 +8,11 @@ namespace vc::ibkr {
 
 namespace {
 
+// Plain fixed notation with the fewest digits that read back to the same value ("1000000",
+// "0.25"): TWS reads plain decimals, never an exponent.
 std::string NumberText(double value) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  char buffer[400];  // room for the longest fixed text of a double, the smallest subnormal
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
   if (ec != std::errc()) return "0";
   return std::string(buffer, end);
 }
@@ -177,7 +179,7 @@ bool FieldReader::Bool() {
 Decimal FieldReader::Dec() {
   std::string_view text = View();
   if (text.empty() || text == "2147483647" || text == "9223372036854775807" ||
-      text == "1.7976931348623157E308") {
+      text == "-9223372036854775808" || text == "1.7976931348623157E308") {
     return kUnsetDecimal;
   }
   return ParseDouble(text);

@@ -26,8 +26,8 @@ class TwsProtocolError : public std::runtime_error {
 std::string LengthPrefix(size_t length);
 uint32_t ReadLengthPrefix(const char* four_bytes);
 
-// Builds one message payload. Numbers are written without regard to the user's locale;
-// the ...Max forms write an empty field for the API's unset value.
+// Builds one message payload. Numbers are written without regard to the user's locale, in plain
+// fixed notation; the ...Max forms write an empty field for the API's unset value.
 class FieldWriter {
  public:
   // Throws std::invalid_argument when the text holds a NUL, which would split the field.
@@ -66,7 +66,7 @@ class FieldReader {
   double Double();
   double DoubleMax();  // empty: kUnsetDouble
   bool Bool();
-  Decimal Dec();  // empty or the API's unset texts: kUnsetDecimal
+  Decimal Dec();  // empty or one of the API's unset spellings: kUnsetDecimal
   void Skip(int count = 1);
   // The length of a list whose elements take fields_each fields: a negative length, or one
   // longer than the fields left, is a TwsProtocolError, so a corrupt count cannot make the

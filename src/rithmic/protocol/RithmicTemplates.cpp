@@ -140,6 +140,11 @@ const std::map<int, const Message*>& RithmicTemplates::Table() {
   return table;
 }
 
+const std::set<int>& RithmicTemplates::DataFinal() {
+  static const std::set<int> data_final = {11, 15, 114, 201, 301, 313, 315, 317, 331};
+  return data_final;
+}
+
 const Message* RithmicTemplates::Find(int template_id) {
   const auto& table = Table();
   auto it = table.find(template_id);

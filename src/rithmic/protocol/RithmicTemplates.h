@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string_view>
 
 namespace vc::rithmic {
@@ -19,6 +20,10 @@ class RithmicTemplates {
 
   // The default instance of the type registered under the id; null when none is.
   static const google::protobuf::Message* Find(int template_id);
+
+  // The answers whose closing message (the one with rp_code) also carries data, so a request
+  // keeps it among its results. 15 and 331 have no type here and never arrive; they stay listed.
+  static const std::set<int>& DataFinal();
 
   // Reads the body as rti.Base for its template id (0 when absent), then reads the whole body
   // again as the type registered under that id. Returns false, with no message, for an id that

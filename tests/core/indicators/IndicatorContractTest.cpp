@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/indicators/IndicatorCatalog.h"
+#include "core/indicators/RsiSettings.h"
 #include "core/structure/CrtSettings.h"
 #include "core/util/Errors.h"
 #include "core/util/FieldTable.h"
@@ -83,16 +84,23 @@ TEST(IndicatorContractTest, SettingsOfAnotherTypeAreRefused) {
   EXPECT_EQ(base.ComputeLive(input, base.DefaultSettings()), Overlay::Empty());
 }
 
+// An indicator over settings that the settings JSON serves.
+class RsiIndicator : public IndicatorOf<RsiSettings> {
+ public:
+  std::string_view Key() const override { return "rsi"; }
+  std::string_view Title() const override { return "RSI"; }
+};
+
 TEST(IndicatorContractTest, StoredSettingsAreLaidOverTheDefaults) {
-  const LineIndicator indicator;
+  const RsiIndicator indicator;
   const IndicatorSettings defaults = indicator.DefaultSettings();
   EXPECT_EQ(indicator.SettingsFromJson(indicator.SettingsToJson(defaults)), defaults);
   EXPECT_EQ(indicator.SettingsFromJson(Json::object()), defaults);
   // A missing member keeps its default; an unknown one is ignored; a null text stays null.
   EXPECT_EQ(indicator.SettingsFromJson(ParseJson(R"({"Color": null, "Extra": [1]})")),
-            IndicatorSettings::Of(LineSettings{.Color = std::nullopt}));
+            IndicatorSettings::Of(RsiSettings{.Color = std::nullopt}));
   EXPECT_EQ(indicator.SettingsFromJson(ParseJson(R"({"Period": 50})")),
-            IndicatorSettings::Of(LineSettings{.Period = 50}));
+            IndicatorSettings::Of(RsiSettings{.Period = 50}));
   EXPECT_FALSE(indicator.SettingsFromJson(Json(nullptr)).HasValue());
   EXPECT_THROW(indicator.SettingsFromJson(ParseJson(R"({"Period": "50"})")), JsonError);
   EXPECT_THROW(indicator.SettingsFromJson(ParseJson("[]")), JsonError);

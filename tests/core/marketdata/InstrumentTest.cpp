@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/marketdata/HeikinAshi.h"
 #include "core/marketdata/Instrument.h"
 #include "core/marketdata/RthWindow.h"
@@ -49,6 +51,9 @@ TEST(InstrumentTest, FirstRegistrationOfASymbolWins) {
   EXPECT_TRUE(Instruments::TryRegister(again));
   EXPECT_EQ(Instruments::Get("AAPLX")->Description, "first");
   EXPECT_TRUE(Instruments::Get("AAPLX")->IsStock());
+  const std::vector<std::string> symbols = Instruments::Symbols();
+  EXPECT_EQ(std::count(symbols.begin(), symbols.end(), "AAPLX"), 1);
+  EXPECT_TRUE(std::is_sorted(symbols.begin(), symbols.end()));
 }
 
 TEST(InstrumentTest, UnregisteredTradeSymbolIsAMissingKey) {

@@ -174,8 +174,8 @@ TEST_F(Framing, ARequestWithANulInATextIsRefusedNotSent) {
   ASSERT_TRUE(tws_.WaitForRequest(105));
   EXPECT_TRUE(tws_.RequestsWithId(81).empty());
   EXPECT_EQ(client_.Wrapper.Lines(),
-            Lines{"error 700000001 0 508 Petición a TWS no enviada: un campo del mensaje "
-                  "contiene un carácter nulo"});
+            Lines{"error 700000001 0 579 Petición no enviada a TWS: el campo «pattern» solo "
+                  "admite caracteres ASCII imprimibles"});
 }
 
 TEST_F(Framing, SendsFromManyThreadsArriveWhole) {

@@ -1,15 +1,16 @@
-#include "core/util/CurrentCultureNumber.h"
+#include "core/util/LocaleNumber.h"
 
 #include <QLocale>
 #include <QString>
 
 #include "core/util/NumberFormat.h"
 
-namespace vc::core::NumberFormat {
+namespace vc::core {
 
-std::string CurrentCulture(double value, std::string_view pattern) {
+std::string LocaleNumber::Localize(std::string_view invariant_text) {
   const QLocale locale;
-  const QString invariant = QString::fromStdString(Custom(value, pattern));
+  const QString invariant =
+      QString::fromUtf8(invariant_text.data(), static_cast<qsizetype>(invariant_text.size()));
   QString text;
   text.reserve(invariant.size());
   // One pass, so a separator put in is never mistaken for one still to replace.
@@ -27,4 +28,10 @@ std::string CurrentCulture(double value, std::string_view pattern) {
   return text.toStdString();
 }
 
-}  // namespace vc::core::NumberFormat
+std::string LocaleNumber::General(double value) { return Localize(NumberFormat::General(value)); }
+
+std::string LocaleNumber::Custom(double value, std::string_view pattern) {
+  return Localize(NumberFormat::Custom(value, pattern));
+}
+
+}  // namespace vc::core

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "core/util/Errors.h"
+#include "core/util/HttpClient.h"
+#include "support/LocalHttpServer.h"
+
+namespace vc::core {
+namespace {
+
+using test::HttpAnswer;
+using test::HttpFraming;
+using test::LocalHttpServer;
+
+std::string LargeBody() {
+  std::string body;
+  for (int i = 0; body.size() < 2'000'000; ++i) body += std::to_string(i) + ",";
+  return body;
+}
+
+TEST(HttpClientTest, OnlyHttpsOrThisMachineCountsAsSecure) {
+  for (const char* url :
+       {"https://updates.example.com/x", "HTTPS://a.b", "http://127.0.0.1:8080/",
+        "http://127.1.2.3/", "http://localhost/x", "http://LOCALHOST:1", "http://[::1]:80/"}) {
+    EXPECT_TRUE(IsSecureOrLoopback(url)) << url;
+  }
+  for (const char* url :
+       {"http://updates.example.com/", "http://128.0.0.1/", "http://[::2]/", "ftp://127.0.0.1/",
+        "file:///tmp/x", "https://", "updates.example.com", "", "http://localhost.example.com/"}) {
+    EXPECT_FALSE(IsSecureOrLoopback(url)) << url;
+  }
+}
+
+TEST(HttpClientTest, ABodyArrivesWholeWhateverItsFramingAndTheReadersPace) {
+  LocalHttpServer server;
+  HttpClient client;
+  const std::string body = LargeBody();
+  for (HttpFraming framing :
+       {HttpFraming::ContentLength, HttpFraming::Chunked, HttpFraming::Close}) {
+    server.Answer("/data", {.Body = body, .Framing = framing, .ChunkBytes = 10000});
+    const auto response = client.Get(server.Url("/data"));
+    EXPECT_EQ(response->Status(), 200);
+    EXPECT_EQ(response->ContentLength(), framing == HttpFraming::ContentLength
+                                             ? std::optional<int64_t>(body.size())
+                                             : std::nullopt);
+    // A small buffer makes the reader lag, so the worker has to stop and resume.
+    std::string received;
+    char buffer[1000];
+    while (const size_t count = response->Read(buffer, sizeof buffer))
+      received.append(buffer, count);
+    EXPECT_EQ(received.size(), body.size());
+    EXPECT_TRUE(received == body);
+    EXPECT_EQ(response->Read(buffer, sizeof buffer), 0u);
+  }
+}
+
+TEST(HttpClientTest, ManyThreadsShareOneClient) {
+  LocalHttpServer server;
+  HttpClient client;
+  const std::string body = LargeBody();
+  server.Answer("/data", [&](const test::HttpRequestRecord& request) {
+    return HttpAnswer{.Body = request.Query + body, .Framing = HttpFraming::Chunked};
+  });
+  std::vector<std::future<std::string>> results;
+  for (int i = 0; i < 6; ++i) {
+    results.push_back(std::async(std::launch::async, [&client, &server, i] {
+      return client.Get(server.Url("/data?n=" + std::to_string(i)))->ReadAll();
+    }));
+  }
+  for (int i = 0; i < 6; ++i) {
+    const std::string received = results[i].get();
+    EXPECT_TRUE(received == "n=" + std::to_string(i) + body) << i;
+  }
+}
+
+TEST(HttpClientTest, RedirectsAreFollowedOnlyWhereTheRequestAllows) {
+  LocalHttpServer server;
+  HttpClient client;
+  server.Answer("/moved", {.Status = 302, .Headers = {{"Location", server.Url("/here")}}});
+  server.Answer("/here", {.Body = "aqui"});
+  server.Answer("/away", {.Status = 301, .Headers = {{"Location", "http://example.com/x"}}});
+  EXPECT_EQ(client.Get(server.Url("/moved"), {.SecureOnly = true})->ReadAll(), "aqui");
+  EXPECT_THROW(client.Get(server.Url("/away"), {.SecureOnly = true}), HttpRequestError);
+  EXPECT_THROW(client.Get("http://example.com/", {.SecureOnly = true}), HttpRequestError);
+}
+
+TEST(HttpClientTest, StatusesAreAnswersAndBrokenTransfersAreErrors) {
+  LocalHttpServer server;
+  HttpClient client;
+  server.Answer("/missing", {.Status = 404, .Body = "no"});
+  const auto missing = client.Get(server.Url("/missing"));
+  EXPECT_EQ(missing->Status(), 404);
+  EXPECT_FALSE(missing->IsSuccess());
+  EXPECT_EQ(missing->ReasonPhrase(), "Not Found");
+  EXPECT_EQ(missing->ReadAll(), "no");
+
+  // Qt takes a body cut short by the server for a whole one at times, or sends the request
+  // again (and then may never finish: the time limit only bounds that). Repeated, the check
+  // cannot miss a cut taken for a whole body.
+  const std::string body = LargeBody();
+  for (HttpFraming framing : {HttpFraming::ContentLength, HttpFraming::Chunked}) {
+    server.Answer("/cut", {.Body = body, .Framing = framing, .CloseAfter = 100000});
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_THROW(client.Get(server.Url("/cut"), {.Timeout = std::chrono::seconds(20)})->ReadAll(),
+                   HttpRequestError);
+    }
+  }
+}
+
+TEST(HttpClientTest, WaitsEndAtTheTimeLimitOrWhenCancelled) {
+  LocalHttpServer server;
+  HttpClient client;
+  server.Answer("/slow", {.Body = "tarde", .Delay = std::chrono::minutes(5)});
+  EXPECT_THROW(client.Get(server.Url("/slow"), {.Timeout = std::chrono::milliseconds(100)}),
+               HttpTimeoutError);
+
+  server.Answer("/stalled", {.Body = LargeBody(), .HoldAfter = 1000});
+  std::stop_source stop;
+  auto reading = std::async(std::launch::async, [&] {
+    const auto response = client.Get(server.Url("/stalled"), {}, stop.get_token());
+    response->ReadAll();
+  });
+  ASSERT_TRUE(server.WaitForRequests(2));
+  stop.request_stop();
+  EXPECT_THROW(reading.get(), OperationCanceledError);
+}
+
+}  // namespace
+}  // namespace vc::core
