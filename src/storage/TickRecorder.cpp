@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include "core/util/AppLog.h"
 #include "core/util/MpscQueue.h"
@@ -20,6 +21,17 @@ struct TickRecorder::State {
   bool StopRequested = false;
   bool Finished = false;
 };
+
+// The threads Dispose stopped waiting for, with their states, until FinishAll joins them.
+struct TickRecorder::Stragglers {
+  std::mutex Lock;
+  std::vector<std::pair<std::thread, std::shared_ptr<State>>> Threads;
+};
+
+TickRecorder::Stragglers& TickRecorder::PendingStragglers() {
+  static auto* stragglers = new Stragglers();  // never destroyed: joined at exit, if at all
+  return *stragglers;
+}
 
 namespace {
 
@@ -85,9 +97,18 @@ TickRecorder::TickRecorder(std::shared_ptr<TickStore> store, std::string symbol,
   thread_ = std::thread(&TickRecorder::Run, state_);
 }
 
-TickRecorder::~TickRecorder() { Dispose(); }
+TickRecorder::~TickRecorder() {
+  Dispose();
+  const int64_t refused = refused_.load(std::memory_order_relaxed);
+  if (refused > 0) {
+    core::AppLog::Warning("Grabación de ticks " + state_->Symbol + ": " + std::to_string(refused) +
+                          " ticks llegados después de detenerse; ticks perdidos");
+  }
+}
 
-void TickRecorder::Enqueue(const core::Tick& tick) { state_->Pending.TryWrite(tick); }
+void TickRecorder::Enqueue(const core::Tick& tick) {
+  if (!state_->Pending.TryWrite(tick)) refused_.fetch_add(1, std::memory_order_relaxed);
+}
 
 void TickRecorder::Release() {
   {
@@ -100,6 +121,9 @@ void TickRecorder::Release() {
 void TickRecorder::Dispose() {
   if (disposed_) return;
   disposed_ = true;
+  // Trades from here on are refused, so the last flush ends with what was queued at the stop
+  // however fast the feed keeps posting.
+  state_->Pending.Complete();
   bool finished = false;
   {
     std::unique_lock lock(state_->Lock);
@@ -110,8 +134,35 @@ void TickRecorder::Dispose() {
   if (finished) {
     thread_.join();
   } else {
-    thread_.detach();  // it still holds the state and the store; it ends after its flush
+    KeepStraggler(std::move(thread_), state_);  // it ends after its flush; FinishAll joins it
   }
+}
+
+void TickRecorder::KeepStraggler(std::thread thread, std::shared_ptr<State> state) {
+  Stragglers& stragglers = PendingStragglers();
+  std::lock_guard lock(stragglers.Lock);
+  // Those that have ended meanwhile are joined now rather than kept until the exit.
+  std::erase_if(stragglers.Threads, [](auto& straggler) {
+    {
+      std::lock_guard state_lock(straggler.second->Lock);
+      if (!straggler.second->Finished) return false;
+    }
+    straggler.first.join();
+    return true;
+  });
+  stragglers.Threads.emplace_back(std::move(thread), std::move(state));
+}
+
+void TickRecorder::FinishAll() {
+  Stragglers& stragglers = PendingStragglers();
+  std::vector<std::pair<std::thread, std::shared_ptr<State>>> threads;
+  {
+    std::lock_guard lock(stragglers.Lock);
+    threads.swap(stragglers.Threads);
+  }
+  if (threads.empty()) return;
+  core::AppLog::Info("Esperando a que la grabación de ticks termine de guardar");
+  for (auto& [thread, state] : threads) thread.join();
 }
 
 void TickRecorder::Run(std::shared_ptr<State> state) {

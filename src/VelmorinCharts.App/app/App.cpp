@@ -21,6 +21,7 @@
 #include "core/util/DataFolder.h"
 #include "core/util/UncaughtExceptions.h"
 #include "storage/LocalStores.h"
+#include "storage/TickRecorder.h"
 
 namespace vc::app {
 
@@ -78,6 +79,9 @@ App::~App() {
     delete window;
   }
   delete splash_.data();
+  // A recorder the windows disposed may still be saving its last trades; the tick store goes
+  // with this object and the log right after it.
+  storage::TickRecorder::FinishAll();
   if (current_app == this) current_app = nullptr;
 }
 

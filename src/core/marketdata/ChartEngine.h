@@ -31,10 +31,10 @@ namespace vc::core {
 
 // The data engine of one chart. It owns the chart's candles and everything computed from them,
 // runs on a thread of its own and takes every input as a message through one unbounded inbox;
-// producers only enqueue and never take a lock. At most once per publish interval, and only
-// when something changed, it publishes an immutable ChartSnapshot that other threads read
-// through Latest. Closed candles are frozen once into an array shared by every later snapshot;
-// only the forming candle is copied at each publication.
+// producers only enqueue, holding the inbox's lock for one append. At most once per publish
+// interval, and only when something changed, it publishes an immutable ChartSnapshot that other
+// threads read through Latest. Closed candles are frozen once into an array shared by every later
+// snapshot; only the forming candle is copied at each publication.
 class ChartEngine : public QObject, public IChartInput {
   Q_OBJECT
 

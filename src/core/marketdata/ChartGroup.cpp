@@ -16,6 +16,32 @@ ChartGroup::ChartGroup(EnginePtr main, std::vector<EnginePtr> sides)
     side_history_days_[i].store(0);
     chosen_side_timeframes_[i].store(nullptr);
   }
+  PublishRoster();
+}
+
+// Every feed has stopped: no roster is held any more, and the engines go here, on this thread.
+ChartGroup::~ChartGroup() = default;
+
+void ChartGroup::PublishRoster() {
+  auto roster = std::make_unique<Roster>();
+  roster->Engines.push_back(main_.get());
+  for (const EnginePtr& side : sides_) roster->Engines.push_back(side.get());
+  if (lower_timeframe_) roster->Engines.push_back(lower_timeframe_.get());
+  roster->Lower = lower_timeframe_.get();
+  roster_released_ = std::make_shared<std::atomic<bool>>(false);
+  // The last holder's release of the roster comes after all its posts; the release store
+  // hands them over to the acquire in ReleaseRetired.
+  roster_.Store(std::shared_ptr<const Roster>(roster.release(),
+                                              [released = roster_released_](const Roster* done) {
+                                                delete done;
+                                                released->store(true, std::memory_order_release);
+                                              }));
+}
+
+void ChartGroup::ReleaseRetired() {
+  std::erase_if(retired_, [](const Retired& retired) {
+    return retired.RosterReleased->load(std::memory_order_acquire);
+  });
 }
 
 size_t ChartGroup::SideIndex(int index) const {
@@ -54,26 +80,33 @@ void ChartGroup::SetSideHistoryDays(int index, int days) {
 }
 
 void ChartGroup::SetLowerTimeframeEngine(EnginePtr engine) {
-  lower_timeframe_.Store(std::move(engine));
-}
-
-template <typename Action>
-void ChartGroup::ForEachEngine(Action&& action) const {
-  action(*main_);
-  for (const EnginePtr& side : sides_) action(*side);
-  if (const EnginePtr lower = lower_timeframe_.Load()) action(*lower);
+  if (engine != lower_timeframe_) {
+    // Only rosters published while it was attached name it, and the one being replaced is the
+    // last of them.
+    if (lower_timeframe_)
+      retired_.push_back(Retired{std::move(lower_timeframe_), roster_released_});
+    lower_timeframe_ = std::move(engine);
+    PublishRoster();
+  }
+  ReleaseRetired();
 }
 
 void ChartGroup::PostTick(const Tick& tick) {
-  ForEachEngine([&](ChartEngine& engine) { engine.PostTick(tick); });
+  const std::shared_ptr<const Roster> roster = roster_.Load();
+  Reached(GroupStep::EnginesTaken);
+  for (ChartEngine* engine : roster->Engines) engine->PostTick(tick);
 }
 
 void ChartGroup::PostTicks(TickBatch ticks) {
-  ForEachEngine([&](ChartEngine& engine) { engine.PostTicks(ticks); });
+  const std::shared_ptr<const Roster> roster = roster_.Load();
+  Reached(GroupStep::EnginesTaken);
+  for (ChartEngine* engine : roster->Engines) engine->PostTicks(ticks);
 }
 
 void ChartGroup::PostQuote(double bid, double ask) {
-  ForEachEngine([&](ChartEngine& engine) { engine.PostQuote(bid, ask); });
+  const std::shared_ptr<const Roster> roster = roster_.Load();
+  Reached(GroupStep::EnginesTaken);
+  for (ChartEngine* engine : roster->Engines) engine->PostQuote(bid, ask);
 }
 
 void ChartGroup::PostHistory(std::vector<FootprintCandle> candles) {
@@ -94,8 +127,8 @@ void ChartGroup::Reset(InstrumentPtr instrument, const Timeframe& timeframe) {
   for (size_t i = 0; i < sides_.size(); ++i) sides_[i]->Reset(instrument, *side_timeframes[i]);
   // On the shortest timeframe there is nothing lower: that engine keeps what it shows.
   const Timeframe* lower_timeframe = LowerTimeframe::For(timeframe);
-  const EnginePtr lower = lower_timeframe_.Load();
-  if (lower && lower_timeframe) lower->Reset(instrument, *lower_timeframe);
+  const std::shared_ptr<const Roster> roster = roster_.Load();
+  if (roster->Lower && lower_timeframe) roster->Lower->Reset(instrument, *lower_timeframe);
 }
 
 std::vector<SideHistorySink> ChartGroup::SideHistorySinks(const Timeframe& main_timeframe) {

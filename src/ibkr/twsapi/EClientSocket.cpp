@@ -14,11 +14,7 @@ namespace vc::ibkr {
 EClientSocket::EClientSocket(EWrapper* wrapper, EReaderMonitorSignal* signal)
     : wrapper_(wrapper), signal_(signal) {}
 
-EClientSocket::~EClientSocket() {
-  int fd = fd_.exchange(-1);
-  SocketIo::Shutdown(fd);
-  SocketIo::Close(fd);
-}
+EClientSocket::~EClientSocket() { CloseSocket(); }
 
 std::string EClientSocket::TwsConnectionTime() const {
   std::lock_guard lock(state_mutex_);
@@ -27,15 +23,25 @@ std::string EClientSocket::TwsConnectionTime() const {
 
 bool EClientSocket::eConnect(const std::string& host, int port, int client_id, bool) {
   if (IsConnected()) return true;
+  if (readers_.load() > 0) {
+    // That reader may still read the old descriptor, whose number the new socket could get.
+    wrapper_->error(-1, 0, ClientErrorCode::kConnectFailed,
+                    "No se pudo conectar con TWS: la conexión anterior aún se está cerrando", "");
+    return false;
+  }
   disconnect_requested_ = false;
-  SocketIo::Close(fd_.exchange(-1));
+  CloseSocket();
   const std::string where = host + ":" + std::to_string(port);
   const auto deadline = SocketIo::Clock::now() + connect_timeout_;
 
   std::string reason;
   int fd = SocketIo::Connect(host, port, deadline, &reason);
   if (fd < 0) return FailConnect("No se pudo conectar con TWS en " + where + ": " + reason);
-  fd_ = fd;
+  {
+    // From here eDisconnect can shut the handshake down.
+    std::scoped_lock lock(send_mutex_, fd_mutex_);
+    fd_ = fd;
+  }
   if (disconnect_requested_) return FailConnect("Conexión con TWS cancelada");
   if (!SocketIo::WriteAll(fd, RequestEncoder::Handshake())) {
     return FailConnect("TWS cerró la conexión en " + where + " durante el saludo");
@@ -90,31 +96,51 @@ bool EClientSocket::eConnect(const std::string& host, int port, int client_id, b
     return FailConnect("TWS cerró la conexión en " + where + " durante el saludo");
   }
   close_reported_ = false;
-  connected_ = true;
+  live_connection_ = ++connections_made_;
   return true;
 }
 
 bool EClientSocket::FailConnect(const std::string& text) {
-  connected_ = false;
-  int fd = fd_.exchange(-1);
-  SocketIo::Shutdown(fd);
-  SocketIo::Close(fd);
+  live_connection_ = 0;
+  CloseSocket();  // no reader was attached to it yet
   wrapper_->error(-1, 0, ClientErrorCode::kConnectFailed, text, "");
   return false;
 }
 
 void EClientSocket::eDisconnect() {
   disconnect_requested_ = true;
-  connected_ = false;
-  SocketIo::Shutdown(fd_.load());
+  live_connection_ = 0;
+  ShutdownSocket();
   if (signal_ != nullptr) signal_->issueSignal();
   if (!close_reported_.exchange(true)) wrapper_->connectionClosed();
 }
 
 void EClientSocket::OnStreamClosed() {
-  connected_ = false;
-  SocketIo::Shutdown(fd_.load());
+  // Its reader is still attached, so no later connection exists yet.
+  live_connection_ = 0;
+  ShutdownSocket();
   if (!close_reported_.exchange(true)) wrapper_->connectionClosed();
+}
+
+int EClientSocket::Socket() const {
+  std::lock_guard lock(fd_mutex_);
+  return fd_;
+}
+
+void EClientSocket::DetachReader() {
+  // The reader has joined: once the connection is over, nothing reads its descriptor any more.
+  if (readers_.fetch_sub(1) == 1 && !IsConnected()) CloseSocket();
+}
+
+void EClientSocket::ShutdownSocket() {
+  std::lock_guard lock(fd_mutex_);
+  SocketIo::Shutdown(fd_);
+}
+
+void EClientSocket::CloseSocket() {
+  std::scoped_lock lock(send_mutex_, fd_mutex_);
+  SocketIo::Shutdown(fd_);
+  SocketIo::Close(std::exchange(fd_, -1));
 }
 
 std::string EClientSocket::TakePendingInput() {
@@ -123,7 +149,8 @@ std::string EClientSocket::TakePendingInput() {
 }
 
 void EClientSocket::Send(int id, const std::function<std::string(const RequestEncoder&)>& build) {
-  if (!IsConnected()) {
+  const uint64_t connection = live_connection_.load();
+  if (connection == 0) {
     wrapper_->error(id, 0, ClientErrorCode::kNotConnected, "Sin conexión con TWS", "");
     return;
   }
@@ -139,14 +166,26 @@ void EClientSocket::Send(int id, const std::function<std::string(const RequestEn
                     std::string("Petición a TWS no enviada: ") + e.what(), "");
     return;
   }
+  Reached(ClientStep::SendWillWrite);
+  bool current = false;
   bool sent = false;
   {
     std::lock_guard lock(send_mutex_);
-    sent = SocketIo::WriteAll(fd_.load(), frame);
+    // The descriptor cannot change while this lock is held, and it belongs to the connection
+    // the request was encoded for only while that one is still the live one.
+    current = live_connection_.load() == connection;
+    if (current) sent = SocketIo::WriteAll(fd_, frame);
+    if (current && !sent) {
+      // The reader sees the socket end and reports connectionClosed in order.
+      std::lock_guard fd_lock(fd_mutex_);
+      SocketIo::Shutdown(fd_);
+    }
+  }
+  if (!current) {
+    wrapper_->error(id, 0, ClientErrorCode::kNotConnected, "Sin conexión con TWS", "");
+    return;
   }
   if (!sent) {
-    // The reader sees the socket end and reports connectionClosed in order.
-    SocketIo::Shutdown(fd_.load());
     wrapper_->error(id, 0, ClientErrorCode::kSendFailed, "Error de socket al enviar a TWS", "");
   }
 }

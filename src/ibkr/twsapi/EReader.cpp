@@ -9,13 +9,16 @@
 namespace vc::ibkr {
 
 EReader::EReader(EClientSocket* client, EReaderMonitorSignal* signal)
-    : client_(client), signal_(signal), decoder_(client->ServerVersion(), client->wrapper_) {}
+    : client_(client), signal_(signal), decoder_(client->ServerVersion(), client->wrapper_) {
+  client_->AttachReader();
+}
 
 EReader::~EReader() {
   if (thread_.joinable()) {
     client_->eDisconnect();
     thread_.join();
   }
+  client_->DetachReader();
 }
 
 void EReader::Start() {
@@ -52,6 +55,7 @@ void EReader::ReadLoop(int fd, std::string input) {
       }
       input.erase(0, offset);
       if (queued) signal_->issueSignal();
+      client_->Reached(ClientStep::ReaderWillRead);
       long count = SocketIo::ReadSome(fd, chunk.data(), chunk.size());
       if (count <= 0) break;
       input.append(chunk.data(), static_cast<size_t>(count));

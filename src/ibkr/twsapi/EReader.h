@@ -14,11 +14,13 @@ namespace vc::ibkr {
 // Reads the socket of a connected client on a thread of its own, queues every whole message
 // and issues the signal. processMsgs decodes the queued messages and calls the wrapper on the
 // caller's thread; the end of the stream becomes connectionClosed after the messages before it.
-// Create it after a successful eConnect and destroy it before its client.
+// Create it after a successful eConnect and destroy it before its client. The client refuses
+// another eConnect, and keeps the connection's descriptor open, until it is destroyed.
 class EReader {
  public:
   EReader(EClientSocket* client, EReaderMonitorSignal* signal);
-  // Disconnects the client when still connected and waits for the reading thread.
+  // Disconnects the client when still connected, waits for the reading thread and lets the
+  // client close the descriptor.
   ~EReader();
   EReader(const EReader&) = delete;
   EReader& operator=(const EReader&) = delete;

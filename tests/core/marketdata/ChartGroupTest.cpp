@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <thread>
 #include <tuple>
 
 #include "core/marketdata/ChartGroup.h"
 #include "core/util/Errors.h"
+#include "support/StepPauses.h"
 
 namespace vc::core {
 namespace {
@@ -122,6 +125,31 @@ TEST_F(ChartGroupTest, TheLowerEngineIsResetOnlyWhenThereIsAShorterTimeframe) {
   const ChartSnapshotPtr reset = Flush(*lower);
   EXPECT_EQ(reset->Timeframe, LowerTimeframe::For(Timeframes::H1));
   EXPECT_EQ(reset->Candles.Count(), 0);
+}
+
+// The window detaches the lower engine and lets go of it while a feed thread is posting to it:
+// the engine, a QObject of the UI thread, must still be destroyed there, never by the feed.
+TEST_F(ChartGroupTest, AnEngineDetachedWhileAFeedPostsToItIsDestroyedOnTheUiThread) {
+  test::StepPauses<GroupStep> pauses;
+  group_.SetStepHook([&pauses](GroupStep step) { pauses.Reached(step); });
+  auto lower = Engine(Timeframes::M1);
+  const std::weak_ptr<ChartEngine> watched = lower;
+  std::thread::id destroyed_on;
+  QObject::connect(lower.get(), &QObject::destroyed,
+                   [&destroyed_on] { destroyed_on = std::this_thread::get_id(); });
+  group_.SetLowerTimeframeEngine(lower);
+  pauses.PauseAt(GroupStep::EnginesTaken);
+  std::thread feed([this] { group_.PostTick(Tick{kT0, 100, 1}); });
+  ASSERT_TRUE(pauses.WaitUntilHeld(GroupStep::EnginesTaken));
+  group_.SetLowerTimeframeEngine(nullptr);
+  lower.reset();
+  pauses.Resume(GroupStep::EnginesTaken);
+  feed.join();
+
+  EXPECT_FALSE(watched.expired()) << "the feed thread destroyed it";
+  group_.SetLowerTimeframeEngine(nullptr);  // a later call on the UI thread lets it go
+  EXPECT_TRUE(watched.expired());
+  EXPECT_EQ(destroyed_on, std::this_thread::get_id());
 }
 
 }  // namespace

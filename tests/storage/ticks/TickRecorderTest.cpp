@@ -15,6 +15,7 @@
 #include "core/util/AppLog.h"
 #include "storage/TickRecorder.h"
 #include "support/LogFileReader.h"
+#include "support/StepPauses.h"
 
 namespace vc::storage {
 namespace {
@@ -67,6 +68,34 @@ class CommitLog {
   static inline std::map<sqlite3*, int> totals_;
 };
 
+enum class DatabaseStep { Committing };
+
+// Reports every commit of a connection opened after it was installed as a step a test can hold
+// the committing thread at: the recorder's thread, held inside the save of one of its batches.
+class CommitPauses : public test::StepPauses<DatabaseStep> {
+ public:
+  CommitPauses() {
+    current_ = this;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Install));
+  }
+  ~CommitPauses() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Install));
+    current_ = nullptr;
+  }
+
+ private:
+  static int Install(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_commit_hook(db, &OnCommit, nullptr);
+    return SQLITE_OK;
+  }
+  static int OnCommit(void*) {
+    if (current_) current_->Reached(DatabaseStep::Committing);
+    return 0;
+  }
+
+  static inline CommitPauses* current_ = nullptr;
+};
+
 class TickRecorderTest : public ::testing::Test {
  protected:
   std::string PathOf(const char* name) const {
@@ -111,6 +140,39 @@ TEST_F(TickRecorderTest, DisposedWhileGatedStillWritesWhatItQueued) {
     for (const Tick& tick : ticks) recorder.Enqueue(tick);
   }
   EXPECT_EQ(store_->Load("ES", 0, 2e9), ticks);
+}
+
+// A feed goes on posting while the recorder stops: the last flush writes what was queued when
+// the stop came and ends, and what came later is refused, counted and logged once.
+TEST_F(TickRecorderTest, TradesArrivingAfterTheStopAreRefusedAndLoggedOnce) {
+  const std::string log_file = core::AppLog::Configure(PathOf("logs"));
+  CommitPauses pauses;
+  store_ = std::make_shared<TickStore>(path_);  // its connections open with the hook installed
+  const std::vector<Tick> queued = Numbered(10);
+  {
+    TickRecorder recorder(store_, "ES", std::chrono::minutes(5));
+    for (const Tick& tick : queued) recorder.Enqueue(tick);
+    pauses.PauseAt(DatabaseStep::Committing);
+    std::thread stopper([&] { recorder.Dispose(); });
+    // Still gated: the first commit belongs to the last flush, which the stop started.
+    ASSERT_TRUE(pauses.WaitUntilHeld(DatabaseStep::Committing));
+    for (const Tick& tick : Numbered(7, 1'700'000'001)) recorder.Enqueue(tick);
+    pauses.Resume(DatabaseStep::Committing);
+    stopper.join();
+    recorder.Enqueue(Tick{1'700'000'002, 1, 1});
+  }
+  core::AppLog::Shutdown();
+
+  const std::vector<Tick> written = store_->Load("ES", 0, 2e9);
+  ASSERT_EQ(written.size(), queued.size());
+  EXPECT_EQ(written, queued);
+  const std::vector<std::string> lines = test::ReadLogLines(log_file);
+  EXPECT_EQ(test::CountLinesWith(lines,
+                                 "Grabación de ticks ES: 8 ticks llegados después de "
+                                 "detenerse; ticks perdidos"),
+            1)
+      << test::ReadFileText(log_file);
+  EXPECT_EQ(test::CountLinesWith(lines, "llegados después de detenerse"), 1);
 }
 
 TEST_F(TickRecorderTest, FailedBatchIsLoggedAndLaterBatchesAreWritten) {
@@ -183,7 +245,9 @@ TEST_F(TickRecorderTest, ATradeThatCannotBeStoredDoesNotTakeItsBatchDown) {
       << text;
 }
 
-TEST_F(TickRecorderTest, ShutdownDuringABlockedFlushLeavesTheThreadItsState) {
+// The program's exit waits in FinishAll for such a thread: once it returns, the thread has ended
+// and let go of the store, so the store and the log may close.
+TEST_F(TickRecorderTest, ShutdownDuringABlockedFlushLeavesTheThreadItsStateUntilFinishAll) {
   std::weak_ptr<TickStore> watched = store_;
   SQLite::Database blocker(path_, SQLite::OPEN_READWRITE);
   blocker.exec("BEGIN IMMEDIATE");  // holds the write lock: the recorder's save must wait
@@ -195,7 +259,8 @@ TEST_F(TickRecorderTest, ShutdownDuringABlockedFlushLeavesTheThreadItsState) {
   }  // gave up waiting: the thread lives on, blocked in its save
   EXPECT_FALSE(watched.expired());
   blocker.exec("ROLLBACK");
-  WaitUntil([&] { return watched.expired(); });
+  TickRecorder::FinishAll();
+  EXPECT_TRUE(watched.expired());
   EXPECT_EQ(TickStore(path_).Load("ES", 0, 1000), (std::vector<Tick>{Tick{100, 1, 1}}));
 }
 
