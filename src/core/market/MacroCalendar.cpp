@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/market/MacroImpact.h"
+#include "core/util/RecordText.h"
 #include "core/util/Rounding.h"
 #include "core/util/Utf8.h"
 
@@ -44,6 +45,14 @@ std::optional<double> ReadDecimal(std::string digits) {
 }
 
 }  // namespace
+
+std::string ToString(const MacroExplanation& explanation) {
+  return RecordText("MacroExplanation")
+      .Field("Text", explanation.Text)
+      .Field("IsDirectional", explanation.IsDirectional)
+      .Field("Sign", explanation.Sign)
+      .Str();
+}
 
 std::string MacroCalendar::Text(const Json& element, std::string_view name) {
   const Json* value = FindMember(element, name);

@@ -22,6 +22,8 @@ struct MacroExplanation {
   bool operator==(const MacroExplanation&) const = default;
 };
 
+std::string ToString(const MacroExplanation& explanation);
+
 // One row of the built-in knowledge: the first row with a keyword contained in an event's
 // lower-cased title explains the event.
 struct MacroKnowledgeRow {

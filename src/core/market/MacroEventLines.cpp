@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/market/MacroCalendar.h"
+#include "core/util/RecordText.h"
 
 namespace vc::core {
 namespace {
@@ -20,6 +21,14 @@ bool HasVisibleCandles(const OverlayProjection& projection) {
 }
 
 }  // namespace
+
+std::string ToString(const MacroLine& line) {
+  return RecordText("MacroLine")
+      .Field("X", line.X)
+      .Raw("Event", ToString(line.Event))
+      .Field("Label", line.Label)
+      .Str();
+}
 
 std::vector<MacroLine> MacroEventLines::Layout(const std::vector<MacroEvent>& events,
                                                const OverlayProjection& projection, double width,

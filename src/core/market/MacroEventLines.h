@@ -19,6 +19,8 @@ struct MacroLine {
   bool operator==(const MacroLine&) const = default;
 };
 
+std::string ToString(const MacroLine& line);
+
 // Where calendar events stand on a chart's time axis, which one is under the pointer and what
 // its tooltip says. Pure functions, any thread (the renderer lays out while drawing).
 class MacroEventLines {

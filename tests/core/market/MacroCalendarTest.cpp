@@ -10,6 +10,12 @@
 #include "core/market/MacroImpact.h"
 
 namespace vc::core {
+
+void PrintTo(const MacroEvent& event, std::ostream* out) { *out << ToString(event); }
+void PrintTo(const MacroExplanation& explanation, std::ostream* out) {
+  *out << ToString(explanation);
+}
+
 namespace {
 
 const QTimeZone kMadrid("Europe/Madrid");

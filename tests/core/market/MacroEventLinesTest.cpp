@@ -8,6 +8,9 @@
 #include "support/TestCandles.h"
 
 namespace vc::core {
+
+void PrintTo(const MacroLine& line, std::ostream* out) { *out << ToString(line); }
+
 namespace {
 
 // Ten 60 s candles from 0, all visible, columns every 10 px from x = 30 with 4 px bodies, in a
