@@ -28,7 +28,7 @@ namespace vc::app {
 // How a calendar service downloads; the process-wide one keeps the defaults.
 struct MacroCalendarSettings {
   // https only (http only to this machine), for the request and every redirect.
-  std::string FeedUrl{core::MacroCalendar::FeedUrl};
+  std::string FeedUrl{core::MacroCalendar::FeedUrl()};
   std::chrono::milliseconds Timeout{std::chrono::seconds(20)};
   std::chrono::milliseconds RefreshInterval{std::chrono::minutes(30)};
   // Reads the downloaded text; MacroCalendar::Parse unless a test needs another reader.

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/app/BuildStamp.h"
 #include "core/market/MacroImpact.h"
 #include "core/util/RecordText.h"
 #include "core/util/Rounding.h"
@@ -53,6 +54,8 @@ std::string ToString(const MacroExplanation& explanation) {
       .Field("Sign", explanation.Sign)
       .Str();
 }
+
+std::string_view MacroCalendar::FeedUrl() { return VC_MACRO_CALENDAR_FEED_URL; }
 
 std::string MacroCalendar::Text(const Json& element, std::string_view name) {
   const Json* value = FindMember(element, name);

@@ -37,9 +37,9 @@ struct MacroKnowledgeRow {
 // panel's filters and selection, and what each event means. Pure functions, any thread.
 class MacroCalendar {
  public:
-  // The weekly calendar feed the program downloads (https only).
-  static constexpr std::string_view FeedUrl =
-      "https://nfs.faireconomy.media/ff_calendar_thisweek.json";
+  // The weekly calendar feed the program downloads: the build setting
+  // VC_MACRO_CALENDAR_FEED_URL, an https address.
+  static std::string_view FeedUrl();
   static constexpr std::string_view UnitedStatesCurrency = "USD";
   // Events of other currencies are dropped when parsing.
   static constexpr std::string_view RelevantCurrencies[] = {"USD", "EUR"};

@@ -221,7 +221,9 @@ TEST_F(MacroCalendarServiceTest, AnUnexpectedFailureIsLoggedAndStillReported) {
 TEST_F(MacroCalendarServiceTest, TheSharedServiceIsOneAndReadsTheCalendarFeed) {
   MacroCalendarService& shared = MacroCalendarService::Shared();
   EXPECT_EQ(&shared, &MacroCalendarService::Shared());
-  EXPECT_EQ(shared.Settings().FeedUrl, core::MacroCalendar::FeedUrl);
+  EXPECT_EQ(shared.Settings().FeedUrl, core::MacroCalendar::FeedUrl());
+  EXPECT_TRUE(shared.Settings().FeedUrl.starts_with("https://"));
+  EXPECT_TRUE(shared.Settings().FeedUrl.ends_with("/ff_calendar_thisweek.json"));
   EXPECT_EQ(shared.Settings().Timeout, std::chrono::seconds(20));
   EXPECT_FALSE(shared.RefreshTimer().isActive());
 }
