@@ -10,13 +10,26 @@ function(vc_target_defaults target)
   endif()
 endfunction()
 
+# Gives a library the include root of its own source folder only. Headers are included by their
+# path under src ("core/util/Json.h"), so the root is a folder of the build holding a single link,
+# named like the source folder, to it. A library then sees its own headers and, through the
+# libraries it links, theirs, never those of a library above it: "storage/TickStore.h" does not
+# resolve inside vc_core. scripts/check-boundaries.sh says the same with the file and line.
+function(vc_own_include_root target folder)
+  get_filename_component(folder_name "${folder}" NAME)
+  set(root "${PROJECT_BINARY_DIR}/include/${target}")
+  file(MAKE_DIRECTORY "${root}")
+  file(CREATE_LINK "${folder}" "${root}/${folder_name}" SYMBOLIC)
+  target_include_directories(${target} PUBLIC "${root}")
+endfunction()
+
 # A static library made of every .cpp under the given folder.
 # Usage: vc_add_library(<name> <folder> LINKS <targets...>)
 function(vc_add_library name folder)
   cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  vc_own_include_root(${name} "${folder}")
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   vc_target_defaults(${name})
 endfunction()

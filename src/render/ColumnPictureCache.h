@@ -14,9 +14,10 @@ namespace vc::render {
 // Pictures of closed candle columns, oldest evicted first. The pictures are rasters: replaying
 // a recorded QPicture lays every number out again and costs more than drawing the column afresh,
 // while an image costs one blit. Rasters are larger than recordings, so besides the count the
-// cache also bounds the bytes it holds. The render thread records and draws; ClearCache may come
-// from the UI thread, so one lock guards the map and the queue. Images are shared copies: one
-// taken out stays valid after its entry is evicted.
+// cache also bounds the bytes it holds. The thread that draws the frames (the UI thread for the
+// chart control, the caller's for the PNG mode and the benchmarks) records and draws; ClearCache
+// may come from another thread, so one lock guards the map and the queue. Images are shared copies:
+// one taken out stays valid after its entry is evicted.
 class ColumnPictureCache {
  public:
   static constexpr size_t MaxPictures = 400;

@@ -37,8 +37,9 @@ namespace vc::render {
 // Draws complete frames of one footprint chart on any QPainter: the chart control's, a QImage
 // of the PNG mode or a benchmark's. It keeps no chart data between frames, only drawing
 // resources and caches: pictures of closed candle columns, parsed colour texts and fallback
-// fonts. One frame at a time, on one thread at a time (the render thread); ClearCache and the
-// three switches may be used from the UI thread meanwhile.
+// fonts. One frame at a time, on one thread at a time (the thread that paints: the UI thread for
+// the chart control); ClearCache and the three switches may be used from another thread
+// meanwhile.
 class FootprintRenderer {
  public:
   // Columns taller than this are drawn afresh in every frame instead of being recorded.
@@ -73,7 +74,7 @@ class FootprintRenderer {
   int64_t RecordedPictureCount() const { return pictures_.Recorded(); }
 
   // The colour of a colour text, parsed once per text. A missing or invalid text gives opaque
-  // magenta, so the fault shows on the chart. Render thread.
+  // magenta, so the fault shows on the chart. Drawing thread only.
   QColor ColorOf(std::string_view text);
   size_t CachedColorCount() const { return colors_.size(); }
 
@@ -88,7 +89,7 @@ class FootprintRenderer {
   bool RegularTypefaceCovers(QStringView text) const;
   // A font of the size whose typeface has the first character of the text that the regular
   // typeface lacks (the regular typeface when no installed font has it); made once per
-  // (character, whole pixel size). Render thread.
+  // (character, whole pixel size). Drawing thread only.
   QFont FallbackFont(QStringView text, double size);
 
   // The font of a gamma slot (0 … 3), made on first use on the bold or regular typeface.
@@ -227,7 +228,7 @@ class FootprintRenderer {
   QPen sell_imbalance_pen_;
 
   ColumnPictureCache pictures_;
-  QImage newest_layer_;  // render thread only
+  QImage newest_layer_;  // drawing thread only
   std::unordered_map<std::string, QRgb, TransparentHash, std::equal_to<>> colors_;
   std::map<std::pair<char32_t, int>, QFont> fallback_fonts_;  // by (character, pixel size)
   std::array<std::optional<QFont>, GammaFontSlots> gamma_fonts_;

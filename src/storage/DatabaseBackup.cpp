@@ -1,3 +1,5 @@
+#include "storage/DatabaseBackup.h"
+
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -14,13 +16,13 @@
 #include <thread>
 
 #include "storage/StorageFailure.h"
-#include "storage/TickStore.h"
 
 namespace vc::storage {
 namespace {
 
-constexpr int kBackupAttempts = 8;
 constexpr std::chrono::milliseconds kBackupPause{150};
+
+void PauseBetweenBackupAttempts() { std::this_thread::sleep_for(kBackupPause); }
 
 bool IsBusyOrLocked(int code) {
   const int primary = code & 0xff;
@@ -28,8 +30,10 @@ bool IsBusyOrLocked(int code) {
 }
 
 // Copies the whole of "main" in one step. Another connection writing the source makes the step
-// fail as busy or locked; that is retried a few times before it is given up.
-void BackupWithRetry(SQLite::Database& destination, SQLite::Database& source) {
+// fail as busy or locked; that is retried a few times, with a pause between attempts, before it
+// is given up.
+void BackupWithRetry(SQLite::Database& destination, SQLite::Database& source,
+                     const BackupPause& pause) {
   for (int attempt = 1;; ++attempt) {
     int code = SQLITE_OK;
     try {
@@ -38,14 +42,14 @@ void BackupWithRetry(SQLite::Database& destination, SQLite::Database& source) {
       if (code == SQLITE_DONE || code == SQLITE_OK) return;
     } catch (const SQLite::Exception& error) {
       if (!IsBusyOrLocked(error.getErrorCode()) || attempt >= kBackupAttempts) throw;
-      std::this_thread::sleep_for(kBackupPause);
+      pause();
       continue;
     }
     if (attempt >= kBackupAttempts) {
       throw SQLite::Exception(
           "Copia de seguridad de la base de datos: " + std::string(sqlite3_errstr(code)), code);
     }
-    std::this_thread::sleep_for(kBackupPause);
+    pause();
   }
 }
 
@@ -64,7 +68,8 @@ bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool TickStore::CreateBackupOnce(const std::string& source, const std::string& destination) {
+bool CreateBackupOnce(const std::string& source, const std::string& destination,
+                      const BackupPause& pause) {
   if (!std::filesystem::exists(source) || std::filesystem::exists(destination)) return false;
   SQLite::Database from(source, SQLite::OPEN_READONLY);
   // A copy of this process's own: a copy left behind by a process that died, or being made by a
@@ -74,7 +79,7 @@ bool TickStore::CreateBackupOnce(const std::string& source, const std::string& d
   std::filesystem::remove(temporary);
   try {
     SQLite::Database to(temporary, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    BackupWithRetry(to, from);
+    BackupWithRetry(to, from, pause ? pause : BackupPause(PauseBetweenBackupAttempts));
   } catch (...) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);

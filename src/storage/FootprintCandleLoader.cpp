@@ -11,13 +11,15 @@
 namespace vc::storage {
 namespace {
 
-std::vector<core::FootprintCandle> ReadCache(const FootprintCandleCache& cache,
+std::vector<core::FootprintCandle> ReadCache(const TickStore& store,
+                                             const FootprintCandleCache& cache,
                                              const core::Instrument& instrument,
                                              const core::Timeframe& timeframe, double from) {
   try {
     return cache.Load(instrument.Symbol, timeframe, instrument.TickSize, timeframe.OpenTime(from));
   } catch (const std::exception& error) {
     if (!IsStorageFailure(error)) throw;
+    store.CacheFailures().Report(CacheOperation::Read, instrument.Symbol, std::current_exception());
     return {};
   }
 }
@@ -43,6 +45,8 @@ std::vector<core::FootprintCandle> Rebuild(const TickStore& store,
     cache->Store(instrument.Symbol, timeframe, instrument.TickSize, complete);
   } catch (const std::exception& error) {
     if (!IsStorageFailure(error)) throw;
+    store.CacheFailures().Report(CacheOperation::Write, instrument.Symbol,
+                                 std::current_exception());
   }
   return candles;
 }
@@ -59,7 +63,7 @@ std::vector<core::FootprintCandle> FootprintCandleLoader::Load(const TickStore& 
                                                                double from, double to) {
   const std::shared_ptr<const FootprintCandleCache> cache = store.FootprintCache();
   std::vector<core::FootprintCandle> cached;
-  if (cache) cached = ReadCache(*cache, instrument, timeframe, from);
+  if (cache) cached = ReadCache(store, *cache, instrument, timeframe, from);
   if (cached.empty()) return Rebuild(store, cache.get(), instrument, timeframe, from, to);
 
   // The cache only knows candles, not which spans it covers: ticks before its first candle are

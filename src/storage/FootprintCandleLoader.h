@@ -14,8 +14,8 @@ namespace vc::storage {
 // rebuilt candles cached on the way.
 class FootprintCandleLoader {
  public:
-  // A cache that fails counts as empty and its writes are dropped; a failure to read the ticks
-  // propagates.
+  // A cache that fails counts as empty and its writes are dropped, both logged through the
+  // store's CacheFailures; a failure to read the ticks propagates.
   static std::vector<core::FootprintCandle> Load(const TickStore& store,
                                                  const core::Instrument& instrument,
                                                  const core::Timeframe& timeframe, double from,

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/util/AppLog.h"
+#include "storage/DatabaseBackup.h"
 #include "storage/SqliteConnection.h"
 
 namespace vc::storage {
@@ -14,7 +15,7 @@ template <typename Store>
 std::shared_ptr<Store> OpenWithBackup(const std::string& path, const char* what) {
   try {
     CreateParentFolder(path);
-    TickStore::CreateBackupOnce(path, path + kBackupSuffix);
+    CreateBackupOnce(path, path + kBackupSuffix);
     return std::make_shared<Store>(path);
   } catch (...) {
     core::AppLog::Warning(std::string(what) + " no disponible (" + path + "); se sigue sin él",

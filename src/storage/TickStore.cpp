@@ -41,6 +41,12 @@ constexpr const char* kGaps =
     "AND ts >= $since\n"
     ") WHERE ts - previous_ts >= $minimum ORDER BY ts DESC";
 constexpr const char* kCacheFileName = "footprint-cache.sqlite";
+
+// The footprint candle cache lives beside the tick database.
+std::string CachePathBeside(const std::string& tick_path) {
+  const std::filesystem::path folder = std::filesystem::path(tick_path).parent_path();
+  return folder.empty() ? std::string(kCacheFileName) : (folder / kCacheFileName).string();
+}
 // Enough for a recorder per instrument and a few readers at once; more are closed after use.
 constexpr size_t kMaxIdleConnections = 4;
 
@@ -89,7 +95,9 @@ void BindRow(SQLite::Statement& statement, int first, const core::Tick& tick, in
 }  // namespace
 
 TickStore::TickStore(std::string path)
-    : path_(std::move(path)), connections_(path_, kTickBusyTimeout, kMaxIdleConnections) {
+    : path_(std::move(path)),
+      connections_(path_, kTickBusyTimeout, kMaxIdleConnections),
+      cache_failures_(CachePathBeside(path_)) {
   ConnectionPool::Lease db = connections_.Open();
   db->exec("PRAGMA journal_mode=WAL");
   db->exec(kCreateTable);
@@ -202,13 +210,14 @@ std::shared_ptr<const FootprintCandleCache> TickStore::FootprintCache() const {
   std::lock_guard lock(cache_lock_);
   if (!cache_attempted_) {
     cache_attempted_ = true;
-    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
-    const std::string cache_path =
-        folder.empty() ? std::string(kCacheFileName) : (folder / kCacheFileName).string();
     try {
-      cache_ = std::make_shared<const FootprintCandleCache>(cache_path);
+      cache_ = std::make_shared<const FootprintCandleCache>(CachePathBeside(path_));
     } catch (const std::exception& error) {
-      if (!IsStorageFailure(error)) cache_error_ = std::current_exception();
+      if (IsStorageFailure(error)) {
+        cache_failures_.Report(CacheOperation::Open, {}, std::current_exception());
+      } else {
+        cache_error_ = std::current_exception();
+      }
     } catch (...) {
       cache_error_ = std::current_exception();
     }

@@ -13,6 +13,7 @@
 #include "core/marketdata/FootprintCandle.h"
 #include "core/marketdata/Tick.h"
 #include "core/marketdata/Timeframe.h"
+#include "storage/CacheFailureLog.h"
 #include "storage/ConnectionPool.h"
 
 namespace vc::storage {
@@ -53,14 +54,11 @@ class TickStore {
                                                       const core::Timeframe& timeframe);
 
   // The footprint candle cache beside the database, created on first use; null when it could
-  // not be created for a storage failure. Any other failure of that creation is raised again on
-  // every call.
+  // not be created for a storage failure (logged through CacheFailures). Any other failure of
+  // that creation is raised again on every call.
   std::shared_ptr<const FootprintCandleCache> FootprintCache() const;
-
-  // Copies the database at `source` once, before the program first opens it, through SQLite's
-  // online backup into destination + ".tmp", then moves that to `destination`. False, and
-  // nothing done, when the source is missing or the destination exists already.
-  static bool CreateBackupOnce(const std::string& source, const std::string& destination);
+  // Where the users of the footprint candle cache report the failures they survive.
+  CacheFailureLog& CacheFailures() const { return cache_failures_; }
 
  private:
   // The first of `count` consecutive sequence numbers, taken under one lock.
@@ -76,6 +74,7 @@ class TickStore {
   mutable bool cache_attempted_ = false;
   mutable std::shared_ptr<const FootprintCandleCache> cache_;
   mutable std::exception_ptr cache_error_;
+  mutable CacheFailureLog cache_failures_;
 };
 
 }  // namespace vc::storage

@@ -23,10 +23,13 @@ QPalette DarkPalette() {
   QPalette palette;
   const QColor window(QRgb{0x14171c});
   const QColor base(QRgb{0x10131a});
+  // Labels and other text without a colour of its own take the windows' text colour; the
+  // controls a user types into or presses keep the brighter one.
+  const QColor window_text(QRgb{0xc9d1d9});
   const QColor text(QRgb{0xe8ecf1});
   const QColor muted(QRgb{0x4a5565});
   palette.setColor(QPalette::Window, window);
-  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::WindowText, window_text);
   palette.setColor(QPalette::Base, base);
   palette.setColor(QPalette::AlternateBase, QColor(QRgb{0x1b2027}));
   palette.setColor(QPalette::Text, text);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -71,6 +72,8 @@ App::App(WindowBuilder build_window, QObject* parent)
 }
 
 App::~App() {
+  // The pool task uses the lazy stores of this object.
+  opening_stores_.waitForFinished();
   if (watchdog_) watchdog_->Dispose();
   // Copied: a window destroyed here must not find itself in a list being walked.
   const std::vector<ChartWindow*> windows = std::exchange(open_windows_, {});
@@ -147,6 +150,21 @@ void App::ContinueAfterTerms(bool accepted) {
     mirror_.PullAtStartup(data_folder_);
     preferences_ = core::PreferencesStore(DataPath(core::PreferencesStore::FileName)).Load();
     SplashWindow::Tick(splash_);
+    // The first opening of each store copies its whole database once: on the pool, so the splash
+    // stays alive however long that takes. Each lazy store keeps what the opening gave (a store,
+    // none, or a failure thrown again at its first use on this thread).
+    opening_stores_ = QtConcurrent::run([this] {
+      ticks_.Value();
+      history_.Value();
+    });
+    opening_stores_.then(this, [this](const QFuture<void>&) { ContinueWithStores(); });
+  } catch (...) {
+    FailStartup(std::current_exception());
+  }
+}
+
+void App::ContinueWithStores() {
+  try {
     RestoreWorkspace(splash_);
     mirror_.StartPushing(data_folder_, QCoreApplication::instance());
     watchdog_ = std::make_unique<UiStallWatchdog>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -32,7 +33,8 @@ class SplashWindow;
 // restore, settings push, stall watchdog), keeps the list of open chart windows, saves the
 // workspace when that list changes and ends the application with its exit code. One per process,
 // built on the UI thread after the Qt application; everything here runs on the UI thread except
-// the lazy services, which any thread may ask for first.
+// the lazy services, which any thread may ask for first. The tick and history stores are opened
+// on the pool during start-up, since their first opening copies each whole database once.
 class App : public QObject {
   Q_OBJECT
 
@@ -93,6 +95,7 @@ class App : public QObject {
  private:
   void StartApplication();
   void ContinueAfterTerms(bool accepted);
+  void ContinueWithStores();
   void FailStartup(std::exception_ptr error);
   void Shutdown(int exit_code);
   void CloseSplash();
@@ -107,6 +110,8 @@ class App : public QObject {
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;
+  // The tick and history stores being opened on the pool at start-up; waited for at the end.
+  QFuture<void> opening_stores_;
   core::SettingsMirrorService mirror_;
   core::Preferences preferences_;  // as read at start-up; the update channel comes from them
   std::unique_ptr<UiStallWatchdog> watchdog_;

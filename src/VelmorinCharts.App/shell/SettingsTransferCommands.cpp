@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "VelmorinCharts.App/dialogs/ModalFuture.h"
-#include "core/settings/SettingsTransferCommands.h"
+#include "core/settings/SettingsTransferActions.h"
 
 namespace vc::app {
 
 namespace {
 
-using Commands = core::SettingsTransferCommands;
+using Commands = core::SettingsTransferActions;
 using Notice = std::optional<QString>;
 
 QString FromView(std::string_view text) {

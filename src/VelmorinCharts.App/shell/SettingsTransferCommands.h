@@ -11,7 +11,7 @@
 namespace vc::app {
 
 // The menu's settings export and import: the file picker over the owner window, then the
-// transfer of core::SettingsTransferCommands. Each future gives the notice text to show, or none
+// transfer of core::SettingsTransferActions. Each future gives the notice text to show, or none
 // when the user chose no file (or one without a local path). UI thread.
 class SettingsTransferCommands {
  public:

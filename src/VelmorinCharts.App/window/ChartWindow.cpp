@@ -32,6 +32,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
       layout_(std::move(inputs.Layout)) {
   setAttribute(Qt::WA_DeleteOnClose);
   chart_ = NewChartControl(this);
+  notice_ = new NoticeLine(this);
   drawing_tools_ = new DrawingToolbar(this);
   TakeServices(inputs);
   indicators_path_ = std::move(inputs.IndicatorsPath);
@@ -155,6 +156,8 @@ void ChartWindow::SavePreferences(const core::Preferences& preferences) {
     } catch (const std::exception& error) {
       core::AppLog::Warning(std::string("No se pudieron guardar las preferencias: ") +
                             error.what());
+      ShowNotice(QStringLiteral("No se pudo guardar las preferencias: ") +
+                 QString::fromUtf8(error.what()));
     }
   }
   ApplyNumberPreferences();
@@ -219,6 +222,7 @@ void ChartWindow::BuildRoot() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
+  root->addWidget(notice_);
   // The drawing toolbar is docked left; the chart area fills what is left.
   auto* middle = new QHBoxLayout;
   middle->setContentsMargins(0, 0, 0, 0);
@@ -241,6 +245,10 @@ void ChartWindow::WireDrawingTools() {
           &DrawingToolbar::HighlightVolumeProfile);
   connect(chart_, &ChartControl::MeasureToolChanged, drawing_tools_,
           &DrawingToolbar::HighlightMeasure);
+}
+
+void ChartWindow::ShowNotice(const QString& text, std::chrono::milliseconds duration) {
+  notice_->Show(text, duration);
 }
 
 QWidget* ChartWindow::BuildChartArea() {

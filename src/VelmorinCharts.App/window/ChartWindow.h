@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
+#include "VelmorinCharts.App/window/NoticeLine.h"
 #include "VelmorinCharts.App/window/SidePanePlaceholder.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/ChartGroup.h"
@@ -69,8 +71,15 @@ class ChartWindow : public QWidget {
   void SetFootprintMode(bool on);
   void SetChartStyle(core::ChartStyle style);
   // The one way changed preferences reach the store and the window: they are saved, then every
-  // chart and engine of the window takes them. A failed save is logged and they still apply.
+  // chart and engine of the window takes them. A failed save is logged and shown in the notice
+  // line, and they still apply.
   void SavePreferences(const core::Preferences& preferences);
+
+  // A short message in the notice line above the charts, cleared after the duration unless a
+  // newer notice took its place.
+  void ShowNotice(const QString& text,
+                  std::chrono::milliseconds duration = NoticeLine::DefaultDuration);
+  QString NoticeText() const { return notice_->text(); }
 
   // Given by the application to the main window only: every other open chart window. Its
   // presence makes closing this window end the application.
@@ -141,6 +150,7 @@ class ChartWindow : public QWidget {
   OtherWindowsProvider other_windows_;
 
   ChartControl* chart_ = nullptr;
+  NoticeLine* notice_ = nullptr;
   DrawingToolbar* drawing_tools_ = nullptr;
   std::shared_ptr<core::ChartEngine> main_engine_;
   std::vector<SidePanePlaceholder*> panes_;

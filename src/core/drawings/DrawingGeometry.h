@@ -23,7 +23,7 @@ struct HorizontalSpan {
 // Drawings between chart coordinates and the pixels of one frame: their segments, which drawing
 // or handle lies under the pointer, and which chart point a screen point means. `right` is the
 // x of the right edge of the price area (the layout's AxisLeft). Pure functions; the renderer
-// calls ToScreen, Segments and FibonacciSpan on the render thread, the chart control the rest.
+// calls ToScreen, Segments and FibonacciSpan while it draws a frame, the chart control the rest.
 class DrawingGeometry {
  public:
   // A drawing counts as under the pointer within this many pixels of one of its segments.

@@ -4,6 +4,7 @@
 #include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/BackupOnce.h"
+#include "core/util/SetAsideUnreadable.h"
 #include "core/util/Utf8.h"
 
 namespace vc::core {
@@ -51,6 +52,7 @@ void HotkeyStore::Load() {
     return;
   } catch (const JsonError&) {
     LoadFailed(std::current_exception());
+    SetAsideUnreadable(*path_);
     return;
   }
   const Json& stored = *FindMember(root, kBindings);

@@ -5,7 +5,9 @@
 #include <exception>
 #include <utility>
 
+#include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/SetAsideUnreadable.h"
 
 namespace vc::core {
 
@@ -46,17 +48,26 @@ void LegalAcceptance::AcceptOrderRisk() const {
 }
 
 LegalAcceptance::Record LegalAcceptance::Read() const {
-  // Whatever goes wrong, the user is simply asked again.
+  // Whatever goes wrong, the user is simply asked again; a damaged file is kept aside first, as
+  // accepting writes over it.
   try {
     const std::optional<std::string> text = ReadFileIfExists(path_);
     if (!text) return {};
     const Json root = ParseJson(*text);
-    if (!root.is_object()) return {};
+    if (!root.is_object()) throw JsonError("JSON no válido: no es un objeto");
     return {.TermsVersion = Text(root, kTermsVersion),
             .TermsAcceptedAtUtc = Moment(root, kTermsAcceptedAt),
             .OrderRiskVersion = Text(root, kOrderRiskVersion),
             .OrderRiskAcceptedAtUtc = Moment(root, kOrderRiskAcceptedAt)};
+  } catch (const JsonError&) {
+    AppLog::Warning(
+        "La aceptación de las condiciones en " + path_ + " no se puede leer; se vuelve a preguntar",
+        std::current_exception());
+    SetAsideUnreadable(path_);
+    return {};
   } catch (const std::exception&) {
+    AppLog::Warning("No se pudo leer la aceptación de las condiciones en " + path_,
+                    std::current_exception());
     return {};
   }
 }

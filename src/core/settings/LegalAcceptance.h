@@ -46,7 +46,8 @@ class LegalAcceptance {
   void AcceptTerms() const;
   void AcceptOrderRisk() const;
 
-  // What the file holds; any damage reads as nothing accepted.
+  // What the file holds; any damage reads as nothing accepted, is logged, and a malformed file is
+  // kept aside (SetAsideUnreadable).
   Record Read() const;
 
   // "2026-11-02T10:15:07Z": the UTC moment in whole seconds, fraction dropped.

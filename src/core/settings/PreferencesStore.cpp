@@ -2,8 +2,10 @@
 
 #include <variant>
 
+#include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/BackupOnce.h"
+#include "core/util/SetAsideUnreadable.h"
 
 namespace vc::core {
 namespace {
@@ -73,11 +75,16 @@ Preferences PreferencesStore::Load() const {
     root = ParseJson(*text, JsonOverflow::AsNull);
   } catch (const FileError& error) {
     if (IsAccessDenied(error)) throw;
+    AppLog::Warning(
+        "No se pudieron leer las preferencias de " + path_ + "; se usan las predeterminadas",
+        std::current_exception());
     return Preferences();
   } catch (const JsonError&) {
-    return Preferences();
+    return Unreadable(std::current_exception());
   }
-  if (!Accepts(root)) return Preferences();
+  if (!Accepts(root)) {
+    return Unreadable(std::make_exception_ptr(JsonError("JSON no válido: no es un objeto")));
+  }
 
   const Preferences defaults;
   Preferences read;
@@ -99,6 +106,15 @@ Preferences PreferencesStore::Load() const {
   }
   read.Sounds = ReadSounds(root);
   return read.Normalized();
+}
+
+Preferences PreferencesStore::Unreadable(std::exception_ptr error) const {
+  AppLog::Warning(
+      "Las preferencias de " + path_ +
+          " no se pueden leer; se usan las predeterminadas hasta que se guarden de nuevo",
+      std::move(error));
+  SetAsideUnreadable(path_);
+  return Preferences();
 }
 
 void PreferencesStore::Save(const Preferences& preferences) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,9 @@ class PreferencesStore {
   const std::string& Path() const { return path_; }
 
   // The stored preferences, normalised. A missing or damaged file gives the defaults and a key
-  // of the wrong kind its default; only a file the user may not read fails. Never writes.
+  // of the wrong kind its default; only a file the user may not read fails. A damaged file is
+  // logged and a copy of it kept (SetAsideUnreadable), since the next save replaces it; the file
+  // itself is never written.
   Preferences Load() const;
 
   // Writes the normalised record over the file: the first save over an existing file keeps a
@@ -37,6 +40,7 @@ class PreferencesStore {
   static std::string Text(const Json& object, std::string_view key);
   static SoundSettings ReadSounds(const Json& object);
   Json ReadExisting() const;
+  Preferences Unreadable(std::exception_ptr error) const;
 
   std::string path_;
 };

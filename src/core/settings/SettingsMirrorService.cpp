@@ -76,7 +76,8 @@ SettingsTransferResult SettingsMirrorService::Push(const std::string& data_folde
       }
     }
     return result;
-  } catch (const std::system_error&) {
+  } catch (...) {
+    // Whatever it is: a push runs on the pool or at exit, where nothing may escape.
     AppLog::Error("No se pudieron guardar los ajustes en " + shared_folder,
                   std::current_exception());
     return {};

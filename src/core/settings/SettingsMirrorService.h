@@ -40,7 +40,7 @@ class SettingsMirrorService : public QObject {
   // The last push: stops the timer, waits for a running push and pushes once more here.
   void PushAtExit();
 
-  // SettingsMirror::Push with its failures and refusals logged; never throws for a file error.
+  // SettingsMirror::Push with its failures and refusals logged; never throws.
   SettingsTransferResult Push(const std::string& data_folder, const std::string& shared_folder);
 
   bool IsPushing() const { return timer_.isActive(); }

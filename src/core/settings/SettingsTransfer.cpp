@@ -93,7 +93,9 @@ bool SettingsTransfer::IsAllowedName(std::string_view name) {
          (StartsWith(name, "drawings") || StartsWith(name, "indicators-side"));
 }
 
-int SettingsTransfer::Export(const std::string& folder, const std::string& target) {
+SettingsTransferResult SettingsTransfer::Export(const std::string& folder,
+                                                const std::string& target) {
+  SettingsTransferResult result;
   Json files = Json::object();
   for (const std::string& name : SettingsFiles(folder)) {
     try {
@@ -102,16 +104,18 @@ int SettingsTransfer::Export(const std::string& folder, const std::string& targe
       Json content = ParseJson(*text);
       if (!content.is_null()) files[name] = std::move(content);
     } catch (const FileError&) {
+      result.Refused.push_back(name);
     } catch (const JsonError&) {
+      result.Refused.push_back(name);
     }
   }
-  const int count = static_cast<int>(files.size());
+  result.Written = static_cast<int>(files.size());
   Json bundle = Json::object();
   bundle["format"] = Format;
   bundle["version"] = Version;
   bundle["files"] = std::move(files);
   WriteFileAtomically(target, WriteJson(bundle, {.Indented = true}));
-  return count;
+  return result;
 }
 
 SettingsTransferResult SettingsTransfer::Import(const std::string& bundle,

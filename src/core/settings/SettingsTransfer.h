@@ -8,8 +8,9 @@
 
 namespace vc::core {
 
-// What an import or a mirror copy did: the files it wrote, and the files it left out because
-// their content would not read as settings (each named once, in the order met).
+// What an export, an import or a mirror copy did: the files it took, and the files it left out
+// because they could not be read or their content would not read as settings (each named once,
+// in the order met).
 struct SettingsTransferResult {
   int Written = 0;
   std::vector<std::string> Refused;
@@ -57,9 +58,10 @@ struct SettingsTransfer {
   static bool IsAllowedName(std::string_view name);
 
   // Writes the export document of the folder's settings files to the target; files that
-  // cannot be read or are not JSON are left out. Returns the number of files exported.
-  // Failures to write the target reach the caller and leave an earlier target as it was.
-  static int Export(const std::string& folder, const std::string& target);
+  // cannot be read or are not JSON are left out and named in the result (a file holding null
+  // has nothing to export and is left out silently). Failures to write the target reach the
+  // caller and leave an earlier target as it was.
+  static SettingsTransferResult Export(const std::string& folder, const std::string& target);
 
   // Writes the files of an export document into the folder, each through a temporary sibling
   // and after keeping the first original as ".bak-original". A member is written only when its

@@ -4,7 +4,9 @@
 
 #include "core/marketdata/Instrument.h"
 #include "core/marketdata/Timeframe.h"
+#include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/SetAsideUnreadable.h"
 
 namespace vc::core {
 namespace {
@@ -67,11 +69,17 @@ WorkspaceLayout WorkspaceLayoutStore::Load() const {
     if (!text) return WorkspaceLayout::Empty();
     root = ParseJson(*text, JsonOverflow::AsNull);
   } catch (const FileError&) {
+    AppLog::Warning(
+        "No se pudo leer el espacio de trabajo de " + path_ + "; se abre la ventana por defecto",
+        std::current_exception());
     return WorkspaceLayout::Empty();
   } catch (const JsonError&) {
-    return WorkspaceLayout::Empty();
+    return Unreadable(std::current_exception());
   }
-  if (!Accepts(root)) return WorkspaceLayout::Empty();
+  if (!Accepts(root)) {
+    return Unreadable(std::make_exception_ptr(
+        JsonError("JSON no válido: falta la lista \"" + std::string(kWindows) + "\"")));
+  }
 
   WorkspaceLayout layout;
   for (const Json& element : *FindMember(root, kWindows)) {
@@ -81,6 +89,14 @@ WorkspaceLayout WorkspaceLayoutStore::Load() const {
     }
   }
   return layout;
+}
+
+WorkspaceLayout WorkspaceLayoutStore::Unreadable(std::exception_ptr error) const {
+  AppLog::Warning(
+      "El espacio de trabajo de " + path_ + " no se puede leer; se abre la ventana por defecto",
+      std::move(error));
+  SetAsideUnreadable(path_);
+  return WorkspaceLayout::Empty();
 }
 
 void WorkspaceLayoutStore::Save(const WorkspaceLayout& layout) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,9 @@ class WorkspaceLayoutStore {
 
   const std::string& Path() const { return path_; }
 
-  // Never fails for a missing, unreadable or malformed file: those give the empty workspace.
+  // Never fails for a missing, unreadable or malformed file: those give the empty workspace. A
+  // file that cannot be read is logged, and a malformed one is also kept aside
+  // (SetAsideUnreadable) before the next save replaces it.
   WorkspaceLayout Load() const;
 
   // Replaces the file in a single rename; failures reach the caller and leave the earlier file.
@@ -46,6 +49,7 @@ class WorkspaceLayoutStore {
   static ChartStyle ReadStyle(const Json& window);
   static std::optional<WindowLayout> ReadWindow(const Json& window);
   static Json WriteWindow(const WindowLayout& layout);
+  WorkspaceLayout Unreadable(std::exception_ptr error) const;
 
   std::string path_;
 };

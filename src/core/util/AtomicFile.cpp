@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "core/util/FileFaults.h"
+
 namespace vc::core {
 namespace {
 
@@ -70,6 +72,7 @@ bool IsAccessDenied(const std::system_error& error) {
 }
 
 std::optional<std::string> ReadFileIfExists(const std::string& path) {
+  InjectedFileFault::ThrowIfInjected(FileOperation::Read, path);
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
@@ -134,6 +137,7 @@ namespace {
 
 void WriteAndReplace(const std::string& path, std::string_view bytes, const std::string& temp_path,
                      const std::filesystem::file_time_type* last_write_time) {
+  InjectedFileFault::ThrowIfInjected(FileOperation::Write, path);
   {
     Descriptor file(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (file.Get() < 0) ThrowErrno("No se pudo crear", temp_path);

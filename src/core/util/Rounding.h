@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace vc::core {
 
@@ -60,6 +61,9 @@ inline int64_t SaturatingToInt64(double x) { return SaturatingCast<int64_t>(x); 
 // Doubles compared as value records compare them: NaN equals NaN.
 inline bool SameDouble(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 inline bool SameFloat(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+inline bool SameOptionalDouble(const std::optional<double>& a, const std::optional<double>& b) {
+  return a.has_value() == b.has_value() && (!a || SameDouble(*a, *b));
+}
 
 // The double nearest to the shortest decimal text of a float (0.1f gives 0.1, not
 // 0.100000001490116), so that a float prints and is written as it reads. Non-finite values keep

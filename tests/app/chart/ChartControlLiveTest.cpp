@@ -26,15 +26,23 @@ TEST(ChartControlLiveTest, ALiveEngineOnTheSimulatedFeedDrawsFootprintCandles) {
 
   SimulatedFeedDriver feed(group, instrument, 7);
   feed.Start(core::Timeframes::M5);
-  QTest::qWait(2000);
+  // Live publications keep repainting the chart through the shared batcher; polled against a
+  // generous deadline, so a slow machine only takes longer.
+  test::LoadTotals totals;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        totals.Take();
+        return totals.Frames > 1 && totals.Origin(RepaintBatcher::FlushOrigin) > 1;
+      },
+      30000));
   feed.Stop();
 
-  test::LoadTotals totals;
-  totals.Take();
-  EXPECT_GT(totals.Frames, 1);
-  EXPECT_GT(totals.Origin(RepaintBatcher::FlushOrigin), 1);
-  ASSERT_TRUE(control.Layout().has_value());
-  EXPECT_EQ(control.Layout()->EndIndex, engine->Latest()->Candles.Count());
+  // The frame catches up with the last publication.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return control.Layout() && control.Layout()->EndIndex == engine->Latest()->Candles.Count();
+      },
+      30000));
   EXPECT_TRUE(control.Layout()->ShowFootprint);
 
   const QImage image = control.grab().toImage();

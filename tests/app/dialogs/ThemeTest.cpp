@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -49,6 +50,14 @@ TEST(ThemeTest, ButtonsTakeTheDarkLook) {
   QPushButton button(u"Aceptar"_s);
   button.ensurePolished();
   EXPECT_EQ(button.palette().color(QPalette::ButtonText), QColor(QRgb{0xe8ecf1}));
+}
+
+TEST(ThemeTest, TextWithoutAColourOfItsOwnTakesTheWindowsTextColour) {
+  QWidget window;
+  auto* label = new QLabel(u"Sin color propio"_s, &window);
+  label->ensurePolished();
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(QRgb{0xc9d1d9}));
+  EXPECT_EQ(qApp->palette().color(QPalette::WindowText), QColor(QRgb{0xc9d1d9}));
 }
 
 TEST(ThemeTest, StandardControlsTakeTheProgramsColours) {

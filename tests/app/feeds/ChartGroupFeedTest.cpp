@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
@@ -23,10 +24,30 @@ TEST(ChartGroupFeedTest, ThreeEnginesFollowTheSimulatedFeed) {
   SimulatedFeedDriver feed(group, es, 1);
   feed.Start(core::Timeframes::M1);
 
-  std::this_thread::sleep_for(1s);
+  // Polled against a generous deadline: a loaded machine may take its time, never fails it.
+  const auto wait_until = [](const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    return condition();
+  };
+  const auto all_published = [&] {
+    for (const auto& engine : engines) {
+      if (engine->Latest()->Revision == 0 || engine->Latest()->Candles.Count() == 0) return false;
+    }
+    return engines[0]->Latest()->Candles.Count() >= 200;
+  };
+  ASSERT_TRUE(wait_until(all_published));
   std::vector<core::ChartSnapshotPtr> halfway;
   for (const auto& engine : engines) halfway.push_back(engine->Latest());
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(wait_until([&] {
+    for (size_t i = 0; i < engines.size(); ++i) {
+      const core::ChartSnapshotPtr last = engines[i]->Latest();
+      if (last->Revision <= halfway[i]->Revision || !last->Bid || !last->Ask) return false;
+    }
+    return true;
+  }));
   feed.Stop();
 
   for (size_t i = 0; i < engines.size(); ++i) {

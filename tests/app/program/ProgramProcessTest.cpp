@@ -183,8 +183,10 @@ TEST_F(ProgramProcessTest, WithTheTermsAcceptedTheChartWindowOpensAndATerminatio
   core::LegalAcceptance(data.filePath("legal_acceptance.json").toStdString()).AcceptTerms();
   QProcess process;
   Start(process, {});
-  // The stores are opened while the first window is built, in the same step that shows it.
-  ASSERT_TRUE(WaitFor([&] { return QFile::exists(data.filePath("history.sqlite")); }));
+  // The main window is open once its chart has drawn a first frame; the stores were opened on
+  // the way.
+  ASSERT_TRUE(WaitFor([&] { return LogShows(process, "] Skia dibuja en "); }));
+  EXPECT_TRUE(QFile::exists(data.filePath("history.sqlite")));
   const std::string log = RunLogOf(process);
   process.terminate();
   ASSERT_TRUE(process.waitForFinished(30000));

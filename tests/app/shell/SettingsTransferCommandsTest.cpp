@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "VelmorinCharts.App/shell/SettingsTransferCommands.h"
-#include "core/settings/SettingsTransferCommands.h"
+#include "core/settings/SettingsTransferActions.h"
 
 namespace vc::app {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(SettingsTransferCommandsTest, ExportOffersTheDatedNameAndWritesTheChosenF
             QStringList{QStringLiteral("Ajustes de VelmorinCharts (*.json)")});
   ASSERT_FALSE(picker->selectedFiles().isEmpty());
   EXPECT_EQ(QFileInfo(picker->selectedFiles().front()).fileName().toStdString(),
-            core::SettingsTransferCommands::SuggestedExportName(QDate::currentDate()));
+            core::SettingsTransferActions::SuggestedExportName(QDate::currentDate()));
 
   // The default extension completes a name typed without one.
   EXPECT_EQ(Choose(future, chosen_.filePath(QStringLiteral("copia"))),
@@ -81,7 +81,7 @@ TEST_F(SettingsTransferCommandsTest, ExportOffersTheDatedNameAndWritesTheChosenF
 
 TEST_F(SettingsTransferCommandsTest, ImportWritesTheChosenExportIntoTheDataFolder) {
   const QString bundle = chosen_.filePath(QStringLiteral("ajustes.json"));
-  core::SettingsTransferCommands::ExportTo(bundle.toStdString(), data_.path().toStdString());
+  core::SettingsTransferActions::ExportTo(bundle.toStdString(), data_.path().toStdString());
 
   QFuture<Notice> future =
       SettingsTransferCommands::ImportAsync(&owner_, other_data_.path().toStdString());

@@ -274,6 +274,9 @@ TEST_F(AppStartupTest, AHistoryDatabaseThatCannotOpenLeavesTheWindowsWithoutIt) 
   for (const std::string& line : lines) {
     if (line.find("] Caché de histórico no disponible") != std::string::npos) {
       EXPECT_NE(line.find(" WARNING  ["), std::string::npos) << line;
+      // Opened on the pool, not on the UI thread (this one).
+      EXPECT_EQ(line.find("[" + core::AppLog::CurrentThreadName() + "]"), std::string::npos)
+          << line;
     }
   }
 }

@@ -263,7 +263,7 @@ TEST_F(ChartWindowTest, SavedPreferencesReachTheFileEveryChartAndEveryEngine) {
   ExpectEveryChartFollows(*window, changed);
 }
 
-TEST_F(ChartWindowTest, PreferencesThatCannotBeSavedStillApplyAndTheFailureIsLogged) {
+TEST_F(ChartWindowTest, PreferencesThatCannotBeSavedStillApplyAndTheFailureIsLoggedAndShown) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const std::string log = core::AppLog::Configure(folder.filePath("logs").toStdString());
@@ -284,6 +284,9 @@ TEST_F(ChartWindowTest, PreferencesThatCannotBeSavedStillApplyAndTheFailureIsLog
   EXPECT_EQ(window->Chart()->MaxCandlesToFit(), 90);
   const std::vector<std::string> lines = test::ReadLogLines(log);
   EXPECT_EQ(test::CountLinesWith(lines, "] No se pudieron guardar las preferencias: "), 1);
+  EXPECT_TRUE(window->NoticeText().startsWith(u"No se pudo guardar las preferencias: "))
+      << window->NoticeText().toStdString();
+  EXPECT_TRUE(window->NoticeText().contains(path)) << window->NoticeText().toStdString();
 }
 
 TEST_F(ChartWindowTest, CaptureKeepsAUsableSizeAndTheLastNormalPosition) {

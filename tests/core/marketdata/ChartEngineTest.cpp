@@ -49,7 +49,12 @@ struct PublicationLog {
       std::lock_guard lock(gate);
       times.push_back(Clock::now());
       revisions.push_back(snapshot->Revision);
+      last = snapshot;
     });
+  }
+  ChartSnapshotPtr Last() {
+    std::lock_guard lock(gate);
+    return last;
   }
   size_t Count() {
     std::lock_guard lock(gate);
@@ -67,6 +72,7 @@ struct PublicationLog {
   std::mutex gate;
   std::vector<Clock::time_point> times;
   std::vector<int64_t> revisions;
+  ChartSnapshotPtr last;
 };
 
 TEST(ChartEngineTest, ANewEngineShowsTheEmptySnapshotAndPublishesNothing) {
@@ -154,26 +160,34 @@ TEST(ChartEngineTest, ABurstPublishesAtMostOncePerIntervalAndAnIdleEngineNever) 
   ChartEngine engine(Es(), Timeframes::M1, static_cast<int>(kInterval.count()));
   PublicationLog log(engine);
   const auto start = Clock::now();
+  const auto deadline = start + 30s;
   int posted = 0;
-  while (Clock::now() - start < 400ms) {
+  // At least 400 ms of trades, and on until the engine has published twice, however slowly the
+  // machine lets it run.
+  while (Clock::now() - start < 400ms || (log.Count() < 2 && Clock::now() < deadline)) {
     for (int i = 0; i < 10; ++i) engine.PostTick(Trade(kT0 + posted++ * 0.001, 100));
     std::this_thread::sleep_for(1ms);
   }
-  const auto burst = Clock::now() - start;
-  ASSERT_TRUE(log.WaitForCount(1));
-  std::this_thread::sleep_for(3 * kInterval);  // the last change gets published
+  // The last change gets published: the newest publication holds every trade.
+  const auto holds_every_trade = [&] {
+    const ChartSnapshotPtr last = log.Last();
+    return last && last->Candles.Live() && last->Candles.Live()->TotalVolume == posted;
+  };
+  while (!holds_every_trade() && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(holds_every_trade());
+  const auto watched = Clock::now() - start;
   const size_t after_burst = log.Count();
   std::this_thread::sleep_for(3 * kInterval);
   EXPECT_EQ(log.Count(), after_burst) << "an idle engine published";
 
   std::lock_guard lock(log.gate);
   EXPECT_GE(log.times.size(), 2u);
-  EXPECT_LE(log.times.size(), static_cast<size_t>(burst / kInterval) + 2);
-  for (size_t i = 1; i < log.times.size(); ++i) {
-    EXPECT_GE(log.times[i] - log.times[i - 1], kInterval - 2ms) << "publication " << i;
+  // Publications lie at least an interval apart on the engine's clock, so no more of them fit
+  // in the time watched; the test's own time stamps are not compared, as a handler may run late.
+  EXPECT_LE(log.times.size(), static_cast<size_t>(watched / kInterval) + 1);
+  for (size_t i = 1; i < log.revisions.size(); ++i) {
     EXPECT_EQ(log.revisions[i], log.revisions[i - 1] + 1);
   }
-  EXPECT_EQ(engine.Latest()->Candles.Live()->TotalVolume, posted);
 }
 
 TEST(ChartEngineTest, ADiscardedTradeIsCountedAndPublishesNothing) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "core/settings/HotkeyStore.h"
 #include "core/util/AtomicFile.h"
 #include "support/TempDataFolder.h"
+#include "support/UnreadableCopies.h"
 
 namespace vc::core {
 namespace {
@@ -175,6 +178,10 @@ TEST_F(HotkeyStoreTest, AnUnreadableFileLeavesEveryActionWithoutKey) {
     EXPECT_EQ(changes_, 1);
     EXPECT_EQ(FileText(), text);  // loading never rewrites the file
   }
+  // Each damaged content is kept aside once, before a save could replace it.
+  std::vector<std::string> kept(std::begin(damaged), std::end(damaged));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(test::UnreadableCopiesOf(Path()), kept);
 }
 
 TEST_F(HotkeyStoreTest, AMissingFileKeepsTheDefaultsWithoutEvent) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "core/settings/LegalAcceptance.h"
 #include "core/util/AtomicFile.h"
+#include "support/UnreadableCopies.h"
 
 namespace vc::core {
 namespace {
@@ -99,6 +102,10 @@ TEST_F(LegalAcceptanceTest, ADamagedFileMeansNothingAcceptedUntilTheNextAcceptan
     EXPECT_FALSE(Store().TermsAccepted()) << text;
     EXPECT_EQ(Store().Read(), LegalAcceptance::Record()) << text;
   }
+  // What does not parse as an object is kept aside before an acceptance replaces it.
+  std::vector<std::string> kept = {damaged[0], damaged[2], damaged[3], damaged[4], damaged[5]};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(test::UnreadableCopiesOf(Path()), kept);
   Store().AcceptTerms();
   EXPECT_EQ(FileText(), R"({
   "terms_version": "2026-10-30",

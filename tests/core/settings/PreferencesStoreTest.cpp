@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <cmath>
@@ -8,6 +7,8 @@
 
 #include "core/settings/PreferencesStore.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/FileFaults.h"
+#include "support/CapturedLog.h"
 
 namespace vc::core {
 namespace {
@@ -248,6 +249,30 @@ TEST_F(PreferencesStoreTest, ADamagedFileLoadsAsDefaultsAndIsReplacedOnSave) {
   EXPECT_EQ(ReadFileIfExists(Path() + ".bak-original"), "[1, 2]");
 }
 
+TEST_F(PreferencesStoreTest, ADamagedFileIsLoggedAndKeptAsideOnceBeforeASaveReplacesIt) {
+  test::CapturedLog log;
+  const std::string mine = "{\"cross_trading\": false, \"alarm_distance_ticks\": 7,}";
+  WriteFile(mine);
+  EXPECT_EQ(Store().Load(), Preferences());
+  EXPECT_EQ(Store().Load(), Preferences());  // every window loads: still one copy
+  std::vector<std::string> copies;
+  for (const auto& entry : fs::directory_iterator(fs::path(Path()).parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("preferences.json.unreadable-")) copies.push_back(entry.path().string());
+  }
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(ReadFileIfExists(copies[0]), mine);
+  EXPECT_EQ(log.Count(" WARNING  ["), 3);  // each load, and the copy once
+  EXPECT_EQ(log.Count("] Las preferencias de " + Path() + " no se pueden leer"), 2);
+
+  Preferences p;
+  p.AlarmDistanceTicks = 3;
+  Store().Save(p);
+  Store().Save(p);
+  EXPECT_EQ(ReadFileIfExists(copies[0]), mine);
+  EXPECT_EQ(Store().Load().AlarmDistanceTicks, 3);
+}
+
 TEST_F(PreferencesStoreTest, AByteOrderMarkAndEscapedTextAreRead) {
   const Preferences p = LoadFrom(
       "\xEF\xBB\xBF{\"ntfy_topic\": \"alertas-\\u00F1\", \"tick_server\": \"http://\xC3\xB1\"}");
@@ -299,18 +324,27 @@ TEST_F(PreferencesStoreTest, RoundTripOfEveryMember) {
 }
 
 TEST_F(PreferencesStoreTest, AFileTheUserMayNotReadIsAnErrorNotDefaults) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   WriteFile(R"({"cross_trading": false})");
-  fs::permissions(Path(), fs::perms::none);
-  try {
-    Store().Load();
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_TRUE(IsAccessDenied(error));
+  {
+    InjectedFileFault denied(FileOperation::Read, Path(), EACCES);
+    try {
+      Store().Load();
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+      EXPECT_TRUE(IsAccessDenied(error));
+    }
+    EXPECT_THROW(Store().Save(Preferences()), FileError);
   }
-  EXPECT_THROW(Store().Save(Preferences()), FileError);
-  fs::permissions(Path(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_FALSE(Store().Load().CrossTrading);
+  EXPECT_FALSE(fs::exists(Path() + ".bak-original"));
+}
+
+TEST_F(PreferencesStoreTest, AnotherReadErrorGivesTheDefaultsWithAWarning) {
+  test::CapturedLog log;
+  WriteFile(R"({"cross_trading": false})");
+  InjectedFileFault broken(FileOperation::Read, Path(), EIO);
+  EXPECT_EQ(Store().Load(), Preferences());
+  EXPECT_EQ(log.Count("] No se pudieron leer las preferencias de " + Path()), 1);
 }
 
 TEST_F(PreferencesStoreTest, AFailedSaveLeavesTheFileAsItWas) {

@@ -4,10 +4,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "core/settings/SettingsMirror.h"
 #include "core/settings/SettingsMirrorService.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/FileFaults.h"
+#include "support/CapturedLog.h"
 #include "support/TempDataFolder.h"
 
 namespace vc::core {
@@ -163,6 +166,23 @@ TEST_F(SettingsMirrorTest, ServicePushLogsFailuresInsteadOfThrowing) {
   Write(data_.Root(), "a-file", "x");
   SettingsMirrorService service(std::nullopt);
   EXPECT_EQ(service.Push(Data(), In(file_as_folder, "ajustes")), SettingsTransferResult{});
+}
+
+// Not only file errors: a push runs on the pool and at exit, where an escaping failure would be
+// thrown again when the program ends.
+TEST_F(SettingsMirrorTest, APushCatchesAndLogsFailuresOfEveryKind) {
+  Write(Data(), "hotkeys.json", R"({"bindings": {}})");
+  fs::create_directories(fs::path(Shared()).parent_path());  // the drive is mounted
+  test::CapturedLog log;
+  InjectedFileFault odd(FileOperation::Write, In(Shared(), "hotkeys.json"),
+                        std::make_exception_ptr(std::logic_error("fallo inesperado")));
+  SettingsMirrorService service(Shared());
+  service.StartPushing(Data(), nullptr);
+  ASSERT_TRUE(service.IsPushing());
+  EXPECT_EQ(service.Push(Data(), Shared()), SettingsTransferResult{});
+  EXPECT_NO_THROW(service.PushAtExit());
+  EXPECT_EQ(log.Count(" ERROR    ["), 2);
+  EXPECT_EQ(log.Count("] No se pudieron guardar los ajustes en " + Shared()), 2);
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <fstream>
 
 #include "core/settings/SettingsTransfer.h"
-#include "core/settings/SettingsTransferCommands.h"
+#include "core/settings/SettingsTransferActions.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/FileFaults.h"
 #include "core/util/Json.h"
 #include "support/TempDataFolder.h"
 
@@ -55,7 +56,7 @@ TEST_F(SettingsTransferTest, ExportsTheSettingsFilesInTheirOrder) {
   fs::create_directories(InData("drawings_folder.json"));
   WriteData("sub/drawings_3.json", "{}");
 
-  EXPECT_EQ(SettingsTransfer::Export(Data(), Bundle()), 6);
+  EXPECT_EQ(SettingsTransfer::Export(Data(), Bundle()).Written, 6);
   const Json bundle = ParseJson(Text(Bundle()));
   EXPECT_EQ(MemberNames(bundle), (std::vector<std::string>{"format", "version", "files"}));
   EXPECT_EQ(bundle["format"], "velmorincharts-settings");
@@ -69,11 +70,15 @@ TEST_F(SettingsTransferTest, ExportsTheSettingsFilesInTheirOrder) {
   EXPECT_EQ(Text(Bundle()).substr(0, 47), "{\n  \"format\": \"velmorincharts-settings\",\n  \"ver");
 }
 
-TEST_F(SettingsTransferTest, ExportLeavesOutFilesThatAreNotJson) {
+TEST_F(SettingsTransferTest, ExportLeavesOutAndNamesFilesItCannotReadOrThatAreNotJson) {
   WriteData("preferences.json", "{\"a\": ");
-  WriteData("favorites.json", "null");
+  WriteData("favorites.json", "null");  // nothing to export, nothing lost
   WriteData("hotkeys.json", R"({"bindings": {}})");
-  EXPECT_EQ(SettingsTransfer::Export(Data(), Bundle()), 1);
+  WriteData("drawings.json", R"({"ES": []})");
+  InjectedFileFault denied(FileOperation::Read, InData("drawings.json"), EACCES);
+  EXPECT_EQ(
+      SettingsTransfer::Export(Data(), Bundle()),
+      (SettingsTransferResult{.Written = 1, .Refused = {"preferences.json", "drawings.json"}}));
   EXPECT_EQ(MemberNames(ParseJson(Text(Bundle()))["files"]),
             (std::vector<std::string>{"hotkeys.json"}));
   EXPECT_FALSE(fs::exists(Bundle() + ".tmp"));
@@ -177,7 +182,7 @@ TEST_F(SettingsTransferTest, AnExportImportsBackIntoAnotherComputer) {
   WriteData("hotkeys.json", R"({"bindings": {"close_all": "Ctrl+Q"}})");
   WriteData("drawings_pane_top.json", "{\"ES\": [{\"kind\": \"RECTANGLE\"}]}");
   WriteData("workspace.net.json", R"({"windows": [{"symbol": "ES"}]})");
-  ASSERT_EQ(SettingsTransfer::Export(Data(), Bundle()), 3);
+  ASSERT_EQ(SettingsTransfer::Export(Data(), Bundle()).Written, 3);
   const std::string other = (fs::path(data_.Root()) / "other").string();
   EXPECT_EQ(SettingsTransfer::Import(Bundle(), other).Written, 3);
   for (const char* name : {"hotkeys.json", "drawings_pane_top.json", "workspace.net.json"}) {
@@ -211,22 +216,29 @@ TEST(SettingsTransferNamesTest, AllowsOnlyBareSettingsFileNames) {
 }
 
 TEST_F(SettingsTransferTest, CommandsReturnTheNoticeTexts) {
-  EXPECT_EQ(SettingsTransferCommands::SuggestedExportName(QDate(2025, 3, 4)),
+  EXPECT_EQ(SettingsTransferActions::SuggestedExportName(QDate(2025, 3, 4)),
             "velmorincharts-ajustes-20250304.json");
   WriteData("hotkeys.json", R"({"bindings": {}})");
   WriteData("favorites.json", "[]");
-  EXPECT_EQ(SettingsTransferCommands::ExportTo(Bundle(), Data()),
-            "Ajustes exportados (2 ficheros)");
-  EXPECT_EQ(SettingsTransferCommands::ImportFrom(Bundle(), Data()),
+  EXPECT_EQ(SettingsTransferActions::ExportTo(Bundle(), Data()), "Ajustes exportados (2 ficheros)");
+  {
+    WriteData("drawings.json", R"({"ES": []})");
+    InjectedFileFault unreadable(FileOperation::Read, InData("drawings.json"), EIO);
+    EXPECT_EQ(SettingsTransferActions::ExportTo(Bundle(), Data()),
+              "Ajustes exportados (2 ficheros). No se exportaron porque no se pueden leer: "
+              "drawings.json");
+    fs::remove(InData("drawings.json"));
+  }
+  EXPECT_EQ(SettingsTransferActions::ImportFrom(Bundle(), Data()),
             "Ajustes importados (1 ficheros). Reinicia la aplicación para aplicarlos. No se "
             "importaron porque no se pueden leer: favorites.json");
   Write(Bundle(), "{");
-  EXPECT_EQ(SettingsTransferCommands::ImportFrom(Bundle(), Data()),
+  EXPECT_EQ(SettingsTransferActions::ImportFrom(Bundle(), Data()),
             "No se pudieron importar los ajustes: El fichero no es un JSON legible");
   const std::string in_missing_folder = Data() + "/no/such/folder/x.json";
   fs::create_directories(Data() + "/no");
   Write(Data() + "/no/such", "a file where a folder should be");
-  EXPECT_EQ(SettingsTransferCommands::ExportTo(in_missing_folder, Data())
+  EXPECT_EQ(SettingsTransferActions::ExportTo(in_missing_folder, Data())
                 .rfind("No se pudieron exportar los ajustes: ", 0),
             0u);
 }

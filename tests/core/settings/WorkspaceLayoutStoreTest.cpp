@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "core/settings/WorkspaceLayoutStore.h"
 #include "core/util/AtomicFile.h"
 #include "support/TempDataFolder.h"
+#include "support/UnreadableCopies.h"
 
 namespace vc::core {
 namespace {
@@ -50,10 +53,19 @@ class WorkspaceLayoutStoreTest : public ::testing::Test {
 
 TEST_F(WorkspaceLayoutStoreTest, FilesWithoutAWindowsArrayGiveTheEmptyWorkspace) {
   EXPECT_EQ(Store().Load(), WorkspaceLayout::Empty());  // no file
-  for (const char* text : {"{}", "[]", R"({"windows": {}})", "no es JSON", "",
-                           R"({"windows": [{"symbol": "ES"},]})", R"({"Windows": []})"}) {
+  std::vector<std::string> damaged = {"{}",
+                                      "[]",
+                                      R"({"windows": {}})",
+                                      "no es JSON",
+                                      "",
+                                      R"({"windows": [{"symbol": "ES"},]})",
+                                      R"({"Windows": []})"};
+  for (const std::string& text : damaged) {
     EXPECT_EQ(LoadFrom(text), WorkspaceLayout::Empty()) << text;
   }
+  // Kept aside, since the layout saved at exit replaces the file.
+  std::sort(damaged.begin(), damaged.end());
+  EXPECT_EQ(test::UnreadableCopiesOf(Store().Path()), damaged);
 }
 
 TEST_F(WorkspaceLayoutStoreTest, SkipsElementsThatAreNotObjectsAndEntriesOfUnknownSymbols) {

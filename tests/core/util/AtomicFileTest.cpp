@@ -8,9 +8,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <thread>
 
 #include "core/util/AtomicFile.h"
 #include "core/util/BackupOnce.h"
+#include "core/util/FileFaults.h"
 
 namespace vc::core {
 namespace {
@@ -107,21 +110,36 @@ TEST_F(AtomicFileTest, AShortWriteIsNeverReportedAsSuccess) {
   EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
-TEST_F(AtomicFileTest, AReadOnlyFolderIsReported) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  const std::string folder = PathOf("locked");
-  fs::create_directory(folder);
-  const std::string path = folder + "/prefs.json";
+TEST_F(AtomicFileTest, AnInjectedFaultFailsLikeTheSystemAndTouchesNothing) {
+  const std::string path = PathOf("prefs.json");
   WriteRaw(path, "old");
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-  try {
-    WriteFileAtomically(path, "new");
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_TRUE(IsAccessDenied(error));
+  {
+    InjectedFileFault denied(FileOperation::Write, path, EACCES);
+    try {
+      WriteFileAtomically(path, "new");
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+      EXPECT_TRUE(IsAccessDenied(error));
+      EXPECT_NE(std::string(error.what()).find(path), std::string::npos);
+    }
+    EXPECT_EQ(Content(path), "old");
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    // Reads and other files are not affected.
+    EXPECT_EQ(Content(path), "old");
+    WriteFileAtomically(PathOf("other.json"), "x");
   }
-  fs::permissions(folder, fs::perms::owner_all);
-  EXPECT_EQ(Content(path), "old");
+  WriteFileAtomically(path, "new");
+  EXPECT_EQ(Content(path), "new");
+}
+
+TEST_F(AtomicFileTest, AnInjectedFaultReachesEveryThreadAndMayBeOfAnyType) {
+  const std::string path = PathOf("a/../prefs.json");  // the same file, named otherwise
+  WriteRaw(PathOf("prefs.json"), "old");
+  InjectedFileFault io(FileOperation::Read, PathOf("prefs.json"), EIO);
+  InjectedFileFault odd(FileOperation::Read, PathOf("prefs.json"),
+                        std::make_exception_ptr(std::logic_error("otro fallo")));
+  std::thread reader([&] { EXPECT_THROW(ReadFileIfExists(path), std::logic_error); });
+  reader.join();
 }
 
 TEST_F(AtomicFileTest, AFailedRenameLeavesTheTemporaryFileBesideTheTarget) {

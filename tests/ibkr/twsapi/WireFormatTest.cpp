@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ibkr/twsapi/WireFormat.h"
+#include "support/SpanishCLocale.h"
 
 using namespace std::string_literals;
 using vc::ibkr::DecodeUnicodeEscapes;
@@ -13,23 +14,10 @@ using vc::ibkr::TwsProtocolError;
 
 namespace {
 
-// Switches the C library's numeric locale for one test and restores it.
-class CommaDecimalLocale {
- public:
-  CommaDecimalLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
-    active_ = std::setlocale(LC_ALL, "es_ES.UTF-8") != nullptr;
-  }
-  ~CommaDecimalLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
-  bool Active() const { return active_; }
-
- private:
-  std::string previous_;
-  bool active_ = false;
-};
-
 TEST(WireFormat, NumbersIgnoreTheLocaleAndUnsetValuesTravelEmpty) {
-  CommaDecimalLocale locale;
-  if (!locale.Active()) GTEST_SKIP() << "es_ES.UTF-8 locale not installed";
+  vc::test::SpanishCLocale locale;
+  ASSERT_TRUE(locale.Active()) << locale.Error();
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   FieldWriter out;
   out.Double(5012.25)
       .Dec(1.5)

@@ -6,16 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
+#include "storage/DatabaseBackup.h"
 #include "storage/TickStore.h"
 
 namespace vc::storage {
 namespace {
-
-using namespace std::chrono_literals;
 
 class BackupTest : public ::testing::Test {
  protected:
@@ -44,19 +41,19 @@ class BackupTest : public ::testing::Test {
 };
 
 TEST_F(BackupTest, MissingSourceMakesNoCopy) {
-  EXPECT_FALSE(TickStore::CreateBackupOnce(source_, backup_));
+  EXPECT_FALSE(CreateBackupOnce(source_, backup_));
   EXPECT_FALSE(std::filesystem::exists(backup_));
   EXPECT_TRUE(NoTemporaryFiles());
 }
 
 TEST_F(BackupTest, CopiesOnceAndNeverOverwrites) {
   MakeSource(1);
-  EXPECT_TRUE(TickStore::CreateBackupOnce(source_, backup_));
+  EXPECT_TRUE(CreateBackupOnce(source_, backup_));
   EXPECT_EQ(ValueIn(backup_), 1);
   EXPECT_TRUE(NoTemporaryFiles());
 
   MakeSource(2);
-  EXPECT_FALSE(TickStore::CreateBackupOnce(source_, backup_));
+  EXPECT_FALSE(CreateBackupOnce(source_, backup_));
   EXPECT_EQ(ValueIn(backup_), 1);
 }
 
@@ -67,7 +64,7 @@ TEST_F(BackupTest, CopiesLeftBehindByEarlierRunsDoNotGetInTheWay) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a database");
   }
-  EXPECT_TRUE(TickStore::CreateBackupOnce(source_, backup_));
+  EXPECT_TRUE(CreateBackupOnce(source_, backup_));
   EXPECT_EQ(ValueIn(backup_), 3);
 }
 
@@ -77,7 +74,7 @@ TEST_F(BackupTest, ABackupThatAppearsWhileCopyingIsKeptAndTheCopyDropped) {
   // backup made meanwhile by a second instance would be.
   const std::string target = PathOf("elsewhere");
   std::filesystem::create_symlink(target, backup_);
-  EXPECT_FALSE(TickStore::CreateBackupOnce(source_, backup_));
+  EXPECT_FALSE(CreateBackupOnce(source_, backup_));
   EXPECT_TRUE(std::filesystem::is_symlink(backup_));
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_TRUE(NoTemporaryFiles());
@@ -90,7 +87,7 @@ TEST_F(BackupTest, AnExistingFileAtTheDestinationIsKeptAsItIs) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not mine to replace");
   }
-  EXPECT_FALSE(TickStore::CreateBackupOnce(source_, backup_));
+  EXPECT_FALSE(CreateBackupOnce(source_, backup_));
   QFile file(QString::fromStdString(backup_));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("not mine to replace"));
@@ -100,7 +97,7 @@ TEST_F(BackupTest, CopiesATickDatabaseInTheWriteAheadJournal) {
   const std::string ticks = PathOf("ticks.sqlite");
   TickStore store(ticks);
   store.Save("ES", std::vector<core::Tick>{core::Tick{100, 4500, 1}});
-  EXPECT_TRUE(TickStore::CreateBackupOnce(ticks, ticks + ".bak-original"));
+  EXPECT_TRUE(CreateBackupOnce(ticks, ticks + ".bak-original"));
   EXPECT_EQ(TickStore(ticks + ".bak-original").Load("ES", 0, 1000),
             (std::vector<core::Tick>{core::Tick{100, 4500, 1}}));
 }
@@ -109,13 +106,12 @@ TEST_F(BackupTest, ABusySourceIsRetried) {
   MakeSource(7);
   SQLite::Database writer(source_, SQLite::OPEN_READWRITE);
   writer.exec("BEGIN EXCLUSIVE");  // readers of a rollback-journal file now get "busy"
-  std::thread release([&] {
-    std::this_thread::sleep_for(300ms);
-    writer.exec("COMMIT");
+  int pauses = 0;
+  const bool copied = CreateBackupOnce(source_, backup_, [&] {
+    if (++pauses == 2) writer.exec("COMMIT");  // the writer is done after the second attempt
   });
-  const bool copied = TickStore::CreateBackupOnce(source_, backup_);
-  release.join();
   EXPECT_TRUE(copied);
+  EXPECT_EQ(pauses, 2);
   EXPECT_EQ(ValueIn(backup_), 7);
 }
 
@@ -123,12 +119,14 @@ TEST_F(BackupTest, ASourceBusyForEightAttemptsFails) {
   MakeSource(7);
   SQLite::Database writer(source_, SQLite::OPEN_READWRITE);
   writer.exec("BEGIN EXCLUSIVE");
+  int pauses = 0;
   try {
-    TickStore::CreateBackupOnce(source_, backup_);
+    CreateBackupOnce(source_, backup_, [&] { ++pauses; });
     FAIL() << "the backup should have given up";
   } catch (const SQLite::Exception& error) {
     EXPECT_EQ(error.getErrorCode(), SQLITE_BUSY);
   }
+  EXPECT_EQ(pauses, kBackupAttempts - 1);
   EXPECT_FALSE(std::filesystem::exists(backup_));
   writer.exec("COMMIT");
 }

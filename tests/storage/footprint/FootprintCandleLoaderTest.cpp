@@ -9,6 +9,7 @@
 
 #include "storage/FootprintCandleCache.h"
 #include "storage/FootprintCandleLoader.h"
+#include "support/CapturedLog.h"
 
 namespace vc::storage {
 namespace {
@@ -109,14 +110,20 @@ TEST_F(FootprintCandleLoaderTest, TicksBeforeTheFirstCachedCandleAreRebuiltToo) 
   EXPECT_EQ(CachedOpenTimes(), (std::vector<double>{t0_, t0_ + 300, t0_ + 600, t0_ + 900}));
 }
 
-TEST_F(FootprintCandleLoaderTest, ACacheFileThatCannotBeCreatedLeavesTheTicks) {
+TEST_F(FootprintCandleLoaderTest, ACacheFileThatCannotBeCreatedLeavesTheTicksAndIsLogged) {
+  test::CapturedLog log;
   std::filesystem::create_directory(PathOf("footprint-cache.sqlite"));
   RecordCandles(2);
   EXPECT_EQ(store_->FootprintCache(), nullptr);
   EXPECT_EQ(Load(t0_, t0_ + 900), Rebuilt(t0_, t0_ + 900));
+  EXPECT_EQ(Load(t0_, t0_ + 900), Rebuilt(t0_, t0_ + 900));
+  EXPECT_EQ(log.Count(" WARNING  ["), 1);
+  EXPECT_EQ(
+      log.Count("] Caché de footprint " + PathOf("footprint-cache.sqlite") + ": no se pudo abrir"),
+      1);
 }
 
-TEST_F(FootprintCandleLoaderTest, ADamagedCacheCountsAsEmpty) {
+TEST_F(FootprintCandleLoaderTest, ADamagedCacheCountsAsEmptyAndIsLoggedOncePerCause) {
   RecordCandles(2);
   ASSERT_TRUE(store_->FootprintCache());
   {
@@ -124,7 +131,28 @@ TEST_F(FootprintCandleLoaderTest, ADamagedCacheCountsAsEmpty) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(8192, 'x'));
   }
+  test::CapturedLog log;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Load(t0_, t0_ + 900), Rebuilt(t0_, t0_ + 900));
+  EXPECT_EQ(log.Count("no se pudieron leer las velas de ES"), 1);
+  EXPECT_EQ(log.Count("no se pudieron guardar las velas de ES"), 1);
+  EXPECT_EQ(log.Count(" WARNING  ["), 2);
+}
+
+TEST_F(FootprintCandleLoaderTest, ACacheThatCannotBeWrittenStillGivesTheCandlesAndIsLogged) {
+  RecordCandles(3);
+  ASSERT_TRUE(store_->FootprintCache());
+  // Reads still work, every write is refused.
+  SQLite::Database(PathOf("footprint-cache.sqlite"), SQLite::OPEN_READWRITE)
+      .exec(
+          "DROP TABLE candles; CREATE VIEW candles AS SELECT '' AS symbol, '' AS timeframe, "
+          "0.0 AS tick_size, 0.0 AS open_time, '' AS payload WHERE 0");
+  test::CapturedLog log;
   EXPECT_EQ(Load(t0_, t0_ + 900), Rebuilt(t0_, t0_ + 900));
+  EXPECT_EQ(Load(t0_, t0_ + 900), Rebuilt(t0_, t0_ + 900));
+  EXPECT_EQ(log.Count("] Caché de footprint " + PathOf("footprint-cache.sqlite") +
+                      ": no se pudieron guardar las velas de ES"),
+            1);
+  EXPECT_EQ(log.Count("no se pudieron leer"), 0);
 }
 
 TEST_F(FootprintCandleLoaderTest, AFailureToReadTheTicksPropagates) {

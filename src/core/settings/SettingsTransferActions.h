@@ -8,10 +8,10 @@
 
 namespace vc::core {
 
-// The menu commands of the settings export and import, after the file picker: each runs the
-// transfer, logs it and returns the text the chart window shows as a notice. The window opens
-// the pickers with the titles, name and file type below.
-struct SettingsTransferCommands {
+// What the menu's settings export and import (app::SettingsTransferCommands) do once the user has
+// picked a file: each runs the transfer, logs it and returns the text the chart window shows as a
+// notice, naming the files it left out. The pickers take the titles, name and file type below.
+struct SettingsTransferActions {
   static constexpr std::string_view ExportTitle = "Exportar ajustes";
   static constexpr std::string_view ImportTitle = "Importar ajustes";
   static constexpr std::string_view FileTypeName = "Ajustes de VelmorinCharts";
