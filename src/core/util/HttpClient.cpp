@@ -213,9 +213,12 @@ std::unique_ptr<HttpResponse> HttpClient::Get(const std::string& url,
   const bool secure_only = options.SecureOnly;
   QMetaObject::invokeMethod(
       context_,
-      [this, exchange, address, secure_only] {
+      [this, exchange, address, secure_only, headers = options.Headers] {
         if (!manager_) manager_ = new QNetworkAccessManager(context_);
         QNetworkRequest request(address);
+        for (const auto& [name, value] : headers) {
+          request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+        }
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              secure_only ? QNetworkRequest::UserVerifiedRedirectPolicy
                                          : QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -334,15 +337,28 @@ size_t HttpResponse::Read(char* buffer, size_t capacity) {
   return copied;
 }
 
-std::string HttpResponse::ReadAll() {
+void HttpResponse::EnsureSuccess() const {
+  if (IsSuccess()) return;
+  std::string status = "el servidor respondió " + std::to_string(status_);
+  if (!reason_.empty()) status += " (" + reason_ + ")";
+  throw HttpRequestError(status);
+}
+
+std::string HttpResponse::ReadAll(size_t max_bytes) {
   std::string body;
   std::string buffer(static_cast<size_t>(kChunkBytes), '\0');
-  while (const size_t count = Read(buffer.data(), buffer.size())) body.append(buffer, 0, count);
+  while (const size_t count = Read(buffer.data(), buffer.size())) {
+    if (count > max_bytes - body.size()) {
+      throw HttpRequestError("la respuesta supera el tamaño máximo de " +
+                             std::to_string(max_bytes) + " bytes");
+    }
+    body.append(buffer, 0, count);
+  }
   return body;
 }
 
-std::string HttpResponse::ReadText() {
-  std::string body = ReadAll();
+std::string HttpResponse::ReadText(size_t max_bytes) {
+  std::string body = ReadAll(max_bytes);
   // The charset parameter of "text/plain; charset=ISO-8859-1".
   const QString type = QString::fromStdString(content_type_);
   QString charset;

@@ -139,4 +139,12 @@ std::string ToUpperInvariant(std::string_view text) {
   return out;
 }
 
+std::string ToLowerInvariant(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) AppendUtf8(out, QChar::toLower(DecodeUtf8(text, i)));
+  return out;
+}
+
 }  // namespace vc::core

@@ -34,6 +34,9 @@ std::string TrimWhiteSpace(std::string_view text);
 // bytes become U+FFFD.
 std::string ToUpperInvariant(std::string_view text);
 
+// The text in small letters by the same invariant rules.
+std::string ToLowerInvariant(std::string_view text);
+
 // The text without white space at its end.
 std::string TrimEndWhiteSpace(std::string_view text);
 
