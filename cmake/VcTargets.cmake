@@ -3,6 +3,12 @@ function(vc_target_defaults target)
   # -Wrestrict gives false alarms on std::string concatenation with g++ 12 at -O3 (GCC bug 105329).
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
     -Wno-restrict)
+  # The standard library silences the same kind of false alarm on its inlined string copies with
+  # diagnostic pragmas, which g++ 12 drops from a precompiled header (fixed in g++ 13).
+  if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+      -Wno-stringop-overread)
+  endif()
   # The sanitizers' instrumentation makes g++ 12 see uninitialised reads inside std::function,
   # std::regex and std::optional<QString> that do not exist.
   if(VC_SANITIZE OR VC_TSAN)
@@ -23,15 +29,22 @@ function(vc_own_include_root target folder)
   target_include_directories(${target} PUBLIC "${root}")
 endfunction()
 
-# A static library made of every .cpp under the given folder.
-# Usage: vc_add_library(<name> <folder> LINKS <targets...>)
+# A static library made of every .cpp under the given folder, with its own precompiled header of
+# the PRECOMPILE headers or the one of the REUSE_PRECOMPILED target.
+# Usage: vc_add_library(<name> <folder> LINKS <targets...> [PRIVATE_LINKS <targets...>]
+#                       [PRECOMPILE <headers...> | REUSE_PRECOMPILED <target>])
 function(vc_add_library name folder)
-  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "REUSE_PRECOMPILED" "LINKS;PRIVATE_LINKS;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
   add_library(${name} STATIC ${sources})
   vc_own_include_root(${name} "${folder}")
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   vc_target_defaults(${name})
+  if(ARG_PRECOMPILE)
+    vc_precompile(${name} ${ARG_PRECOMPILE})
+  elseif(ARG_REUSE_PRECOMPILED)
+    vc_reuse_precompiled(${name} ${ARG_REUSE_PRECOMPILED})
+  endif()
 endfunction()
 
 # One GoogleTest executable per test folder: every .cpp of <folder> (not of its subfolders).
