@@ -32,7 +32,8 @@ trap 'rm -f "$timing_file"' EXIT
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 read -r wall user sys < <(tail -n 1 "$timing_file")
 
-steps="$(grep -vc '^#' "$build_dir/.ninja_log")"
+# A step with several outputs has one line per output, all with its command's hash.
+steps="$(awk -F'\t' '!/^#/ { seen[$5] = 1 } END { print length(seen) }' "$build_dir/.ninja_log")"
 awk -v wall="$wall" -v user="$user" -v sys="$sys" -v jobs="$jobs" -v steps="$steps" \
   -v before="$load_before" -v after="$load_after" 'BEGIN {
   printf "clean build at -j%s, %s steps (load average %s before, %s after)\n", jobs, steps, before, after
