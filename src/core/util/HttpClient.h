@@ -40,6 +40,9 @@ bool IsSecureOrLoopback(std::string_view url);
 struct HttpRequestOptions {
   // Limit on the whole exchange, headers and body; none waits as long as the transfer goes on.
   std::optional<std::chrono::milliseconds> Timeout;
+  // Limit on reaching the server (connection and TLS) until the request is sent; none leaves
+  // only the limit above.
+  std::optional<std::chrono::milliseconds> ConnectTimeout;
   // Only addresses that pass IsSecureOrLoopback, for the request and every redirect. Without it
   // redirects are followed unless they go from https to http.
   bool SecureOnly = false;
@@ -74,6 +77,7 @@ class HttpResponse {
   friend class HttpClient;
   HttpResponse(QObject* worker_context, std::shared_ptr<HttpExchange> exchange,
                std::optional<std::chrono::steady_clock::time_point> deadline,
+               std::optional<std::chrono::steady_clock::time_point> connect_deadline,
                std::stop_token cancellation);
   void WaitForHeaders();
   template <typename Predicate>
@@ -82,6 +86,7 @@ class HttpResponse {
   QObject* worker_context_;
   std::shared_ptr<HttpExchange> exchange_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
+  std::optional<std::chrono::steady_clock::time_point> connect_deadline_;
   std::stop_token cancellation_;
   int status_ = 0;
   std::string reason_;

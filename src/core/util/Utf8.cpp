@@ -125,6 +125,12 @@ bool IsBlank(std::string_view text) {
   return true;
 }
 
+size_t Utf16Length(std::string_view text) {
+  size_t units = 0;
+  for (size_t i = 0; i < text.size();) units += DecodeUtf8(text, i) > 0xFFFF ? 2 : 1;
+  return units;
+}
+
 std::string ToUpperInvariant(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -19,6 +19,10 @@ bool IsValidUtf8(std::string_view text);
 // The text with every invalid byte replaced by U+FFFD.
 std::string RepairedUtf8(std::string_view text);
 
+// The number of UTF-16 code units of the text: characters beyond U+FFFF count twice, as in a
+// QString.
+size_t Utf16Length(std::string_view text);
+
 // White space as the runtime's text functions see it (ASCII blanks and controls 9-13, the
 // Unicode space separators, line and paragraph separators, U+0085 and U+00A0).
 bool IsWhiteSpace(char32_t code_point);

@@ -128,5 +128,21 @@ TEST(HttpClientTest, WaitsEndAtTheTimeLimitOrWhenCancelled) {
   EXPECT_THROW(reading.get(), OperationCanceledError);
 }
 
+TEST(HttpClientTest, TheConnectLimitCoversReachingTheServerNotItsAnswer) {
+  using std::chrono::milliseconds;
+  LocalHttpServer server;
+  HttpClient client;
+  server.Answer("/slow", {.Body = "tarde", .Delay = milliseconds(600)});
+  EXPECT_EQ(client.Get(server.Url("/slow"), {.ConnectTimeout = milliseconds(100)})->ReadAll(),
+            "tarde");
+
+  // A peer that takes the connection but never completes the TLS handshake: the request is
+  // never sent.
+  const std::string tls_url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/x";
+  EXPECT_THROW(client.Get(tls_url, {.Timeout = std::chrono::minutes(5),
+                                    .ConnectTimeout = milliseconds(200)}),
+               HttpTimeoutError);
+}
+
 }  // namespace
 }  // namespace vc::core
