@@ -18,7 +18,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "core/chart/ChartRect.h"
 #include "core/chart/FootprintLayout.h"
 #include "core/chart/OverlayProjection.h"
 #include "core/drawings/Drawing.h"
@@ -27,6 +29,8 @@
 #include "core/marketdata/CandleList.h"
 #include "core/marketdata/ChartSnapshot.h"
 #include "core/settings/ChartStyle.h"
+#include "core/structure/HudRow.h"
+#include "core/trading/TradingLine.h"
 #include "render/ColumnPictureCache.h"
 #include "render/DashEffect.h"
 #include "render/FrameInputs.h"
@@ -139,6 +143,12 @@ class FootprintRenderer {
                          const core::FootprintLayout& layout);
   void DrawTradingLines(QPainter& painter, const core::FootprintLayout& layout,
                         const core::TradingOverlay* overlay);
+  // One leg chip of a trading line.
+  void DrawChip(QPainter& painter, const core::ChartRect& box, const core::TradingChip& chip);
+  // The close button of a trading line's label: a dark square with a cross, centred in the
+  // close box.
+  void DrawCloseButton(QPainter& painter, const core::ChartRect& close_box,
+                       const core::ChartRect& label);
   void DrawCrt(QPainter& painter, const core::ChartSnapshot& snapshot,
                const core::FootprintLayout& layout, const core::CrtSettings& settings);
   void DrawGamma(QPainter& painter, const core::ChartSnapshot& snapshot,
@@ -160,6 +170,9 @@ class FootprintRenderer {
                           const core::FootprintLayout& layout, const core::ChartSnapshot& snapshot);
   void DrawHud(QPainter& painter, const core::ChartSnapshot& snapshot,
                const core::FootprintLayout& layout, const core::CrosshairInfo* crosshair);
+  // The boxed trend rows of the HUD, the first baseline at `top`, the box ending at `right`.
+  void DrawHudRows(QPainter& painter, const std::vector<core::HudRow>& rows, double top,
+                   double right);
   void DrawCrtStatistics(QPainter& painter, const core::FootprintLayout& layout,
                          const core::CrtStatsHud& statistics);
 
@@ -214,8 +227,12 @@ class FootprintRenderer {
   // The measurement of the measuring tool, drawn before the drawings.
   void DrawMeasure(QPainter& painter, const core::MeasureView& view,
                    const core::OverlayProjection& projection, const core::FootprintLayout& layout);
-  // The 11-pixel text font of the drawings, the measurement and their labels.
+  // The 11-pixel text font of the drawings, the measurement, the crosshair and the HUD.
   const QFont& LabelFont() const { return fonts_[1]; }
+  // The 13-pixel font of the trading-line labels and chips.
+  const QFont& TradingFont() const { return fonts_[2]; }
+  // The 16-pixel font of the HUD's large cells.
+  const QFont& LargeFont() const { return fonts_[3]; }
 
   QFont regular_;
   QFont bold_;

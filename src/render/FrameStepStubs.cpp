@@ -30,17 +30,11 @@ void FootprintRenderer::DrawQuoteLines(QPainter&, const ChartSnapshot&, const Fo
 void FootprintRenderer::DrawLastPriceLine(QPainter&, const ChartSnapshot&, const FootprintLayout&) {
 }
 
-void FootprintRenderer::DrawTradingLines(QPainter&, const FootprintLayout&,
-                                         const core::TradingOverlay*) {}
-
 void FootprintRenderer::DrawCrt(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                 const core::CrtSettings&) {}
 
 void FootprintRenderer::DrawGamma(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                   const core::GammaOverlay*) {}
-
-void FootprintRenderer::DrawCrosshairLines(QPainter&, const core::CrosshairInfo&,
-                                           const FootprintLayout&) {}
 
 void FootprintRenderer::DrawBarTimer(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                      const core::BarTimerSettings&, bool) {}
@@ -55,12 +49,6 @@ void FootprintRenderer::DrawOscillatorPanels(QPainter&, const ChartSnapshot&,
                                              const FootprintLayout&) {}
 
 void FootprintRenderer::DrawSummaries(QPainter&, const core::CandleList&, const FootprintLayout&) {}
-
-void FootprintRenderer::DrawCrosshairLabel(QPainter&, const core::CrosshairInfo&,
-                                           const FootprintLayout&, const ChartSnapshot&) {}
-
-void FootprintRenderer::DrawHud(QPainter&, const ChartSnapshot&, const FootprintLayout&,
-                                const core::CrosshairInfo*) {}
 
 void FootprintRenderer::DrawCrtStatistics(QPainter&, const FootprintLayout&,
                                           const core::CrtStatsHud&) {}

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include "support/TsanSuppressions.h"
+
 // The entry of the test programs that draw without widgets: fonts need a GUI application; no
 // window is ever shown.
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "VelmorinCharts.App/Styles/Theme.h"
+#include "support/TsanSuppressions.h"
 
 // The entry of the widget test programs: widgets need an application, and the theme is applied so
 // dialogs and windows look as they do in use.

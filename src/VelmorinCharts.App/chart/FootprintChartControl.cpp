@@ -217,6 +217,7 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
         *pending_range_start_, pointer_ ? std::optional<double>(pointer_->x()) : std::nullopt};
   }
   inputs.Drawings = CurrentDrawingsOverlay(*snapshot);
+  inputs.TradingLines = TradingOverlayOf(snapshot);
   if (show_macro_events_ && macro_events_ && !macro_events_->empty()) {
     inputs.MacroEvents = macro_events_;
   }
@@ -323,13 +324,6 @@ void FootprintChartControl::SetSpaceHeld(bool held) {
     unsetCursor();
   }
   RequestRepaint(RepaintSpace);
-}
-
-void FootprintChartControl::SetTradingState(const std::optional<core::TradingSnapshot>& snapshot) {
-  position_quantity_ = snapshot ? snapshot->PositionQuantity : 0;
-  average_price_ = snapshot ? snapshot->AveragePrice : 0;
-  orders_ = snapshot && snapshot->Orders ? snapshot->Orders : core::EmptyOrderList();
-  RequestRepaint(RepaintTrading);
 }
 
 }  // namespace vc::app

@@ -14,13 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "VelmorinCharts.App/chart/ChartTradingState.h"
 #include "VelmorinCharts.App/chart/CrosshairPoint.h"
 #include "VelmorinCharts.App/chart/FootprintDrawOperation.h"
 #include "VelmorinCharts.App/chart/FrameCache.h"
 #include "VelmorinCharts.App/chart/MeasureDrag.h"
 #include "VelmorinCharts.App/chart/PublicationGate.h"
+#include "VelmorinCharts.App/chart/TradingLineDrag.h"
 #include "core/chart/ChartView.h"
 #include "core/chart/FootprintLayout.h"
+#include "core/chart/TradingLineHits.h"
+#include "core/chart/TradingOverlay.h"
 #include "core/drawings/Drawing.h"
 #include "core/drawings/DrawingKind.h"
 #include "core/drawings/DrawingPoint.h"
@@ -184,11 +188,44 @@ class FootprintChartControl : public QWidget {
   void SetProfileRanges(std::vector<core::ProfileRange> ranges);
   void ChangeProfileRanges(std::vector<core::ProfileRange> ranges);
 
-  // The trading session's latest state, none when there is no session.
+  // The trading session's latest state, none when there is no session; the provisional prices
+  // it confirms are dropped. Repaints.
   void SetTradingState(const std::optional<core::TradingSnapshot>& snapshot);
-  int32_t PositionQuantity() const { return position_quantity_; }
-  double AveragePrice() const { return average_price_; }
-  const core::OrderList& Orders() const { return orders_; }
+  int32_t PositionQuantity() const { return trading_.PositionQuantity; }
+  double AveragePrice() const { return trading_.AveragePrice; }
+  const core::OrderList& Orders() const { return trading_.Orders; }
+  // The trading panel's bracket plans and the break-even watch armed for the position; the
+  // owner then calls ClearConfirmedProvisionalPrices and repaints.
+  void SetPlans(core::BracketPlans::PlanMap plans) { trading_.Plans = std::move(plans); }
+  const core::BracketPlans::PlanMap& Plans() const { return trading_.Plans; }
+  void SetBreakEvenWatch(std::optional<core::BreakEvenWatch> watch) {
+    trading_.BreakEvenWatch = watch;
+  }
+  const std::optional<core::BreakEvenWatch>& BreakEvenWatch() const {
+    return trading_.BreakEvenWatch;
+  }
+
+  // Trading lines (FootprintChartControlTrading.cpp). Prices dropped by a drag show until the
+  // broker confirms them; the owner clears them all when an order sent from the chart was
+  // rejected (not during a drag). Both repaint.
+  const core::ProvisionalPrices& ProvisionalPrices() const { return line_drag_.Provisional(); }
+  void ClearProvisionalPrices();
+  void ClearConfirmedProvisionalPrices();
+  // The lines of this frame; empty without a snapshot or with nothing to show.
+  std::vector<core::TradingLine> CurrentTradingLines() const;
+  // The lines handed to the renderer; null without a line.
+  std::shared_ptr<const core::TradingOverlay> CurrentTradingOverlay() const;
+  // The chip or line under a point of the price area; none without a layout.
+  std::optional<core::TradingChip> TradingChipAt(QPointF point) const;
+  std::optional<core::TradingLineHit> TradingLineAt(QPointF point) const;
+  // A press on a chip or a line: a close box raises its request, a chip or a draggable line
+  // starts a line drag. False when no chip or line is under the point.
+  bool PressTradingLine(QPointF point);
+  bool LineDragActive() const { return line_drag_.Active(); }
+  // The dragged line follows the price of the chart point; repaints.
+  void DragTradingLine(const core::DrawingPoint& point);
+  // Drops the dragged line: raises the move it asks for, if any; repaints.
+  void ReleaseTradingLine();
 
   // The crosshair of a linked chart of the same window; applied at most once per 50 ms.
   void SetSyncedCrosshair(std::optional<CrosshairPoint> crosshair);
@@ -244,6 +281,11 @@ class FootprintChartControl : public QWidget {
   // The frame to draw now; none when there is nothing to draw (no engine or no candles to show).
   std::shared_ptr<const FootprintDrawOperation> PrepareFrame(bool& fill_background);
   std::optional<core::DrawingsOverlay> CurrentDrawingsOverlay(const core::ChartSnapshot& snapshot);
+  std::vector<core::TradingLine> TradingLinesOf(const core::ChartSnapshotPtr& snapshot) const;
+  std::shared_ptr<const core::TradingOverlay> TradingOverlayOf(
+      const core::ChartSnapshotPtr& snapshot) const;
+  // The grid of the trading lines' prices: the tick of the instrument orders go to.
+  static double TradingTickSize(const core::ChartSnapshotPtr& snapshot);
   void PublishCrosshair();
   void ApplySyncedCrosshair();
 
@@ -277,9 +319,8 @@ class FootprintChartControl : public QWidget {
   std::optional<double> pending_range_start_;
   bool space_held_ = false;
 
-  int32_t position_quantity_ = 0;
-  double average_price_ = 0;
-  core::OrderList orders_ = core::EmptyOrderList();
+  ChartTradingState trading_;
+  TradingLineDrag line_drag_;
 
   std::optional<CrosshairPoint> synced_crosshair_;
   std::optional<CrosshairPoint> pending_synced_crosshair_;

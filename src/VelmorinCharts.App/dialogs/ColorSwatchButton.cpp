@@ -1,11 +1,10 @@
 #include "VelmorinCharts.App/dialogs/ColorSwatchButton.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QVBoxLayout>
-#include <algorithm>
+
+#include "VelmorinCharts.App/dialogs/Flyout.h"
 
 namespace vc::app {
 
@@ -35,9 +34,7 @@ void ColorSwatchButton::Show(const std::optional<QBrush>& brush) {
 
 QFrame* ColorSwatchButton::Flyout() {
   if (flyout_ != nullptr) return flyout_;
-  flyout_ = new QFrame(this, Qt::Popup);
-  flyout_->setObjectName(QStringLiteral("ColorFlyout"));
-  flyout_->setFrameShape(QFrame::StyledPanel);
+  flyout_ = NewFlyout(this, QStringLiteral("ColorFlyout"));
   picker_ = new ColorView(show_alpha_, flyout_);
   suppress_ = true;
   picker_->SetColor(picker_colour_);
@@ -57,22 +54,7 @@ ColorView* ColorSwatchButton::Picker() {
   return picker_;
 }
 
-void ColorSwatchButton::OpenFlyout() {
-  QFrame* flyout = Flyout();
-  flyout->adjustSize();
-  QPoint position = mapToGlobal(QPoint(0, height()));
-  // Keep the pop-up on the screen the button is on.
-  if (const QScreen* screen = this->screen()) {
-    const QRect area = screen->availableGeometry();
-    position.setX(std::clamp(position.x(), area.left(),
-                             std::max(area.left(), area.right() + 1 - flyout->width())));
-    if (position.y() + flyout->height() > area.bottom() + 1) {
-      position.setY(std::max(area.top(), mapToGlobal(QPoint(0, 0)).y() - flyout->height()));
-    }
-  }
-  flyout->move(position);
-  flyout->show();
-}
+void ColorSwatchButton::OpenFlyout() { ShowFlyoutBelow(Flyout(), this); }
 
 void ColorSwatchButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);

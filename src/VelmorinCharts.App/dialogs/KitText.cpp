@@ -1,7 +1,9 @@
 #include "VelmorinCharts.App/dialogs/KitText.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <algorithm>
+#include <cmath>
 
 namespace vc::app {
 
@@ -37,8 +39,10 @@ QLabel* KitLabel(const QString& text, double pixel_size, const QColor& colour, i
 
 QSize CappedLabel::sizeHint() const {
   const QMargins margins = contentsMargins();
+  // The exact advance rounded up: a width rounded down can wrap the last word of the line.
   const int one_line =
-      fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 2 * margin();
+      static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) +
+      margins.left() + margins.right() + 2 * margin();
   const int width = std::min(maximumWidth(), std::max(one_line, minimumWidth()));
   return {width, heightForWidth(width)};
 }

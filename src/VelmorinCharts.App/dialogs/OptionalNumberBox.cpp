@@ -36,7 +36,10 @@ void OptionalNumberBox::SetShownDecimals(int decimals) {
 }
 
 QString OptionalNumberBox::textFromValue(double value) const {
-  return locale().toString(value, 'f', shown_decimals_);
+  QString text = locale().toString(value, 'f', shown_decimals_);
+  // As the spin box's own text: thousands are grouped only when asked for.
+  if (!isGroupSeparatorShown()) text.remove(locale().groupSeparator());
+  return text;
 }
 
 void OptionalNumberBox::stepBy(int steps) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "VelmorinCharts.App/window/ChartStack.h"
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
 #include "core/util/AppLog.h"
 #include "core/util/Rounding.h"
@@ -34,6 +35,12 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   chart_ = NewChartControl(this);
   notice_ = new NoticeLine(this);
   drawing_tools_ = new DrawingToolbar(this);
+  shield_ = new LoadingShield(this);
+  settings_button_ = new PanelSettingsButton(this);
+  // Only the main chart's button offers the lower-timeframe window. The button is placed in the
+  // chip bar, which shows it.
+  settings_button_->LowerTimeframeSection()->show();
+  settings_button_->hide();
   TakeServices(inputs);
   indicators_path_ = std::move(inputs.IndicatorsPath);
   instrument_ = core::Instruments::Get(inputs.Symbol);
@@ -42,12 +49,14 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   BuildSidePanes(saved_side_timeframes);
   ApplyNumberPreferences();
   tick_store_ = std::move(inputs.TickStore);
+  BuildLowerWindow();
   BuildChartGroup(saved_side_timeframes);
   SetFootprintMode(layout_ ? layout_->FootprintMode : true);
   SetChartStyle(layout_ ? layout_->Style : core::ChartStyle::Candles);
   ApplyCandlePreferences();
   simulated_feed_ = std::make_unique<SimulatedFeedDriver>(*group_, instrument_, simulated_seed_);
   chart_->Attach(main_engine_);
+  WireShield();
   // The icon the application settled on at start: one that could not be read left the platform's
   // default there, and the window keeps that too.
   setWindowIcon(QApplication::windowIcon());
@@ -110,6 +119,24 @@ void ChartWindow::BuildSidePanes(const std::vector<const core::Timeframe*>& save
   }
 }
 
+void ChartWindow::BuildLowerWindow() {
+  const core::Timeframe* lower = core::LowerTimeframe::For(*timeframe_);
+  lower_window_ = new LowerTimeframeWindow(instrument_, lower ? *lower : *timeframe_,
+                                           preferences_.RepaintIntervalMs, this);
+  lower_window_->SetSize(preferences_.LowerTimeframeWidth, preferences_.LowerTimeframeHeight);
+}
+
+void ChartWindow::WireShield() {
+  // Runs on the engine thread; the shield posts its hide to the UI thread itself.
+  connect(
+      main_engine_.get(), &core::ChartEngine::Published, main_engine_.get(),
+      [published = shield_->PublicationHandler()](const core::ChartSnapshotPtr& snapshot) {
+        published(snapshot->Candles.Count(), snapshot->HistoryLoads);
+      },
+      Qt::DirectConnection);
+  connect(shield_, &LoadingShield::Hidden, chart_, [this] { chart_->setFocus(); });
+}
+
 void ChartWindow::BuildChartGroup(const std::vector<const core::Timeframe*>& saved) {
   std::vector<core::ChartGroup::EnginePtr> sides;
   for (SidePanePlaceholder* pane : panes_) sides.push_back(pane->Engine());
@@ -165,12 +192,14 @@ void ChartWindow::SavePreferences(const core::Preferences& preferences) {
   for (SidePanePlaceholder* pane : panes_) {
     pane->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
   }
+  lower_window_->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
   ApplyCandlePreferences();
 }
 
 void ChartWindow::ApplyNumberPreferences() {
   chart_->SetShowContractNumbers(preferences_.ShowContractNumbers);
   chart_->SetNumbersMinZoom(preferences_.NumbersMinZoom);
+  settings_button_->Show(preferences_.NumbersMinZoom);
   for (size_t i = 0; i < panes_.size(); ++i) {
     ChartControl* chart = panes_[i]->Chart();
     chart->SetShowContractNumbers(preferences_.ShowContractNumbers);
@@ -257,7 +286,12 @@ QWidget* ChartWindow::BuildChartArea() {
   auto* grid = new QGridLayout(area);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(2);
-  grid->addWidget(chart_, 0, 0, 2, 1);
+  auto* stack = new ChartStack;
+  stack->AddCovering(chart_);
+  stack->AddInCorner(lower_window_, LowerTimeframeWindow::RightMargin,
+                     LowerTimeframeWindow::BottomMargin);
+  stack->AddCovering(shield_);
+  grid->addWidget(stack, 0, 0, 2, 1);
   for (size_t i = 0; i < panes_.size(); ++i) grid->addWidget(panes_[i], static_cast<int>(i), 1);
   grid->setColumnStretch(0, 2);
   grid->setColumnStretch(1, 1);

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "VelmorinCharts.App/chart/DrawingToolbar.h"
+#include "VelmorinCharts.App/chart/LoadingShield.h"
+#include "VelmorinCharts.App/chart/LowerTimeframeWindow.h"
+#include "VelmorinCharts.App/chart/PanelSettingsButton.h"
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
@@ -53,6 +56,12 @@ class ChartWindow : public QWidget {
   ChartControl* Chart() const { return chart_; }
   // The main chart's drawing toolbar, left of the chart area.
   DrawingToolbar* DrawingTools() const { return drawing_tools_; }
+  // The veil over the main chart while it waits for its data.
+  LoadingShield* Shield() const { return shield_; }
+  // The lower-timeframe window over the main chart's bottom-right corner, hidden at first.
+  LowerTimeframeWindow* LowerWindow() const { return lower_window_; }
+  // The main chart's settings button, with the lower-timeframe section.
+  PanelSettingsButton* SettingsButton() const { return settings_button_; }
   core::AlertLog& Alerts() const { return *alerts_; }
   core::HotkeyStore& Hotkeys() const { return *hotkeys_; }
   const std::shared_ptr<storage::TickStore>& TickStore() const { return tick_store_; }
@@ -109,7 +118,9 @@ class ChartWindow : public QWidget {
   void BuildMainEngine();
   std::vector<const core::Timeframe*> SavedSideTimeframes() const;
   void BuildSidePanes(const std::vector<const core::Timeframe*>& saved);
+  void BuildLowerWindow();
   void BuildChartGroup(const std::vector<const core::Timeframe*>& saved);
+  void WireShield();
   // The contract numbers and the zoom they show from, on every chart of the window.
   void ApplyNumberPreferences();
   void ApplyCandlePreferences();
@@ -152,6 +163,9 @@ class ChartWindow : public QWidget {
   ChartControl* chart_ = nullptr;
   NoticeLine* notice_ = nullptr;
   DrawingToolbar* drawing_tools_ = nullptr;
+  LoadingShield* shield_ = nullptr;
+  PanelSettingsButton* settings_button_ = nullptr;
+  LowerTimeframeWindow* lower_window_ = nullptr;
   std::shared_ptr<core::ChartEngine> main_engine_;
   std::vector<SidePanePlaceholder*> panes_;
   // Declared after the engines it posts to and before the feed that posts into it, so the feed

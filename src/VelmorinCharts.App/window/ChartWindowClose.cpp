@@ -58,7 +58,7 @@ void ChartWindow::FinishExit(ExitChoice choice, const std::vector<QPointer<Chart
 }
 
 // Feed first, so nothing is posted to an engine that has stopped; then the engines, main chart
-// first and the side panes in order.
+// first, the side panes in order and the lower-timeframe window last.
 void ChartWindow::TearDown() {
   if (torn_down_) return;
   torn_down_ = true;
@@ -66,6 +66,7 @@ void ChartWindow::TearDown() {
   simulated_feed_->Stop();
   main_engine_->Dispose();
   for (SidePanePlaceholder* pane : panes_) pane->Engine()->Dispose();
+  lower_window_->Engine()->Dispose();
 }
 
 }  // namespace vc::app

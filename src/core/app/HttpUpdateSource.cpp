@@ -107,11 +107,7 @@ void HttpUpdateSource::Download(const std::string& url, const std::string& targe
                                 std::stop_token cancellation) const {
   const std::unique_ptr<HttpResponse> response =
       client_->Get(url, {.SecureOnly = true}, cancellation);
-  if (!response->IsSuccess()) {
-    std::string status = "el servidor respondió " + std::to_string(response->Status());
-    if (!response->ReasonPhrase().empty()) status += " (" + response->ReasonPhrase() + ")";
-    throw HttpRequestError(status);
-  }
+  response->EnsureSuccess();
   const int64_t total = response->ContentLength().value_or(0);
   OutputFile file(target);
   std::string block(BlockBytes, '\0');

@@ -47,6 +47,30 @@ std::string ChartHud::Describe(const FrozenCandle& candle, int decimals) {
   return text;
 }
 
+std::optional<int32_t> ChartHud::DescribedCandle(const CandleList& candles,
+                                                 const CrosshairInfo* crosshair) {
+  if (candles.empty()) return std::nullopt;
+  if (crosshair && crosshair->CandleIndex && *crosshair->CandleIndex >= 0 &&
+      *crosshair->CandleIndex < candles.Count()) {
+    return crosshair->CandleIndex;
+  }
+  return candles.Count() - 1;
+}
+
+std::string ChartHud::Header(const ChartSnapshot& snapshot, int32_t index) {
+  std::string text;
+  int decimals = 2;
+  if (snapshot.Instrument) {
+    text = snapshot.Instrument->Symbol;
+    decimals = snapshot.Instrument->PriceDecimals();
+  }
+  if (snapshot.Timeframe) {
+    text += ' ';
+    text += snapshot.Timeframe->Label;
+  }
+  return text + "   " + Describe(snapshot.Candles[index], decimals);
+}
+
 std::string ChartHud::FormatSigned(double value) {
   return NumberFormat::Custom(value, "+0.##;-0.##;+0");
 }

@@ -1,9 +1,12 @@
 #include "core/chart/Crosshair.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <cmath>
 
 #include "core/chart/OverlayProjection.h"
 #include "core/marketdata/PriceMath.h"
+#include "core/marketdata/Timeframe.h"
 #include "core/util/Rounding.h"
 
 namespace vc::core {
@@ -56,6 +59,13 @@ std::optional<CrosshairInfo> Crosshair::FromTimeAndPrice(const CandleList& candl
   }
   info.Price = PriceMath::TicksToPrice(info.PriceTicks, layout.TickSize);
   return info;
+}
+
+std::string Crosshair::TimeText(double time, int bar_seconds) {
+  const QDateTime local = QDateTime::fromMSecsSinceEpoch(SaturatingToInt64(time * 1000));
+  const QString format = bar_seconds < Timeframe::SecondsPerDay ? QStringLiteral("HH:mm")
+                                                                : QStringLiteral("dd/MM/yyyy");
+  return QLocale::c().toString(local, format).toStdString();
 }
 
 }  // namespace vc::core

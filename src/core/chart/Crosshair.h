@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "core/chart/CrosshairInfo.h"
 #include "core/chart/FootprintLayout.h"
@@ -20,6 +21,10 @@ class Crosshair {
   // or after the last candle. Absent with no candles or no column pitch.
   static std::optional<double> TimeAt(const CandleList& candles, double bar_seconds,
                                       const FootprintLayout& layout, double x);
+
+  // The time-axis text of a crosshair time: local "HH:mm" for bars shorter than a day, else
+  // "dd/MM/yyyy".
+  static std::string TimeText(double time, int bar_seconds);
 
   // The crosshair of a time and price mirrored from a linked chart: at the centre of the time's
   // candle body and of the price's row (the price rounded to the tick, halves to even). Absent

@@ -18,6 +18,8 @@ struct MacroEvent {
   bool operator==(const MacroEvent& other) const = default;
 };
 
+std::string ToString(const MacroEvent& event);
+
 // A list of events shared by the frames that show it; never changed once made.
 using MacroEventList = std::shared_ptr<const std::vector<MacroEvent>>;
 

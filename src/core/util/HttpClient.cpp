@@ -79,6 +79,7 @@ struct HttpExchange {
   std::mutex mutex;
   std::condition_variable_any changed;
   bool headers_ready = false;
+  bool request_sent = false;
   bool reply_finished = false;
   bool ended = false;  // finished and every byte handed to the reader
   std::optional<std::string> failure;
@@ -132,6 +133,14 @@ struct HttpExchange {
       }
     }
     lock.unlock();
+    changed.notify_all();
+  }
+
+  void OnRequestSent() {
+    {
+      std::lock_guard lock(mutex);
+      request_sent = true;
+    }
     changed.notify_all();
   }
 
@@ -204,9 +213,12 @@ std::unique_ptr<HttpResponse> HttpClient::Get(const std::string& url,
   const bool secure_only = options.SecureOnly;
   QMetaObject::invokeMethod(
       context_,
-      [this, exchange, address, secure_only] {
+      [this, exchange, address, secure_only, headers = options.Headers] {
         if (!manager_) manager_ = new QNetworkAccessManager(context_);
         QNetworkRequest request(address);
+        for (const auto& [name, value] : headers) {
+          request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+        }
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              secure_only ? QNetworkRequest::UserVerifiedRedirectPolicy
                                          : QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -226,6 +238,8 @@ std::unique_ptr<HttpResponse> HttpClient::Get(const std::string& url,
               state->Refuse("redirección no permitida a " +
                             target.toDisplayString(QUrl::RemoveUserInfo).toStdString());
             });
+        QObject::connect(reply, &QNetworkReply::requestSent, reply,
+                         [state] { state->OnRequestSent(); });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
                          [state] { state->OnMetaData(); });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [state] { state->Pump(); });
@@ -234,19 +248,24 @@ std::unique_ptr<HttpResponse> HttpClient::Get(const std::string& url,
       Qt::QueuedConnection);
 
   std::optional<std::chrono::steady_clock::time_point> deadline;
-  if (options.Timeout) deadline = std::chrono::steady_clock::now() + *options.Timeout;
-  std::unique_ptr<HttpResponse> response(
-      new HttpResponse(context_, std::move(exchange), deadline, std::move(cancellation)));
+  std::optional<std::chrono::steady_clock::time_point> connect_deadline;
+  const auto start = std::chrono::steady_clock::now();
+  if (options.Timeout) deadline = start + *options.Timeout;
+  if (options.ConnectTimeout) connect_deadline = start + *options.ConnectTimeout;
+  std::unique_ptr<HttpResponse> response(new HttpResponse(
+      context_, std::move(exchange), deadline, connect_deadline, std::move(cancellation)));
   response->WaitForHeaders();
   return response;
 }
 
 HttpResponse::HttpResponse(QObject* worker_context, std::shared_ptr<HttpExchange> exchange,
                            std::optional<std::chrono::steady_clock::time_point> deadline,
+                           std::optional<std::chrono::steady_clock::time_point> connect_deadline,
                            std::stop_token cancellation)
     : worker_context_(worker_context),
       exchange_(std::move(exchange)),
       deadline_(deadline),
+      connect_deadline_(connect_deadline),
       cancellation_(std::move(cancellation)) {}
 
 HttpResponse::~HttpResponse() {
@@ -267,6 +286,16 @@ void HttpResponse::Wait(std::unique_lock<std::mutex>& lock, Predicate ready) {
 void HttpResponse::WaitForHeaders() {
   HttpExchange& exchange = *exchange_;
   std::unique_lock lock(exchange.mutex);
+  if (connect_deadline_) {
+    const auto limit = deadline_ ? std::min(*deadline_, *connect_deadline_) : *connect_deadline_;
+    const bool reached = exchange.changed.wait_until(lock, cancellation_, limit, [&] {
+      return exchange.request_sent || exchange.headers_ready;
+    });
+    if (!reached) {
+      if (cancellation_.stop_requested()) throw OperationCanceledError();
+      throw HttpTimeoutError();
+    }
+  }
   Wait(lock, [&] { return exchange.headers_ready; });
   // A request that ended in failure before it returned, however far it got, is a failed
   // request (a refused connection, a refused redirect, a cut answer).
@@ -308,15 +337,28 @@ size_t HttpResponse::Read(char* buffer, size_t capacity) {
   return copied;
 }
 
-std::string HttpResponse::ReadAll() {
+void HttpResponse::EnsureSuccess() const {
+  if (IsSuccess()) return;
+  std::string status = "el servidor respondió " + std::to_string(status_);
+  if (!reason_.empty()) status += " (" + reason_ + ")";
+  throw HttpRequestError(status);
+}
+
+std::string HttpResponse::ReadAll(size_t max_bytes) {
   std::string body;
   std::string buffer(static_cast<size_t>(kChunkBytes), '\0');
-  while (const size_t count = Read(buffer.data(), buffer.size())) body.append(buffer, 0, count);
+  while (const size_t count = Read(buffer.data(), buffer.size())) {
+    if (count > max_bytes - body.size()) {
+      throw HttpRequestError("la respuesta supera el tamaño máximo de " +
+                             std::to_string(max_bytes) + " bytes");
+    }
+    body.append(buffer, 0, count);
+  }
   return body;
 }
 
-std::string HttpResponse::ReadText() {
-  std::string body = ReadAll();
+std::string HttpResponse::ReadText(size_t max_bytes) {
+  std::string body = ReadAll(max_bytes);
   // The charset parameter of "text/plain; charset=ISO-8859-1".
   const QString type = QString::fromStdString(content_type_);
   QString charset;

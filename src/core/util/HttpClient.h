@@ -9,6 +9,8 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class QNetworkAccessManager;
 class QObject;
@@ -40,9 +42,14 @@ bool IsSecureOrLoopback(std::string_view url);
 struct HttpRequestOptions {
   // Limit on the whole exchange, headers and body; none waits as long as the transfer goes on.
   std::optional<std::chrono::milliseconds> Timeout;
+  // Limit on reaching the server (connection and TLS) until the request is sent; none leaves
+  // only the limit above.
+  std::optional<std::chrono::milliseconds> ConnectTimeout;
   // Only addresses that pass IsSecureOrLoopback, for the request and every redirect. Without it
   // redirects are followed unless they go from https to http.
   bool SecureOnly = false;
+  // Sent with the request (a name given here replaces Qt's own header of that name).
+  std::vector<std::pair<std::string, std::string>> Headers;
 };
 
 struct HttpExchange;
@@ -61,19 +68,24 @@ class HttpResponse {
   // None when the answer states no length (chunked or ended by closing the connection).
   std::optional<int64_t> ContentLength() const { return content_length_; }
   const std::string& ContentType() const { return content_type_; }
+  // Throws HttpRequestError naming the status ("el servidor respondió 404 (Not Found)") unless
+  // it is a success.
+  void EnsureSuccess() const;
 
   // Up to `capacity` bytes of the body, waiting until some arrive; 0 once it has ended. Throws
   // HttpRequestError when the transfer broke, HttpTimeoutError past the request's limit and
   // OperationCanceledError when the request's cancellation fires.
   size_t Read(char* buffer, size_t capacity);
-  std::string ReadAll();
+  // The whole body; past `max_bytes` the transfer stops with HttpRequestError.
+  std::string ReadAll(size_t max_bytes = SIZE_MAX);
   // The whole body as UTF-8: decoded from the character set the answer names, UTF-8 otherwise.
-  std::string ReadText();
+  std::string ReadText(size_t max_bytes = SIZE_MAX);
 
  private:
   friend class HttpClient;
   HttpResponse(QObject* worker_context, std::shared_ptr<HttpExchange> exchange,
                std::optional<std::chrono::steady_clock::time_point> deadline,
+               std::optional<std::chrono::steady_clock::time_point> connect_deadline,
                std::stop_token cancellation);
   void WaitForHeaders();
   template <typename Predicate>
@@ -82,6 +94,7 @@ class HttpResponse {
   QObject* worker_context_;
   std::shared_ptr<HttpExchange> exchange_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
+  std::optional<std::chrono::steady_clock::time_point> connect_deadline_;
   std::stop_token cancellation_;
   int status_ = 0;
   std::string reason_;

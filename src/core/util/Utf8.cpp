@@ -125,11 +125,25 @@ bool IsBlank(std::string_view text) {
   return true;
 }
 
+size_t Utf16Length(std::string_view text) {
+  size_t units = 0;
+  for (size_t i = 0; i < text.size();) units += DecodeUtf8(text, i) > 0xFFFF ? 2 : 1;
+  return units;
+}
+
 std::string ToUpperInvariant(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) AppendUtf8(out, QChar::toUpper(DecodeUtf8(text, i)));
+  return out;
+}
+
+std::string ToLowerInvariant(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) AppendUtf8(out, QChar::toLower(DecodeUtf8(text, i)));
   return out;
 }
 

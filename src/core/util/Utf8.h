@@ -19,6 +19,10 @@ bool IsValidUtf8(std::string_view text);
 // The text with every invalid byte replaced by U+FFFD.
 std::string RepairedUtf8(std::string_view text);
 
+// The number of UTF-16 code units of the text: characters beyond U+FFFF count twice, as in a
+// QString.
+size_t Utf16Length(std::string_view text);
+
 // White space as the runtime's text functions see it (ASCII blanks and controls 9-13, the
 // Unicode space separators, line and paragraph separators, U+0085 and U+00A0).
 bool IsWhiteSpace(char32_t code_point);
@@ -29,6 +33,9 @@ std::string TrimWhiteSpace(std::string_view text);
 // The text in capitals by the invariant (locale-free) rules, one code point for one; invalid
 // bytes become U+FFFD.
 std::string ToUpperInvariant(std::string_view text);
+
+// The text in small letters by the same invariant rules.
+std::string ToLowerInvariant(std::string_view text);
 
 // The text without white space at its end.
 std::string TrimEndWhiteSpace(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "support/TsanSuppressions.h"
+
 // The chart widgets need an application with a GUI.
 int main(int argc, char** argv) {
   // Test discovery runs this program without the test environment: stay off any display.

@@ -92,6 +92,19 @@ TEST(DialogKitTest, ColumnsFillRowByRow) {
   EXPECT_EQ(grid->verticalSpacing(), 12);
 }
 
+TEST(DialogKitTest, AShortSubtitleStaysOnOneLine) {
+  // Subtitles of the program's dialogs, shorter than the hero's cap.
+  for (const QString& text :
+       {u"Pulsa el campo y teclea la combinación que quieras"_s,
+        u"Operativa, gráfico, avisos, actualizaciones y sonidos"_s,
+        u"Cuántos días de velas se cargan en este gráfico, de 1 a 3650."_s}) {
+    QWidget* hero = DialogKit::Hero(u"M3,8 H13"_s, u"Título"_s, text, DialogKit::AccentBlue);
+    auto* subtitle = hero->findChild<QLabel*>(u"HeroSubtitle"_s);
+    EXPECT_EQ(subtitle->sizeHint().height(), subtitle->heightForWidth(470)) << text.toStdString();
+    delete hero;
+  }
+}
+
 TEST(DialogKitTest, HeroWithoutSubtitleCentresTheTitleBesideTheTile) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);

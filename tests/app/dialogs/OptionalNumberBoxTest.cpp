@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "VelmorinCharts.App/dialogs/OptionalNumberBox.h"
+#include "support/LocaleGuard.h"
 
 namespace vc::app {
 namespace {
@@ -92,6 +93,19 @@ TEST_F(OptionalNumberBoxTest, SettingIsSilentAndShowingDoesNotRound) {
   QCoreApplication::processEvents();
   EXPECT_EQ(box_->Value(), 1.75);
   EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(OptionalNumberBoxTest, ThousandsAreGroupedOnlyWhenAsked) {
+  const test::LocaleGuard english(QLocale(QLocale::English, QLocale::UnitedStates));
+  OptionalNumberBox box;
+  box.setRange(0, 60000);
+  box.SetShownDecimals(0);
+  box.setSuffix(u" ms"_s);
+  box.SetValue(12500);
+  EXPECT_EQ(box.text(), u"12500 ms"_s);
+  box.setGroupSeparatorShown(true);
+  box.SetValue(12500);
+  EXPECT_EQ(box.text(), u"12,500 ms"_s);
 }
 
 }  // namespace

@@ -15,12 +15,13 @@ namespace vc::app {
 class RecordingInput : public core::IChartInput {
  public:
   struct Event {
-    enum Kind { Ticks, Quote, Reset } What;
+    enum Kind { Ticks, Quote, Reset, History, Recorded } What;
     std::vector<core::Tick> Trades;  // Ticks
     double Bid = 0;                  // Quote
     double Ask = 0;
     std::string Symbol;                          // Reset
     const core::Timeframe* Timeframe = nullptr;  // Reset
+    std::vector<core::FootprintCandle> Candles;  // History, Recorded
   };
 
   // Called inside PostTicks for every batch of at most six trades (a burst), on the feed's thread.
@@ -32,8 +33,12 @@ class RecordingInput : public core::IChartInput {
     if (ticks->size() <= 6 && OnBurst) OnBurst();
   }
   void PostQuote(double bid, double ask) override { Add({Event::Quote, {}, bid, ask}); }
-  void PostHistory(std::vector<core::FootprintCandle>) override {}
-  void PostRecordedCandles(std::vector<core::FootprintCandle>) override {}
+  void PostHistory(std::vector<core::FootprintCandle> candles) override {
+    Add({.What = Event::History, .Candles = std::move(candles)});
+  }
+  void PostRecordedCandles(std::vector<core::FootprintCandle> candles) override {
+    Add({.What = Event::Recorded, .Candles = std::move(candles)});
+  }
   void PostMissingCandles(std::vector<core::FootprintCandle>) override {}
   void Reset(core::InstrumentPtr instrument, const core::Timeframe& timeframe) override {
     Add({Event::Reset, {}, 0, 0, instrument->Symbol, &timeframe});

@@ -7,6 +7,7 @@
 #include "VelmorinCharts.App/Styles/Theme.h"
 #include "app/GuardedApplication.h"
 #include "core/util/AppLog.h"
+#include "support/TsanSuppressions.h"
 
 int main(int argc, char** argv) {
   // Test discovery runs this program without the test environment: stay off any display.

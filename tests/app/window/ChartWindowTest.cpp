@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "VelmorinCharts.App/dialogs/OptionalNumberBox.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/settings/PreferencesStore.h"
@@ -197,6 +198,48 @@ TEST_F(ChartWindowTest, ALayoutComesBackUnchangedFromCapture) {
   EXPECT_EQ(window->CaptureLayout(), layout);
 }
 
+TEST_F(ChartWindowTest, TheMainChartHasItsShieldLowerTimeframeWindowAndSettingsButton) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.filePath(QStringLiteral("preferences.json")).toStdString();
+  core::Preferences preferences;
+  preferences.NumbersMinZoom = 0.8;
+  preferences.LowerTimeframeWidth = 400;
+  preferences.LowerTimeframeHeight = 250;
+  core::PreferencesStore(path).Save(preferences);
+  ChartWindowInputs inputs = Inputs();
+  inputs.PreferencesStore.emplace(path);
+  ChartWindow* window = Open(std::move(inputs));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+  // The settings button offers the lower-timeframe window and shows the stored zoom.
+  EXPECT_FALSE(window->SettingsButton()->LowerTimeframeSection()->isHidden());
+  EXPECT_EQ(window->SettingsButton()->ZoomBox()->Value(), 0.8);
+
+  // The lower-timeframe window: hidden, M1 for an M5 chart, at the preferred size, and kept at
+  // its distance from the chart's bottom-right corner once shown.
+  LowerTimeframeWindow* lower = window->LowerWindow();
+  EXPECT_TRUE(lower->isHidden());
+  EXPECT_EQ(lower->Engine()->Latest()->Timeframe, &core::Timeframes::M1);
+  EXPECT_EQ(lower->size(), QSize(400, 250));
+  lower->show();
+  const QRect chart = window->Chart()->geometry();
+  EXPECT_EQ(lower->geometry().bottomRight() + QPoint(1 + 84, 1 + 146),
+            chart.bottomRight() + QPoint(1, 1));
+
+  // The shield lies over the whole chart, hidden until a load covers it, and lifts when the
+  // main engine publishes candles; the chart then has the keyboard.
+  LoadingShield* shield = window->Shield();
+  EXPECT_TRUE(shield->isHidden());
+  EXPECT_EQ(shield->geometry(), chart);
+  shield->Cover(QStringLiteral("Generando datos simulados\u2026"), QStringLiteral("ES"),
+                std::nullopt);
+  EXPECT_FALSE(shield->isHidden());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shield->isHidden(); }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->Chart()->hasFocus(); }, kWaitMs));
+}
+
 TEST_F(ChartWindowTest, ThePreferencesAndTheLayoutReachEveryChart) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -339,11 +382,13 @@ TEST_F(ChartWindowTest, ClosingStopsTheTimerTheFeedAndTheEngines) {
   ASSERT_TRUE(Publishes(*window->MainEngine()));
   const std::shared_ptr<core::ChartEngine> main = window->MainEngine();
   const std::shared_ptr<core::ChartEngine> side = window->Panes()[1]->Engine();
+  const std::shared_ptr<core::ChartEngine> lower = window->LowerWindow()->Engine();
   EXPECT_TRUE(window->close());
   EXPECT_TRUE(closed);
   EXPECT_FALSE(window->WindowTimer().isActive());
   EXPECT_THROW(main->PostQuote(1, 2), core::ObjectDisposedError);
   EXPECT_THROW(side->PostQuote(1, 2), core::ObjectDisposedError);
+  EXPECT_THROW(lower->PostQuote(1, 2), core::ObjectDisposedError);
   // The last publication stays readable after the engines stopped.
   EXPECT_GT(main->Latest()->Candles.Count(), 0);
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/chart/ChartHud.h"
 #include "support/LocaleGuard.h"
+#include "support/TestCandles.h"
 
 namespace vc::core {
 namespace {
@@ -38,6 +41,27 @@ TEST(ChartHudTest, DescribeWithOtherDecimalsAndFractionalVolumes) {
   candle.TotalVolume = 10.125;
   EXPECT_EQ(ChartHud::Describe(FrozenCandle(candle), 1),
             "14/11 23:13  O 71.3  H 71.5  L 71.1  C 71.2  \u0394 +2.51  V 10.13");
+}
+
+TEST(ChartHudTest, TheHudDescribesTheCrosshairsCandleOrTheLastOne) {
+  const CandleList candles = test::MakeFlatCandles(12, kOpenTime, 300, 6800);
+  CrosshairInfo crosshair;
+  EXPECT_EQ(ChartHud::DescribedCandle(candles, nullptr), 11);
+  EXPECT_EQ(ChartHud::DescribedCandle(candles, &crosshair), 11);  // over a gap
+  crosshair.CandleIndex = 10;
+  EXPECT_EQ(ChartHud::DescribedCandle(candles, &crosshair), 10);
+  crosshair.CandleIndex = 12;  // of a frame laid out for more candles
+  EXPECT_EQ(ChartHud::DescribedCandle(candles, &crosshair), 11);
+  EXPECT_EQ(ChartHud::DescribedCandle(CandleList::Empty(), &crosshair), std::nullopt);
+
+  test::LocaleGuard spanish(QLocale("es_ES"));
+  ChartSnapshot snapshot;
+  snapshot.Instrument = Instruments::Get("ES");
+  snapshot.Timeframe = &Timeframes::M5;
+  snapshot.Candles = candles;
+  // Candle 10 opens 50 minutes after the first.
+  EXPECT_EQ(ChartHud::Header(snapshot, 10),
+            "ES M5   15/11 00:03  O 6800.00  H 6800.00  L 6800.00  C 6800.00  \u0394 +0  V 0");
 }
 
 TEST(ChartHudTest, SignedAndPlainNumbers) {

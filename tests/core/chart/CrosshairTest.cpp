@@ -137,5 +137,13 @@ TEST(CrosshairTest, InfoIsAValue) {
             "OrderMode = False }");
 }
 
+TEST(CrosshairTest, TimeTextIsAClockTimeWithinTheDayAndADateFromDailyBarsOn) {
+  // 2023-11-14 22:13:20 UTC: 23:13 in Madrid, where the tests run.
+  EXPECT_EQ(Crosshair::TimeText(1'700'000'000, 3600), "23:13");
+  EXPECT_EQ(Crosshair::TimeText(1'700'000'000, 86399), "23:13");
+  EXPECT_EQ(Crosshair::TimeText(1'700'000'000, 86400), "14/11/2023");
+  EXPECT_EQ(Crosshair::TimeText(1'700'000'000, 604800), "14/11/2023");
+}
+
 }  // namespace
 }  // namespace vc::core

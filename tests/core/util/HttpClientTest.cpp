@@ -96,6 +96,12 @@ TEST(HttpClientTest, StatusesAreAnswersAndBrokenTransfersAreErrors) {
   EXPECT_FALSE(missing->IsSuccess());
   EXPECT_EQ(missing->ReasonPhrase(), "Not Found");
   EXPECT_EQ(missing->ReadAll(), "no");
+  try {
+    missing->EnsureSuccess();
+    ADD_FAILURE() << "a 404 passed";
+  } catch (const HttpRequestError& error) {
+    EXPECT_STREQ(error.what(), "el servidor respondió 404 (Not Found)");
+  }
 
   // Qt takes a body cut short by the server for a whole one at times, or sends the request
   // again (and then may never finish: the time limit only bounds that). Repeated, the check
@@ -108,6 +114,20 @@ TEST(HttpClientTest, StatusesAreAnswersAndBrokenTransfersAreErrors) {
                    HttpRequestError);
     }
   }
+}
+
+TEST(HttpClientTest, RequestsCarryTheirHeadersAndBodiesStayWithinTheirLimit) {
+  LocalHttpServer server;
+  HttpClient client;
+  server.Answer("/data", {.Body = LargeBody(), .Framing = HttpFraming::Chunked});
+  const auto response = client.Get(
+      server.Url("/data"), {.Headers = {{"User-Agent", "Probe/1.0"}, {"Accept", "text/csv"}}});
+  ASSERT_TRUE(server.WaitForRequests(1));
+  const test::HttpRequestRecord request = server.Requests().at(0);
+  EXPECT_EQ(request.Header("user-agent"), "Probe/1.0");
+  EXPECT_EQ(request.Header("accept"), "text/csv");
+  EXPECT_THROW(response->ReadAll(1'000'000), HttpRequestError);
+  EXPECT_EQ(client.Get(server.Url("/data"))->ReadText(LargeBody().size()), LargeBody());
 }
 
 TEST(HttpClientTest, WaitsEndAtTheTimeLimitOrWhenCancelled) {
@@ -126,6 +146,22 @@ TEST(HttpClientTest, WaitsEndAtTheTimeLimitOrWhenCancelled) {
   ASSERT_TRUE(server.WaitForRequests(2));
   stop.request_stop();
   EXPECT_THROW(reading.get(), OperationCanceledError);
+}
+
+TEST(HttpClientTest, TheConnectLimitCoversReachingTheServerNotItsAnswer) {
+  using std::chrono::milliseconds;
+  LocalHttpServer server;
+  HttpClient client;
+  server.Answer("/slow", {.Body = "tarde", .Delay = milliseconds(600)});
+  EXPECT_EQ(client.Get(server.Url("/slow"), {.ConnectTimeout = milliseconds(100)})->ReadAll(),
+            "tarde");
+
+  // A peer that takes the connection but never completes the TLS handshake: the request is
+  // never sent.
+  const std::string tls_url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/x";
+  EXPECT_THROW(client.Get(tls_url, {.Timeout = std::chrono::minutes(5),
+                                    .ConnectTimeout = milliseconds(200)}),
+               HttpTimeoutError);
 }
 
 }  // namespace

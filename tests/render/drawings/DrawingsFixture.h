@@ -31,6 +31,8 @@ class DrawingsFixture {
     std::optional<double> followed;
     layout_ = *core::ChartGeometry::Compute(snapshot_->Candles, snapshot_->Instrument->TickSize,
                                             width, height, view, followed, 0);
+    // The HUD is drawn over the drawings and shows money of its own: leave it out.
+    layout_.ShowHud = false;
     projection_.emplace(snapshot_->Candles, layout_, snapshot_->Timeframe->Seconds);
   }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,8 +41,14 @@ ChartView ReferenceView() {
   return view;
 }
 
+// The seeded chart with its HUD as at any time of day: the engine raises the session warning
+// in the five minutes before a session opens, which would change the picture then.
 const ChartSnapshotPtr& Snapshot() {
-  static const ChartSnapshotPtr snapshot = test::SeededEsSnapshot(60);
+  static const ChartSnapshotPtr snapshot = [] {
+    auto copy = std::make_shared<core::ChartSnapshot>(*test::SeededEsSnapshot(60));
+    if (copy->Hud) copy->Hud->SessionWarning = false;
+    return ChartSnapshotPtr(std::move(copy));
+  }();
   return snapshot;
 }
 
@@ -112,9 +119,16 @@ TEST(FootprintFrameTest, MatchesTheReferenceImage) {
   }
 }
 
+// The layout of the reference view without the HUD, whose box covers candles at the top right.
+FootprintLayout LayoutWithoutHud() {
+  FootprintLayout layout = LayoutFor(ReferenceView());
+  layout.ShowHud = false;
+  return layout;
+}
+
 TEST(FootprintFrameTest, PixelProbesOfCellsCandlesAndMarks) {
   FootprintRenderer renderer;
-  const FootprintLayout layout = LayoutFor(ReferenceView());
+  const FootprintLayout layout = LayoutWithoutHud();
   const QImage image = RenderFrame(renderer, layout);
   const auto& candles = Snapshot()->Candles;
 
@@ -267,7 +281,7 @@ TEST(FootprintFrameTest, TheNewestCandleIsNeverRecorded) {
 TEST(FootprintFrameTest, LineStyleDrawsNoColumnsAndRecordsNoPicture) {
   FootprintRenderer renderer;
   renderer.Style = ChartStyle::Line;
-  const FootprintLayout layout = LayoutFor(ReferenceView());
+  const FootprintLayout layout = LayoutWithoutHud();
   const QImage image = RenderFrame(renderer, layout);
   EXPECT_EQ(renderer.RecordedPictureCount(), 0);
   EXPECT_EQ(

@@ -124,6 +124,19 @@ class FakeRithmic::Server : public QObject {
     }
   }
 
+  // Answers the oldest request kept back with the template id whose connection is still open;
+  // false when there is none.
+  bool AnswerHeld(int template_id) {
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+      if (it->second.TemplateId != template_id) continue;
+      const auto [socket, request] = *it;
+      held_.erase(it);
+      if (clients_.contains(socket)) AnswerRequest(*socket, request);
+      return true;
+    }
+    return false;
+  }
+
  private:
   void Accept() {
     while (QWebSocket* socket = server_.nextPendingConnection()) {
@@ -161,10 +174,18 @@ class FakeRithmic::Server : public QObject {
     }
     owner_.Record(received);
     if (!received.Message) return;
-    const std::optional<std::string> key = RithmicFields::UserMessage(*received.Message);
-    for (const Reply& reply : owner_.Answer(received)) {
+    if (owner_.IsHeld(received)) {
+      held_.push_back({socket, received});
+      return;
+    }
+    AnswerRequest(*socket, received);
+  }
+
+  void AnswerRequest(QWebSocket& socket, const FakeRithmicReceived& request) {
+    const std::optional<std::string> key = RithmicFields::UserMessage(*request.Message);
+    for (const FakeRithmic::Reply& reply : owner_.Answer(request)) {
       if (key && !RithmicFields::UserMessage(*reply)) RithmicFields::SetUserMessage(*reply, *key);
-      socket->sendBinaryMessage(RithmicFraming::Encode(*reply));
+      socket.sendBinaryMessage(RithmicFraming::Encode(*reply));
     }
   }
 
@@ -181,6 +202,7 @@ class FakeRithmic::Server : public QObject {
   FakeRithmic& owner_;
   QWebSocketServer server_;
   std::map<QWebSocket*, Client> clients_;
+  std::vector<std::pair<QWebSocket*, FakeRithmicReceived>> held_;  // in arrival order
 };
 
 FakeRithmic::FakeRithmic(FakeCertificate certificate) : thread_(std::make_unique<QThread>()) {
@@ -231,6 +253,38 @@ void FakeRithmic::OnRequest(int template_id, Script script, int plant) {
 void FakeRithmic::Silence(int template_id, int plant) {
   OnRequest(
       template_id, [](const FakeRithmicReceived&) { return std::vector<Reply>{}; }, plant);
+}
+
+void FakeRithmic::Hold(int template_id, int plant) {
+  std::lock_guard lock(mutex_);
+  held_.insert({plant, template_id});
+}
+
+bool FakeRithmic::IsHeld(const FakeRithmicReceived& request) const {
+  std::lock_guard lock(mutex_);
+  return held_.contains({request.Plant, request.TemplateId}) ||
+         held_.contains({0, request.TemplateId});
+}
+
+bool FakeRithmic::ReleaseOneHeld(int template_id) {
+  bool answered = false;
+  QMetaObject::invokeMethod(
+      server_, [&] { answered = server_->AnswerHeld(template_id); }, Qt::BlockingQueuedConnection);
+  return answered;
+}
+
+void FakeRithmic::ReleaseHeld(int template_id) {
+  {
+    std::lock_guard lock(mutex_);
+    std::erase_if(held_, [template_id](const auto& held) { return held.second == template_id; });
+  }
+  QMetaObject::invokeMethod(
+      server_,
+      [&] {
+        while (server_->AnswerHeld(template_id)) {
+        }
+      },
+      Qt::BlockingQueuedConnection);
 }
 
 void FakeRithmic::SetLoginHeartbeat(std::optional<double> seconds) {

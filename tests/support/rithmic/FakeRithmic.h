@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,14 @@ class FakeRithmic {
   void OnRequest(int template_id, Script script, int plant = 0);
   // Never answers requests with this template id.
   void Silence(int template_id, int plant = 0);
+  // Keeps back the answers to requests with this template id (on connections of that plant; 0
+  // for any plant) until they are released; the requests are recorded as they arrive.
+  void Hold(int template_id, int plant = 0);
+  // Answers the oldest request kept back with this template id; false when there is none.
+  // Later requests are still kept back.
+  bool ReleaseOneHeld(int template_id);
+  // Stops keeping back that template id and answers every request kept back, oldest first.
+  void ReleaseHeld(int template_id);
   // The heartbeat_interval of the built-in login answer; none leaves it out.
   void SetLoginHeartbeat(std::optional<double> seconds);
 
@@ -117,6 +126,7 @@ class FakeRithmic {
   friend class Server;
 
   std::vector<Reply> Answer(const FakeRithmicReceived& request) const;
+  bool IsHeld(const FakeRithmicReceived& request) const;
   void Record(FakeRithmicReceived received);
   template <typename Predicate>
   bool WaitUntil(Predicate predicate) const;
@@ -125,6 +135,7 @@ class FakeRithmic {
   mutable std::condition_variable changed_;
   std::vector<FakeRithmicReceived> received_;
   std::map<std::pair<int, int>, Script> scripts_;  // (plant, template id)
+  std::set<std::pair<int, int>> held_;             // (plant, template id)
   std::optional<double> login_heartbeat_;
   bool refuse_ = false;
   int connections_ = 0;

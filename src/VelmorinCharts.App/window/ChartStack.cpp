@@ -1,0 +1,44 @@
+#include "VelmorinCharts.App/window/ChartStack.h"
+
+#include <QEvent>
+
+namespace vc::app {
+
+ChartStack::ChartStack(QWidget* parent) : QWidget(parent) {}
+
+void ChartStack::AddCovering(QWidget* widget) {
+  widget->setParent(this);
+  covering_.push_back(widget);
+  widget->raise();
+  Place();
+}
+
+void ChartStack::AddInCorner(QWidget* widget, int right_margin, int bottom_margin) {
+  widget->setParent(this);
+  cornered_.push_back({widget, right_margin, bottom_margin});
+  widget->raise();
+  // Its size is its own and may change while the stack keeps its size.
+  widget->installEventFilter(this);
+  Place();
+}
+
+void ChartStack::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Place();
+}
+
+bool ChartStack::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize || event->type() == QEvent::Show) Place();
+  return QWidget::eventFilter(watched, event);
+}
+
+void ChartStack::Place() {
+  for (QWidget* widget : covering_) widget->setGeometry(rect());
+  for (const Cornered& corner : cornered_) {
+    const QSize size = corner.Widget->size();
+    corner.Widget->move(width() - corner.RightMargin - size.width(),
+                        height() - corner.BottomMargin - size.height());
+  }
+}
+
+}  // namespace vc::app

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "core/util/Rounding.h"
+
+namespace vc::core {
+
+// A rectangle in chart pixels: its top-left corner and its size.
+struct ChartRect {
+  double Left = 0;
+  double Top = 0;
+  double Width = 0;
+  double Height = 0;
+
+  double Right() const { return Left + Width; }
+  double Bottom() const { return Top + Height; }
+  // The point lies inside or on an edge.
+  bool Contains(double x, double y) const {
+    return x >= Left && x <= Right() && y >= Top && y <= Bottom();
+  }
+
+  bool operator==(const ChartRect& other) const {
+    return SameDouble(Left, other.Left) && SameDouble(Top, other.Top) &&
+           SameDouble(Width, other.Width) && SameDouble(Height, other.Height);
+  }
+};
+
+std::string ToString(const ChartRect& rect);
+
+}  // namespace vc::core

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "core/marketdata/Instrument.h"
+#include "core/util/AppLog.h"
+#include "rithmic/marketdata/RithmicDataHub.h"
+#include "rithmic/marketdata/RithmicSubscriptionBook.h"
+#include "rithmic/plant/RithmicPlant.h"
+#include "rithmic/proto/request_market_data_update.pb.h"
+#include "rithmic/proto/response_front_month_contract.pb.h"
+#include "rithmic/proto/response_market_data_update.pb.h"
+#include "rithmic/transport/WebSocketTransport.h"
+#include "support/FutureWait.h"
+#include "support/LogFileReader.h"
+#include "support/rithmic/FakeRithmic.h"
+
+namespace vc::rithmic::test {
+
+using namespace std::chrono_literals;
+using vc::test::FailureOf;
+using vc::test::FakeRithmic;
+using vc::test::FakeRithmicReceived;
+using vc::test::WaitFinished;
+
+inline constexpr int kTickerPlant = 1;
+inline constexpr int kHistoryPlant = 3;
+
+// Polls the condition until it holds; false when it does not within the tests' bound.
+template <typename Predicate>
+bool Eventually(Predicate predicate) {
+  const auto end = std::chrono::steady_clock::now() + vc::test::kFutureBound;
+  while (!predicate()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+// Values handed over on other threads, gathered for the test's thread.
+template <typename T>
+class Gathered {
+ public:
+  void Add(T value) {
+    std::lock_guard lock(mutex_);
+    values_.push_back(std::move(value));
+  }
+  std::vector<T> Values() const {
+    std::lock_guard lock(mutex_);
+    return values_;
+  }
+  size_t Count() const {
+    std::lock_guard lock(mutex_);
+    return values_.size();
+  }
+  bool WaitForCount(size_t count) const {
+    return Eventually([&] { return Count() >= count; });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<T> values_;
+};
+
+inline core::Instrument Es() {
+  core::Instrument es;
+  es.Symbol = "ES";
+  es.Exchange = "CME";
+  es.TickSize = 0.25;
+  es.PointValue = 50;
+  return es;
+}
+
+inline std::shared_ptr<rti::ResponseFrontMonthContract> FrontMonthAnswer(
+    const std::string& trading_symbol, std::optional<std::string> code) {
+  auto answer = std::make_shared<rti::ResponseFrontMonthContract>();
+  answer->set_template_id(114);
+  answer->set_symbol("ES");
+  answer->set_exchange("CME");
+  answer->set_trading_symbol(trading_symbol);
+  if (code) answer->add_rp_code(*code);
+  return answer;
+}
+
+// The market data requests the fake received, as (symbol, exchange, request).
+inline std::vector<std::tuple<std::string, std::string, int>> MarketDataRequests(
+    const FakeRithmic& fake) {
+  std::vector<std::tuple<std::string, std::string, int>> requests;
+  for (const FakeRithmicReceived& received : fake.ReceivedWithTemplate(100)) {
+    const auto& request = dynamic_cast<const rti::RequestMarketDataUpdate&>(*received.Message);
+    requests.emplace_back(request.symbol(), request.exchange(), request.request());
+  }
+  return requests;
+}
+
+// A fake gateway that answers front-month requests with ESZ6 and accepts every subscription,
+// the run log in a temporary folder, and hubs that trust the test CA.
+class HubTest : public ::testing::Test {
+ protected:
+  HubTest() {
+    log_ = core::AppLog::Configure(logs_.filePath("logs").toStdString());
+    fake_.OnRequest(113, [](const FakeRithmicReceived&) {
+      return std::vector<FakeRithmic::Reply>{FrontMonthAnswer("ESZ6", "0")};
+    });
+    fake_.OnRequest(100, [](const FakeRithmicReceived&) {
+      auto answer = std::make_shared<rti::ResponseMarketDataUpdate>();
+      answer->set_template_id(101);
+      answer->add_rp_code("0");
+      return std::vector<FakeRithmic::Reply>{answer};
+    });
+  }
+
+  ~HubTest() override {
+    for (const auto& hub : hubs_) WaitFinished(hub->DisposeAsync());
+    hubs_.clear();
+    core::AppLog::Shutdown();
+  }
+
+  static RithmicTiming TestTiming() {
+    RithmicTiming timing;
+    timing.ReconnectStep = 20ms;
+    timing.ReconnectMaxDelay = 100ms;
+    return timing;
+  }
+
+  std::shared_ptr<RithmicDataHub> Hub(const std::string& system_name = "Rithmic Test") {
+    const RithmicCredentials credentials{fake_.Url(), system_name,      "trader1",
+                                         "s3creto",   "VelmorinCharts", "1.0"};
+    auto hub = std::make_shared<RithmicDataHub>(
+        "Demo", credentials,
+        [](RithmicPlantKind) {
+          return std::make_shared<WebSocketTransportFactory>(FakeRithmic::TestCa());
+        },
+        TestTiming());
+    hubs_.push_back(hub);
+    return hub;
+  }
+
+  // A hub whose opening succeeded.
+  std::shared_ptr<RithmicDataHub> Opened(const std::string& system_name = "Rithmic Test") {
+    auto hub = Hub(system_name);
+    EXPECT_EQ(FailureOf(hub->OpenAsync()), "");
+    return hub;
+  }
+
+  // The only line of the run log that ends with the text; none when there is not exactly one.
+  std::optional<std::string> LogLineEndingWith(const std::string& text) const {
+    std::optional<std::string> found;
+    for (const std::string& line : vc::test::ReadLogLines(log_)) {
+      if (!line.ends_with(text)) continue;
+      if (found) return std::nullopt;
+      found = line;
+    }
+    return found;
+  }
+
+  QTemporaryDir logs_;
+  std::string log_;
+  FakeRithmic fake_;
+  std::vector<std::shared_ptr<RithmicDataHub>> hubs_;
+};
+
+}  // namespace vc::rithmic::test

@@ -1,0 +1,99 @@
+#include "FakeTradingSession.h"
+
+#include <utility>
+
+#include "core/trading/OrderRefusals.h"
+#include "core/trading/SessionFutures.h"
+
+namespace vc::test {
+
+FakeTradingSession::FakeTradingSession(std::string account, core::InstrumentPtr instrument,
+                                       int32_t max_quantity)
+    : account_(std::move(account)),
+      instrument_(std::move(instrument)),
+      max_quantity_(max_quantity) {}
+
+std::optional<core::TradingSnapshot> FakeTradingSession::Latest() const {
+  std::lock_guard lock(mutex_);
+  return latest_;
+}
+
+std::optional<std::string> FakeTradingSession::Refusal() const {
+  return core::OrderRefusals::ForAction(Armed(), core::OrderRefusals::RealDisarmed);
+}
+
+QFuture<void> FakeTradingSession::SetArmedAsync(bool armed) {
+  armed_.store(armed);
+  return core::CompletedFuture();
+}
+
+QFuture<core::Order> FakeTradingSession::PlaceAsync(core::Side side, core::OrderKind kind,
+                                                    double price, int32_t quantity, bool protective,
+                                                    std::optional<std::string> strategy_key) {
+  if (auto refusal = core::OrderRefusals::ForPlace(Armed(), core::OrderRefusals::RealDisarmed,
+                                                   quantity, max_quantity_)) {
+    return core::RefusedFuture<core::Order>(*refusal);
+  }
+  placements_.fetch_add(1);
+  std::lock_guard lock(mutex_);
+  core::Order order(next_order_id_++, side, kind, price, quantity, protective);
+  order.StrategyKey = std::move(strategy_key);
+  if (!hold_) return core::CompletedFuture(order);
+  auto promise = std::make_shared<QPromise<core::Order>>();
+  promise->start();
+  held_.emplace_back(promise, order);
+  return promise->future();
+}
+
+void FakeTradingSession::HoldPlacements(bool hold) {
+  std::lock_guard lock(mutex_);
+  hold_ = hold;
+}
+
+void FakeTradingSession::ReleasePlacement() {
+  std::pair<std::shared_ptr<QPromise<core::Order>>, core::Order> next;
+  {
+    std::lock_guard lock(mutex_);
+    if (held_.empty()) return;
+    next = std::move(held_.front());
+    held_.pop_front();
+  }
+  next.first->addResult(next.second);
+  next.first->finish();
+}
+
+QFuture<void> FakeTradingSession::CancelAsync(int32_t) {
+  if (auto refusal = Refusal()) return core::RefusedFuture(*refusal);
+  return core::CompletedFuture();
+}
+
+QFuture<void> FakeTradingSession::ModifyAsync(int32_t, double) {
+  if (auto refusal = Refusal()) return core::RefusedFuture(*refusal);
+  return core::CompletedFuture();
+}
+
+QFuture<core::BreakEvenResult> FakeTradingSession::BreakEvenAsync(std::optional<double>,
+                                                                  std::optional<double>, int32_t) {
+  if (auto refusal = Refusal()) return core::RefusedFuture<core::BreakEvenResult>(*refusal);
+  return core::CompletedFuture(core::BreakEvenResult::NoPosition);
+}
+
+QFuture<void> FakeTradingSession::CloseAllAsync() {
+  if (auto refusal = Refusal()) return core::RefusedFuture(*refusal);
+  return core::CompletedFuture();
+}
+
+QFuture<void> FakeTradingSession::DisposeAsync() {
+  armed_.store(false);
+  return core::CompletedFuture();
+}
+
+void FakeTradingSession::Publish(core::TradingSnapshot snapshot) {
+  {
+    std::lock_guard lock(mutex_);
+    latest_ = snapshot;
+  }
+  emit SnapshotChanged(snapshot);
+}
+
+}  // namespace vc::test

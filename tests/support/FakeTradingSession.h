@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QFuture>
+#include <QPromise>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/trading/ITradingSession.h"
+
+namespace vc::test {
+
+// A broker account's session played by the test: it keeps the contract's refusals (disarmed first,
+// then the quantity), answers at once unless placements are held back, and lets the test publish
+// snapshots and raise its events from any thread, as a broker's threads do. Thread-safe.
+class FakeTradingSession final : public core::ITradingSession {
+ public:
+  // Starts disarmed, as every broker session does.
+  FakeTradingSession(std::string account, core::InstrumentPtr instrument, int32_t max_quantity = 5);
+
+  bool IsSimulated() const override { return false; }
+  std::string Account() const override { return account_; }
+  core::InstrumentPtr TradeInstrument() const override { return instrument_; }
+  int32_t MaxQuantity() const override { return max_quantity_; }
+  bool Armed() const override { return armed_.load(); }
+  std::optional<core::TradingSnapshot> Latest() const override;
+
+  QFuture<void> SetArmedAsync(bool armed) override;
+  QFuture<core::Order> PlaceAsync(core::Side side, core::OrderKind kind, double price,
+                                  int32_t quantity, bool protective,
+                                  std::optional<std::string> strategy_key) override;
+  QFuture<void> CancelAsync(int32_t order_id) override;
+  QFuture<void> ModifyAsync(int32_t order_id, double price) override;
+  QFuture<core::BreakEvenResult> BreakEvenAsync(std::optional<double> bid,
+                                                std::optional<double> ask,
+                                                int32_t offset_ticks) override;
+  QFuture<void> CloseAllAsync() override;
+  QFuture<void> DisposeAsync() override;
+
+  // Stores the snapshot as Latest and raises SnapshotChanged on the calling thread.
+  void Publish(core::TradingSnapshot snapshot);
+  // While held, placements stay pending until ReleasePlacement completes the oldest.
+  void HoldPlacements(bool hold);
+  void ReleasePlacement();
+  int32_t Placements() const { return placements_.load(); }
+
+ private:
+  std::optional<std::string> Refusal() const;
+
+  const std::string account_;
+  const core::InstrumentPtr instrument_;
+  const int32_t max_quantity_;
+  std::atomic<bool> armed_{false};
+  std::atomic<int32_t> placements_{0};
+
+  mutable std::mutex mutex_;
+  std::optional<core::TradingSnapshot> latest_;
+  bool hold_ = false;
+  int32_t next_order_id_ = 1;
+  std::deque<std::pair<std::shared_ptr<QPromise<core::Order>>, core::Order>> held_;
+};
+
+}  // namespace vc::test
