@@ -9,9 +9,12 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/util/Errors.h"
 #include "core/util/TimerThread.h"
 #include "core/util/UncaughtExceptions.h"
 
@@ -50,50 +53,59 @@ class TwsRequestWait : public std::enable_shared_from_this<TwsRequestWait<T>> {
     QObject::disconnect(connection);
   }
 
-  // Fails with `failure` once the delay has passed, unless the wait ended before.
-  void FailAfter(std::chrono::nanoseconds delay, std::exception_ptr failure) {
+  // Fails with core::TimeoutError(message) once the delay has passed, unless the wait ended
+  // before. The error is made when the time runs out.
+  void TimeOutAfter(std::chrono::nanoseconds delay, std::string message) {
     std::lock_guard lock(mutex_);
     if (ended_) return;
     timer_ = core::TimerThread::Shared().After(
-        delay, [self = this->shared_from_this(), failure] { self->Fail(failure); });
+        delay, [self = this->shared_from_this(), message = std::move(message)] {
+          self->Fail(std::make_exception_ptr(core::TimeoutError(message)));
+        });
   }
 
   // False when the wait had already ended.
-  bool Succeed(T value) {
-    if (!End()) return false;
-    core::RunDetached([self = this->shared_from_this(), value = std::move(value)]() mutable {
-      self->promise_.addResult(std::move(value));
-      self->promise_.finish();
-    });
-    return true;
-  }
-
-  bool Fail(std::exception_ptr failure) {
-    if (!End()) return false;
-    core::RunDetached([self = this->shared_from_this(), failure] {
-      self->promise_.setException(failure);
-      self->promise_.finish();
-    });
-    return true;
-  }
+  bool Succeed(T value) { return End(std::move(value), nullptr); }
+  bool Fail(std::exception_ptr failure) { return End(std::nullopt, std::move(failure)); }
 
  private:
   TwsRequestWait() = default;
 
-  bool End() {
+  bool End(std::optional<T> value, std::exception_ptr failure) {
     std::vector<QMetaObject::Connection> connections;
     core::TimerThread::Id timer = 0;
     {
       std::lock_guard lock(mutex_);
       if (ended_) return false;
       ended_ = true;
+      value_ = std::move(value);
+      failure_ = std::move(failure);
       connections.swap(connections_);
       timer = std::exchange(timer_, 0);
     }
     for (const QMetaObject::Connection& connection : connections) QObject::disconnect(connection);
     // A time-out already running finds the wait ended.
     if (timer != 0) core::TimerThread::Shared().Cancel(timer);
+    core::RunDetached([self = this->shared_from_this()] { self->Complete(); });
     return true;
+  }
+
+  void Complete() {
+    std::optional<T> value;
+    std::exception_ptr failure;
+    {
+      std::lock_guard lock(mutex_);
+      // Moved out: the promise alone keeps the outcome, and whoever drops the wait last holds
+      // nothing of it.
+      value = std::move(value_);
+      failure = std::move(failure_);
+    }
+    if (failure) {
+      promise_.setException(failure);
+    } else {
+      promise_.addResult(std::move(*value));
+    }
+    promise_.finish();
   }
 
   QPromise<T> promise_;
@@ -101,6 +113,8 @@ class TwsRequestWait : public std::enable_shared_from_this<TwsRequestWait<T>> {
   bool ended_ = false;
   std::vector<QMetaObject::Connection> connections_;
   core::TimerThread::Id timer_ = 0;
+  std::optional<T> value_;  // the outcome, from the ending to the completion
+  std::exception_ptr failure_;
 };
 
 }  // namespace vc::ibkr

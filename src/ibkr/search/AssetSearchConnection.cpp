@@ -9,6 +9,16 @@
 
 namespace vc::ibkr {
 
+namespace {
+
+TwsConnectionSettings WithSearchClientId(const TwsConnectionSettings& settings) {
+  TwsConnectionSettings own = settings;
+  own.ClientId = settings.ClientId + 1;  // never the main connection's id
+  return own;
+}
+
+}  // namespace
+
 QFuture<std::vector<core::AssetMatch>> AssetSearchConnection::Run(
     const TwsConnectionSettings& settings, std::string text, AssetSearchWaits waits) {
   std::shared_ptr<AssetSearchConnection> search(
@@ -23,27 +33,47 @@ QFuture<std::vector<core::AssetMatch>> AssetSearchConnection::Run(
 
 AssetSearchConnection::AssetSearchConnection(const TwsConnectionSettings& settings,
                                              std::string text, AssetSearchWaits waits)
-    : text_(std::move(text)), waits_(waits), deadline_(Clock::now() + waits.Connect) {
-  TwsConnectionSettings own = settings;
-  own.ClientId = settings.ClientId + 1;  // never the main connection's id
-  gateway_ = std::make_unique<TwsGateway>(own, std::nullopt, true);
-  // It needs no event loop (every handler is called directly) and is destroyed on a pool
-  // thread: it belongs to none.
-  gateway_->moveToThread(nullptr);
+    : settings_(WithSearchClientId(settings)),
+      text_(std::move(text)),
+      waits_(waits),
+      deadline_(Clock::now() + waits.Connect) {
   promise_.start();
 }
 
 AssetSearchConnection::~AssetSearchConnection() = default;
 
+TwsGateway* AssetSearchConnection::Gateway() {
+  std::lock_guard lock(mutex_);
+  return gateway_.get();
+}
+
 void AssetSearchConnection::Connect() {
-  if (!ended_.load()) gateway_->Connect();
+  // Made on the thread that connects it. It needs no event loop (every handler is called
+  // directly) and is destroyed on another pool thread: it belongs to no thread.
+  auto gateway = std::make_unique<TwsGateway>(settings_, std::nullopt, true);
+  gateway->moveToThread(nullptr);
+  TwsGateway* connecting = gateway.get();
+  bool kept = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!ended_) {
+      gateway_ = std::move(gateway);
+      kept = true;
+    }
+  }
+  if (kept) connecting->Connect();
   Arrive();
 }
 
 void AssetSearchConnection::Poll() {
-  if (ended_.load()) return;
+  TwsGateway* gateway = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return;
+    gateway = gateway_.get();
+  }
   std::shared_ptr<AssetSearchConnection> self = shared_from_this();
-  if (gateway_->State() == TwsConnectionState::Connected) {
+  if (gateway && gateway->State() == TwsConnectionState::Connected) {
     core::RunDetached([self] { self->Search(); });
   } else if (Clock::now() >= deadline_) {
     core::RunDetached([self] {
@@ -59,7 +89,7 @@ void AssetSearchConnection::Poll() {
 
 void AssetSearchConnection::Search() {
   try {
-    AssetSearcher::SearchAsync(*gateway_, text_, waits_)
+    AssetSearcher::SearchAsync(*Gateway(), text_, waits_)
         .then([self = shared_from_this()](QFuture<std::vector<core::AssetMatch>> done) {
           try {
             self->End(done.result(), nullptr);
@@ -74,11 +104,17 @@ void AssetSearchConnection::Search() {
 
 void AssetSearchConnection::End(std::optional<std::vector<core::AssetMatch>> matches,
                                 std::exception_ptr failure) {
-  if (ended_.exchange(true)) return;
-  matches_ = std::move(matches);
-  failure_ = std::move(failure);
-  // Also cancels a handshake still in progress, so the connect call returns soon.
-  gateway_->Disconnect();
+  TwsGateway* gateway = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return;
+    ended_ = true;
+    matches_ = std::move(matches);
+    failure_ = std::move(failure);
+    gateway = gateway_.get();
+  }
+  // Also cancels a handshake in progress, so the connect call returns soon.
+  if (gateway) gateway->Disconnect();
   Arrive();
 }
 
@@ -87,12 +123,21 @@ void AssetSearchConnection::Arrive() {
 }
 
 void AssetSearchConnection::Finish() {
+  std::unique_ptr<TwsGateway> gateway;
+  std::optional<std::vector<core::AssetMatch>> matches;
+  std::exception_ptr failure;
+  {
+    std::lock_guard lock(mutex_);
+    gateway = std::move(gateway_);
+    matches = std::move(matches_);
+    failure = std::move(failure_);
+  }
   // Waits for the reader thread: this runs on a pool thread, never on the reader.
-  gateway_.reset();
-  if (failure_) {
-    promise_.setException(failure_);
+  gateway.reset();
+  if (failure) {
+    promise_.setException(failure);
   } else {
-    promise_.addResult(std::move(*matches_));
+    promise_.addResult(std::move(*matches));
   }
   promise_.finish();
 }

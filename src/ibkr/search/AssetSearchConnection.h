@@ -6,6 +6,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,15 +45,20 @@ class AssetSearchConnection : public std::enable_shared_from_this<AssetSearchCon
   // Called once by the connect call and once by the end; the later one finishes.
   void Arrive();
   void Finish();
+  TwsGateway* Gateway();
 
+  const TwsConnectionSettings settings_;
   const std::string text_;
   const AssetSearchWaits waits_;
   const Clock::time_point deadline_;
-  std::unique_ptr<TwsGateway> gateway_;
   QPromise<std::vector<core::AssetMatch>> promise_;
-  std::atomic<bool> ended_{false};
   std::atomic<int> pending_{2};
-  // Written by End before its Arrive, read by Finish after both have arrived.
+
+  // The steps run on different threads, one after another; each takes what it needs under the
+  // lock.
+  std::mutex mutex_;
+  std::unique_ptr<TwsGateway> gateway_;  // made by the connect call, unless the search ended
+  bool ended_ = false;
   std::optional<std::vector<core::AssetMatch>> matches_;
   std::exception_ptr failure_;
 };

@@ -33,7 +33,7 @@ const std::string& OrWhenBlank(const std::string& text, const std::string& fallb
 }
 
 // The picks' details asked one after the other, in the picks' order; the first failure ends
-// the search.
+// the search. Each step runs on a pool thread once the one before it has finished.
 class GatewaySearch : public std::enable_shared_from_this<GatewaySearch> {
  public:
   GatewaySearch(TwsGateway& gateway, std::string text, std::chrono::milliseconds wait)
@@ -53,41 +53,56 @@ class GatewaySearch : public std::enable_shared_from_this<GatewaySearch> {
 
  private:
   void OnSymbols(QFuture<std::vector<ContractDescription>>& answer) {
+    std::vector<ContractDescription> descriptions;
     try {
-      descriptions_ = answer.result();
+      descriptions = answer.result();
     } catch (...) {
       Finish(std::current_exception());
       return;
     }
     std::vector<core::AssetCandidate> candidates;
-    candidates.reserve(descriptions_.size());
-    for (size_t i = 0; i < descriptions_.size(); ++i) {
-      const Contract& contract = descriptions_[i].Contract;
-      candidates.push_back(AssetSearcher::ToCandidate(descriptions_[i]));
-      by_key_.emplace(std::pair(contract.Symbol, contract.SecType == "STK"), i);
+    // The first description of each (symbol, is a stock).
+    std::map<std::pair<std::string, bool>, size_t> first_of;
+    for (size_t i = 0; i < descriptions.size(); ++i) {
+      const Contract& contract = descriptions[i].Contract;
+      candidates.push_back(AssetSearcher::ToCandidate(descriptions[i]));
+      first_of.emplace(std::pair(contract.Symbol, contract.SecType == "STK"), i);
     }
-    picks_ = core::AssetSearch::Pick(candidates);
+    std::vector<ContractDescription> picked;
+    for (const core::AssetCandidate& pick : core::AssetSearch::Pick(candidates)) {
+      auto found = first_of.find({pick.Symbol, pick.SecType == "STK"});
+      if (found != first_of.end()) picked.push_back(descriptions[found->second]);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      picked_ = std::move(picked);
+    }
     Next();
   }
 
   void Next() {
-    while (next_ < picks_.size()) {
-      const core::AssetCandidate& pick = picks_[next_++];
-      auto found = by_key_.find({pick.Symbol, pick.SecType == "STK"});
-      if (found == by_key_.end()) continue;
-      AssetSearcher::MatchOfAsync(gateway_, descriptions_[found->second], wait_)
-          .then(QtFuture::Launch::Async,
-                [self = shared_from_this()](QFuture<std::optional<AssetMatch>> answer) {
-                  self->OnMatch(answer);
-                });
+    std::optional<ContractDescription> description;
+    {
+      std::lock_guard lock(mutex_);
+      if (next_ < picked_.size()) description = picked_[next_++];
+    }
+    if (!description) {
+      Finish(nullptr);
       return;
     }
-    Finish(nullptr);
+    AssetSearcher::MatchOfAsync(gateway_, *description, wait_)
+        .then(QtFuture::Launch::Async,
+              [self = shared_from_this()](QFuture<std::optional<AssetMatch>> answer) {
+                self->OnMatch(answer);
+              });
   }
 
   void OnMatch(QFuture<std::optional<AssetMatch>>& answer) {
     try {
-      if (std::optional<AssetMatch> match = answer.result()) matches_.push_back(std::move(*match));
+      if (std::optional<AssetMatch> match = answer.result()) {
+        std::lock_guard lock(mutex_);
+        matches_.push_back(std::move(*match));
+      }
     } catch (...) {
       Finish(std::current_exception());
       return;
@@ -99,6 +114,7 @@ class GatewaySearch : public std::enable_shared_from_this<GatewaySearch> {
     if (failure) {
       promise_.setException(failure);
     } else {
+      std::lock_guard lock(mutex_);
       promise_.addResult(std::move(matches_));
     }
     promise_.finish();
@@ -108,11 +124,9 @@ class GatewaySearch : public std::enable_shared_from_this<GatewaySearch> {
   const std::string text_;
   const std::chrono::milliseconds wait_;
   QPromise<std::vector<AssetMatch>> promise_;
-  // Each step runs on a pool thread once the one before it has finished.
-  std::vector<ContractDescription> descriptions_;
-  // The first description of each (symbol, is a stock).
-  std::map<std::pair<std::string, bool>, size_t> by_key_;
-  std::vector<core::AssetCandidate> picks_;
+  // Passed from step to step, each on its own thread.
+  std::mutex mutex_;
+  std::vector<ContractDescription> picked_;  // the description of each pick, in order
   size_t next_ = 0;
   std::vector<AssetMatch> matches_;
 };
@@ -155,8 +169,7 @@ QFuture<std::vector<ContractDescription>> AssetSearcher::MatchingSymbolsAsync(
               "IBKR rechazó la búsqueda de «" + text + "»: " + message.Text)));
         }
       }));
-  request->FailAfter(wait, std::make_exception_ptr(core::TimeoutError(
-                               "IBKR no respondió a la búsqueda de «" + text + "»")));
+  request->TimeOutAfter(wait, "IBKR no respondió a la búsqueda de «" + text + "»");
   try {
     gateway.Client()->reqMatchingSymbols(request_id, text);
   } catch (...) {
@@ -197,8 +210,7 @@ QFuture<std::vector<ContractDetails>> AssetSearcher::ContractDetailsAsync(
                                        request->Succeed(received->Copy());
                                      }
                                    }));
-  request->FailAfter(wait, std::make_exception_ptr(core::TimeoutError(
-                               "IBKR no respondió con los contratos de " + contract.Symbol)));
+  request->TimeOutAfter(wait, "IBKR no respondió con los contratos de " + contract.Symbol);
   try {
     gateway.Client()->reqContractDetails(request_id, contract);
   } catch (...) {

@@ -2,9 +2,11 @@
 
 #include <QMetaMethod>
 #include <QTimeZone>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/util/AppLog.h"
@@ -67,6 +69,54 @@ std::ostream& operator<<(std::ostream& out, const DetailsAsked& asked) {
 DetailsAsked AskedIn(const TwsRequest& request) {
   const TwsFields& f = request.Fields;
   return {f[3], f[4], f[9], f[10], f[11]};
+}
+
+// How a search ended, as a continuation saw it on the thread that finished the future. It reaches
+// the test under a lock of its own: ThreadSanitizer does not see Qt's hand-off of an outcome.
+struct Outcome {
+  enum class Kind { Matches, Timeout, Refused, OtherFailure, Unfinished };
+
+  Kind How = Kind::Unfinished;
+  std::vector<AssetMatch> Matches;
+  std::string Failure;  // the failure's text
+  std::string Thread;   // where the continuation ran
+};
+
+Outcome Await(QFuture<std::vector<AssetMatch>> future,
+              std::chrono::milliseconds bound = test::kFutureBound) {
+  struct Box {
+    std::mutex Mutex;
+    std::condition_variable Done;
+    std::optional<Outcome> Value;
+  };
+  auto box = std::make_shared<Box>();
+  future.then([box](QFuture<std::vector<AssetMatch>> done) {
+    Outcome outcome;
+    outcome.Thread = core::AppLog::CurrentThreadName();
+    try {
+      outcome.Matches = done.result();
+      outcome.How = Outcome::Kind::Matches;
+    } catch (const core::TimeoutError& e) {
+      outcome = {Outcome::Kind::Timeout, {}, e.what(), outcome.Thread};
+    } catch (const core::ArgumentError& e) {
+      outcome = {Outcome::Kind::Refused, {}, e.what(), outcome.Thread};
+    } catch (const std::exception& e) {
+      outcome = {Outcome::Kind::OtherFailure, {}, e.what(), outcome.Thread};
+    }
+    std::lock_guard lock(box->Mutex);
+    box->Value = std::move(outcome);
+    box->Done.notify_all();
+  });
+  std::unique_lock lock(box->Mutex);
+  box->Done.wait_for(lock, bound, [&] { return box->Value.has_value(); });
+  return box->Value.value_or(Outcome{});
+}
+
+// The matches of a search that succeeded; fails the test otherwise.
+std::vector<AssetMatch> MatchesOf(QFuture<std::vector<AssetMatch>> future) {
+  Outcome outcome = Await(future);
+  EXPECT_EQ(outcome.How, Outcome::Kind::Matches) << outcome.Failure;
+  return outcome.Matches;
 }
 
 class AssetSearcherTest : public testing::Test {
@@ -157,17 +207,15 @@ TEST_F(AssetSearcherTest, ARootSymbolGivesTheRankedStocksAndFuturesOverItsOwnCon
       {"ESL STK", {Stock("ESL", 0.05, "  ")}},
   });
 
-  auto future = AssetSearcher::SearchAsync(settings_, "ES");
-  auto thread =
-      future.then([](const std::vector<AssetMatch>&) { return core::AppLog::CurrentThreadName(); });
-  EXPECT_EQ(test::FailureOf(future), "");
-  EXPECT_EQ(future.result(),
+  const Outcome outcome = Await(AssetSearcher::SearchAsync(settings_, "ES"));
+  ASSERT_EQ(outcome.How, Outcome::Kind::Matches) << outcome.Failure;
+  EXPECT_NE(outcome.Thread, "TWS reader");
+  EXPECT_EQ(outcome.Matches,
             (std::vector<AssetMatch>{
                 {"ES", "EVERSOURCE ENERGY", "SMART", 0.01, 1, "STK", "USD", "NYSE"},
                 {"ES", "E-mini S&P 500", "CME", 0.25, 50, "FUT", "USD", ""},
                 {"ESL", "ESL", "SMART", 0.05, 1, "STK", "GBP", "LSE"},
             }));
-  EXPECT_NE(thread.result(), "TWS reader");
 
   const auto start = tws_.RequestsWithId(kStartApi);
   ASSERT_EQ(start.size(), 1u);
@@ -211,9 +259,7 @@ TEST_F(AssetSearcherTest, PointValuesStockTicksAndMissingCurrencies) {
   AnswerSymbols(samples);
   AnswerDetails(listed);
 
-  auto future = AssetSearcher::SearchAsync(settings_, "X");
-  ASSERT_EQ(test::FailureOf(future), "");
-  EXPECT_EQ(future.result(), expected);
+  EXPECT_EQ(MatchesOf(AssetSearcher::SearchAsync(settings_, "X")), expected);
   const std::vector<DetailsAsked> asked = DetailsRequests();
   ASSERT_EQ(asked.size(), expected.size());
   EXPECT_EQ(asked[1], (DetailsAsked{"MBT", "FUT", "CME", "", "USD"}));
@@ -225,25 +271,19 @@ TEST_F(AssetSearcherTest, ARankingThatKeepsNothingAsksForNoDetails) {
                  {.Symbol = "EUR", .SecType = "CASH", .Currency = "USD"}});
   AnswerDetails({});
 
-  auto future = AssetSearcher::SearchAsync(settings_, "ES");
-  ASSERT_EQ(test::FailureOf(future), "");
-  EXPECT_TRUE(future.result().empty());
+  EXPECT_TRUE(MatchesOf(AssetSearcher::SearchAsync(settings_, "ES")).empty());
   EXPECT_EQ(tws_.RequestsWithId(kReqMatchingSymbols).size(), 1u);
   EXPECT_TRUE(tws_.RequestsWithId(kReqContractData).empty());
 }
 
 TEST_F(AssetSearcherTest, AGatewayThatNeverCompletesTheHandshakeEndsTheSearchAtTheDeadline) {
   tws_.SetHandshakeSilent(true);
-  auto future = AssetSearcher::SearchAsync(settings_, "ES", {.Connect = 200ms});
-  // The client would give up the handshake by itself only after 10 s.
-  ASSERT_TRUE(test::WaitFinished(future, 8s));
-  try {
-    future.waitForFinished();
-    ADD_FAILURE() << "no time-out";
-  } catch (const core::TimeoutError& e) {
-    EXPECT_STREQ(e.what(),
-                 "el Gateway no respondió a la conexión de búsqueda; ¿está su clientId en uso?");
-  }
+  // Bounded below the 10 s after which the client would give up the handshake by itself.
+  const Outcome outcome =
+      Await(AssetSearcher::SearchAsync(settings_, "ES", {.Connect = 200ms}), 8s);
+  EXPECT_EQ(outcome.How, Outcome::Kind::Timeout);
+  EXPECT_EQ(outcome.Failure,
+            "el Gateway no respondió a la conexión de búsqueda; ¿está su clientId en uso?");
   EXPECT_TRUE(tws_.WaitForNoClient());
 }
 
@@ -258,13 +298,9 @@ TEST_F(AssetSearcherTest, AnUnansweredRequestEndsTheSearchWithItsTimeOut) {
     if (c.SymbolsAnswered) {
       AnswerSymbols({{.Symbol = "ES", .SecType = "STK", .PrimaryExch = "NYSE", .Currency = "USD"}});
     }
-    auto future = AssetSearcher::SearchAsync(settings_, "ES", {.Answer = 200ms});
-    try {
-      future.waitForFinished();
-      ADD_FAILURE() << "no time-out";
-    } catch (const core::TimeoutError& e) {
-      EXPECT_EQ(e.what(), c.Failure);
-    }
+    const Outcome outcome = Await(AssetSearcher::SearchAsync(settings_, "ES", {.Answer = 200ms}));
+    EXPECT_EQ(outcome.How, Outcome::Kind::Timeout);
+    EXPECT_EQ(outcome.Failure, c.Failure);
     EXPECT_TRUE(tws_.WaitForNoClient());
   }
 }
@@ -288,22 +324,16 @@ TEST_F(AssetSearcherTest, AnErrorForADetailsRequestLeavesOnlyThatCandidateWithou
   });
 
   // With the default 10 s wait: a details request the error did not end would fail the search.
-  auto future = AssetSearcher::SearchAsync(settings_, "ES");
-  ASSERT_EQ(test::FailureOf(future), "");
-  EXPECT_EQ(future.result(),
+  EXPECT_EQ(MatchesOf(AssetSearcher::SearchAsync(settings_, "ES")),
             (std::vector<AssetMatch>{{"ES", "E-mini", "CME", 0.25, 50, "FUT", "USD", ""}}));
 }
 
 TEST_F(AssetSearcherTest, AccentedTextIsRefusedInSpanishBeforeReachingIbkr) {
-  auto future = AssetSearcher::SearchAsync(settings_, "Telefónica");
-  try {
-    future.waitForFinished();
-    ADD_FAILURE() << "no refusal";
-  } catch (const core::ArgumentError& e) {
-    EXPECT_STREQ(e.what(),
-                 "IBKR no admite acentos, eñes ni otros caracteres especiales en la búsqueda: "
-                 "escriba «Telefónica» sin ellos");
-  }
+  const Outcome outcome = Await(AssetSearcher::SearchAsync(settings_, "Telefónica"));
+  EXPECT_EQ(outcome.How, Outcome::Kind::Refused);
+  EXPECT_EQ(outcome.Failure,
+            "IBKR no admite acentos, eñes ni otros caracteres especiales en la búsqueda: "
+            "escriba «Telefónica» sin ellos");
   EXPECT_TRUE(tws_.WaitForNoClient());
   EXPECT_TRUE(tws_.RequestsWithId(kReqMatchingSymbols).empty());
 }
@@ -317,36 +347,40 @@ TEST_F(AssetSearcherTest, EveryWayOutOfASearchOnAGatewayRemovesItsHandlers) {
   const Sample stock = {.Symbol = "ES", .SecType = "STK", .PrimaryExch = "NYSE", .Currency = "USD"};
 
   // Symbols unanswered; an answer after the time-out reaches nobody.
-  EXPECT_EQ(test::FailureOf(AssetSearcher::SearchAsync(gateway, "ES", short_waits)),
+  EXPECT_EQ(Await(AssetSearcher::SearchAsync(gateway, "ES", short_waits)).Failure,
             "IBKR no respondió a la búsqueda de «ES»");
   EXPECT_FALSE(HandlersAttached(gateway));
   const int late_id = std::stoi(tws_.RequestsWithId(kReqMatchingSymbols).back().Fields[0]);
   tws_.Send(TwsMessages::SymbolSamples(late_id, {stock}));
 
   AnswerSymbols({stock});
-  EXPECT_EQ(test::FailureOf(AssetSearcher::SearchAsync(gateway, "ES", short_waits)),
+  EXPECT_EQ(Await(AssetSearcher::SearchAsync(gateway, "ES", short_waits)).Failure,
             "IBKR no respondió con los contratos de ES");
   EXPECT_FALSE(HandlersAttached(gateway));
 
   AnswerDetails({{"ES STK", {Stock("ES", 0.01, "EVERSOURCE ENERGY")}}});
-  auto found = AssetSearcher::SearchAsync(gateway, "ES", short_waits);
-  EXPECT_EQ(test::FailureOf(found), "");
-  EXPECT_EQ(found.result().size(), 1u);
+  EXPECT_EQ(MatchesOf(AssetSearcher::SearchAsync(gateway, "ES", short_waits)).size(), 1u);
   EXPECT_FALSE(HandlersAttached(gateway));
 
   tws_.OnRequest(kReqContractData, [](const TwsRequest& request) {
     return std::vector<TwsFields>{TwsMessages::Error(std::stoi(request.Fields[1]), 200, "none")};
   });
-  auto refused = AssetSearcher::SearchAsync(gateway, "ES", short_waits);
-  EXPECT_EQ(test::FailureOf(refused), "");
-  EXPECT_TRUE(refused.result().empty());
+  EXPECT_TRUE(MatchesOf(AssetSearcher::SearchAsync(gateway, "ES", short_waits)).empty());
   EXPECT_FALSE(HandlersAttached(gateway));
 
-  EXPECT_NE(test::FailureOf(AssetSearcher::SearchAsync(gateway, "Señal")), "");
+  tws_.OnRequest(kReqMatchingSymbols, [](const TwsRequest& request) {
+    return std::vector<TwsFields>{
+        TwsMessages::Error(std::stoi(request.Fields[0]), 321, "Error validating request")};
+  });
+  EXPECT_EQ(Await(AssetSearcher::SearchAsync(gateway, "ES")).Failure,
+            "IBKR rechazó la búsqueda de «ES»: Error validating request");
+  EXPECT_FALSE(HandlersAttached(gateway));
+
+  EXPECT_EQ(Await(AssetSearcher::SearchAsync(gateway, "Señal")).How, Outcome::Kind::Refused);
   EXPECT_FALSE(HandlersAttached(gateway));
 
   gateway.Disconnect();
-  EXPECT_EQ(test::FailureOf(AssetSearcher::SearchAsync(gateway, "ES")),
+  EXPECT_EQ(Await(AssetSearcher::SearchAsync(gateway, "ES")).Failure,
             "Sin conexión con el IB Gateway");
   EXPECT_FALSE(HandlersAttached(gateway));
 }
