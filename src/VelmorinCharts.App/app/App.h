@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VelmorinCharts.App/rithmic/RithmicConnection.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
@@ -64,6 +65,9 @@ class App : public QObject {
   // The process-wide services.
   const std::string& DataFolder() const { return data_folder_; }
   core::AlertLog& Alerts() { return alerts_; }
+  // The one Rithmic connection: every window watches it; the connections dialog and
+  // auto-connect connect it.
+  RithmicConnection& Rithmic() const { return *rithmic_; }
   const core::WorkspaceLayoutStore& Workspace() const { return workspace_; }
   const std::string& IndicatorsPath() const { return indicators_path_; }
   // The saved connections; null until the start-up sequence has read them (before the workspace
@@ -120,6 +124,7 @@ class App : public QObject {
   core::WorkspaceLayoutStore workspace_;
   std::unique_ptr<core::ConnectionStore> connections_;
   core::AlertLog alerts_;
+  std::unique_ptr<RithmicConnection> rithmic_;
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;

@@ -72,6 +72,8 @@ class ChartWindow : public QWidget {
   core::HotkeyStore& Hotkeys() const { return *hotkeys_; }
   const std::shared_ptr<storage::TickStore>& TickStore() const { return tick_store_; }
   const std::shared_ptr<storage::HistoryCache>& HistoryCache() const { return history_cache_; }
+  // The process-wide Rithmic connection; null when the window was given none.
+  RithmicConnection* Rithmic() const { return rithmic_; }
   const std::optional<std::string>& IndicatorsPath() const { return indicators_path_; }
   bool FootprintMode() const { return footprint_mode_; }
   core::ChartStyle Style() const { return style_; }
@@ -155,6 +157,7 @@ class ChartWindow : public QWidget {
   core::AlertLog* alerts_ = nullptr;
   std::unique_ptr<core::HotkeyStore> own_hotkeys_;
   core::HotkeyStore* hotkeys_ = nullptr;
+  RithmicConnection* rithmic_ = nullptr;
 
   const core::Timeframe* timeframe_ = &core::Timeframes::Default;
   int history_days_ = 0;

@@ -3,24 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <atomic>
 #include <chrono>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/trading/SessionFutures.h"
 #include "core/util/AppLog.h"
 #include "rithmic/plant/RithmicPlant.h"
-#include "rithmic/protocol/RithmicFields.h"
 #include "rithmic/trading/RithmicTradingAccount.h"
 #include "rithmic/transport/WebSocketTransport.h"
-#include "support/FakeTradingSession.h"
 #include "support/FutureWait.h"
 #include "support/LogFileReader.h"
 #include "support/Polling.h"
+#include "support/rithmic/FakeAccountSession.h"
 #include "support/rithmic/FakeRithmic.h"
 
 namespace vc::rithmic::test {
@@ -28,6 +24,7 @@ namespace vc::rithmic::test {
 using namespace std::chrono_literals;
 using vc::test::Eventually;
 using vc::test::FailureOf;
+using vc::test::FakeAccountSession;
 using vc::test::FakeRithmic;
 using vc::test::FakeRithmicReceived;
 using vc::test::FakeTradingUser;
@@ -36,53 +33,6 @@ using vc::test::WaitFinished;
 
 inline constexpr int kOrderPlant = 2;
 inline constexpr int kPnlPlant = 4;
-
-// A session the account drives, recording what reaches it.
-class FakeAccountSession final : public IRithmicAccountSession {
- public:
-  FakeAccountSession(RithmicSessionSetup setup, std::exception_ptr start_failure)
-      : setup_(std::move(setup)),
-        start_failure_(std::move(start_failure)),
-        trading_(setup_.Identity->AccountId, setup_.Instrument, setup_.MaxQuantity) {}
-
-  QFuture<void> StartAsync(std::stop_token) override {
-    ++starts_;
-    return start_failure_ ? core::FailedFuture(start_failure_) : core::CompletedFuture();
-  }
-  QFuture<void> DisposeAsync() override {
-    disposed_ = true;
-    return core::CompletedFuture();
-  }
-  void SwitchOff() override { switched_off_ = true; }
-  void OnOrderPlantMessage(const RithmicMessage& message) override {
-    order_messages_.Add(RithmicFields::TemplateId(*message));
-  }
-  void OnPnlPlantMessage(const RithmicMessage& message) override {
-    pnl_messages_.Add(RithmicFields::TemplateId(*message));
-  }
-  void RequestRefresh() override { ++refreshes_; }
-  core::ITradingSession& AsTradingSession() override { return trading_; }
-
-  const RithmicSessionSetup& Setup() const { return setup_; }
-  int Starts() const { return starts_; }
-  int Refreshes() const { return refreshes_; }
-  bool Disposed() const { return disposed_; }
-  bool SwitchedOff() const { return switched_off_; }
-  // Template ids of the messages handed over, in order.
-  const Gathered<int>& OrderMessages() const { return order_messages_; }
-  const Gathered<int>& PnlMessages() const { return pnl_messages_; }
-
- private:
-  const RithmicSessionSetup setup_;
-  const std::exception_ptr start_failure_;
-  vc::test::FakeTradingSession trading_;
-  std::atomic<int> starts_ = 0;
-  std::atomic<int> refreshes_ = 0;
-  std::atomic<bool> disposed_ = false;
-  std::atomic<bool> switched_off_ = false;
-  Gathered<int> order_messages_;
-  Gathered<int> pnl_messages_;
-};
 
 inline core::InstrumentPtr Es() {
   auto es = std::make_shared<core::Instrument>();
