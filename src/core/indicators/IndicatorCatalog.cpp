@@ -1,5 +1,6 @@
 #include "core/indicators/IndicatorCatalog.h"
 
+#include "core/options/GammaLevelsIndicator.h"
 #include "core/structure/CrtIndicator.h"
 #include "core/util/Errors.h"
 
@@ -11,6 +12,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
   static const std::shared_ptr<const IndicatorMap> catalog =
       std::make_shared<const IndicatorMap>(std::vector<IndicatorPtr>{
           std::make_shared<const CrtIndicator>(),
+          std::make_shared<const GammaLevelsIndicator>(),
       });
   return catalog;
 }
