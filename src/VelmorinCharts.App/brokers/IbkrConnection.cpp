@@ -143,19 +143,22 @@ TwsConnectionState IbkrConnection::State() const {
   return StateLocked();
 }
 
+// The gateway is asked under the lock rather than through a copy of its pointer: a copy held by
+// a gateway's reader thread (a Changed receiver there) could be the last one after a drop, and a
+// gateway must not be destroyed on its own reader.
 std::string IbkrConnection::Account() const {
-  const std::shared_ptr<TwsGateway> gateway = Gateway();
-  return gateway ? gateway->Account() : std::string();
+  std::lock_guard lock(mutex_);
+  return gateway_ ? gateway_->Account() : std::string();
 }
 
 std::vector<std::string> IbkrConnection::Accounts() const {
-  const std::shared_ptr<TwsGateway> gateway = Gateway();
-  return gateway ? gateway->ManagedAccounts() : std::vector<std::string>();
+  std::lock_guard lock(mutex_);
+  return gateway_ ? gateway_->ManagedAccounts() : std::vector<std::string>();
 }
 
 bool IbkrConnection::LinkToBrokerUp() const {
-  const std::shared_ptr<TwsGateway> gateway = Gateway();
-  return gateway && gateway->LinkToBrokerUp();
+  std::lock_guard lock(mutex_);
+  return gateway_ && gateway_->LinkToBrokerUp();
 }
 
 std::optional<double> IbkrConnection::LatencyMs() const {

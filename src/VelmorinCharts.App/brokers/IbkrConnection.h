@@ -89,6 +89,8 @@ class IbkrConnection : public QObject {
   std::optional<double> ClosedPnl() const;
   std::optional<double> OpenPnl() const;
   std::string PnlCurrency() const;
+  // The main gateway, or none. A copy must not be held by the gateway's own reader thread, where
+  // it could be the last one after a drop.
   std::shared_ptr<ibkr::TwsGateway> Gateway() const;
   // The last gateway messages, oldest first, as "HH:mm:ss  code  text".
   std::vector<std::string> RecentMessages() const;

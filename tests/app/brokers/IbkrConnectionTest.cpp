@@ -148,7 +148,8 @@ TEST_F(IbkrConnectionTest, ADroppedLinkIsReconnectedUntilDisconnectIsAsked) {
   const ibkr::TwsGateway* first_gateway = connection->Gateway().get();
 
   tws_.CloseClient();
-  ASSERT_TRUE(tws_.WaitForClients(2)) << "a new attempt after the drop";
+  ASSERT_TRUE(Eventually([&] { return tws_.ClientsSeen() == 2; }))
+      << "a new attempt after the drop";
   ASSERT_TRUE(Eventually([&] { return connection->State() == TwsConnectionState::Connected; }));
   EXPECT_NE(connection->Gateway().get(), first_gateway) << "a new gateway for every attempt";
 
