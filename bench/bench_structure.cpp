@@ -1,6 +1,7 @@
 // The structure trackers of one chart: the HUD tracker and the CRT trend history on an M1 chart
 // with 20,000 closed candles, timed when one more candle closes (the cost every publication with
-// a new candle pays) and when the whole list is fed again (after a history load or a reset).
+// a new candle pays) and when the whole list is fed again (after a history load or a reset); and
+// the CRT setups that every publication recomputes over the newest 100 and all 20,000 candles.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 
 #include "core/marketdata/FootprintCandle.h"
 #include "core/marketdata/Timeframe.h"
+#include "core/structure/CrtPattern.h"
 #include "core/structure/HudTracker.h"
 #include "core/structure/TrendHistory.h"
 
@@ -37,6 +39,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+using vc::core::CrtPattern;
 using vc::core::FootprintCandle;
 using vc::core::HudTracker;
 using vc::core::Timeframes;
@@ -124,8 +127,28 @@ void BM_Rebuild(benchmark::State& state) {
   figures["rebuild ms"] = seconds / static_cast<double>(count) * 1e3;
 }
 
+// CRT setups of a chart of 20,000 candles examining the newest state.range(0) of them.
+void BM_CrtPatterns(benchmark::State& state) {
+  const auto lookback = static_cast<int>(state.range(0));
+  const std::span<const FootprintCandle> list = std::span(Candles()).first(kClosed);
+  double seconds = 0;
+  int64_t count = 0;
+  size_t setups = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto results = CrtPattern::ComputePatterns(list, kTick, 1.5, lookback, nullptr);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    setups = results.size();
+    benchmark::DoNotOptimize(results.data());
+    count += 1;
+  }
+  figures["crt ms " + std::to_string(lookback)] = seconds / static_cast<double>(count) * 1e3;
+  figures["crt setups " + std::to_string(lookback)] = static_cast<double>(setups);
+}
+
 BENCHMARK(BM_OneClosedCandle)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrtPatterns)->Arg(100)->Arg(kClosed)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -141,6 +164,12 @@ int main(int argc, char** argv) {
   }
   if (figures.count("rebuild ms")) {
     std::printf("  full rebuild        %8.3f ms  (goal: under 20 ms)\n", figures["rebuild ms"]);
+  }
+  for (const int lookback : {100, kClosed}) {
+    const std::string key = std::to_string(lookback);
+    if (!figures.count("crt ms " + key)) continue;
+    std::printf("  CRT setups, lookback %-6d %8.3f ms  (goal: under 1 ms), %.0f setups\n", lookback,
+                figures["crt ms " + key], figures["crt setups " + key]);
   }
   return 0;
 }

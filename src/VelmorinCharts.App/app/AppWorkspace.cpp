@@ -72,6 +72,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.Alerts = &alerts_;
   inputs.HistoryCache = History();
   if (!own_indicators) inputs.DefaultIndicatorsPath = indicators_path_;
+  inputs.Connections = connections_.get();
   inputs.IsMain = is_main;
 
   ChartWindow* window = build_window_(std::move(inputs));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/app/AlertLog.h"
+#include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
 #include "core/settings/PreferencesStore.h"
 #include "core/settings/WindowLayout.h"
@@ -32,6 +33,7 @@ struct ChartWindowInputs {
   core::AlertLog* Alerts = nullptr;                        // absent: a private log
   std::shared_ptr<storage::HistoryCache> HistoryCache;
   std::optional<std::string> DefaultIndicatorsPath;  // the application's "indicators.json"
+  core::ConnectionStore* Connections = nullptr;      // the saved connections
   bool IsMain = false;
 };
 
