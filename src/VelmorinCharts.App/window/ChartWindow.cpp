@@ -21,6 +21,7 @@ namespace vc::app {
 namespace {
 
 constexpr QRgb kWindowBackground = 0x14171c;
+constexpr auto kFeedStatusColour = "#808080";
 
 int ToPixels(double size) { return core::SaturatingToInt32(core::RoundHalfEven(size)); }
 
@@ -34,6 +35,10 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   chart_ = NewChartControl(this);
   notice_ = new NoticeLine(this);
+  feed_status_text_ = new QLabel(this);
+  feed_status_text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  feed_status_text_->setStyleSheet(
+      QStringLiteral("color: %1; padding: 2px 8px;").arg(QLatin1String(kFeedStatusColour)));
   drawing_tools_ = new DrawingToolbar(this);
   shield_ = new LoadingShield(this);
   settings_button_ = new PanelSettingsButton(this);
@@ -55,6 +60,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   SetChartStyle(layout_ ? layout_->Style : core::ChartStyle::Candles);
   ApplyCandlePreferences();
   simulated_feed_ = std::make_unique<SimulatedFeedDriver>(*group_, instrument_, simulated_seed_);
+  BuildPersistence(inputs);
   chart_->Attach(main_engine_);
   WireShield();
   // The icon the application settled on at start: one that could not be read left the platform's
@@ -98,6 +104,13 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
 void ChartWindow::BuildMainEngine() {
   main_engine_ =
       std::make_shared<core::ChartEngine>(instrument_, *timeframe_, preferences_.RepaintIntervalMs);
+}
+
+void ChartWindow::BuildPersistence(ChartWindowInputs& inputs) {
+  persistence_ = std::make_unique<ChartPersistence>(
+      *chart_, instrument_->Symbol, std::move(inputs.DrawingsPath),
+      std::move(inputs.ProfileRangesPath),
+      [this](const QString& text) { feed_status_text_->setText(text); });
 }
 
 std::vector<const core::Timeframe*> ChartWindow::SavedSideTimeframes() const {
@@ -260,6 +273,7 @@ void ChartWindow::BuildRoot() {
   WireDrawingTools();
   middle->addWidget(BuildChartArea(), 1);
   root->addLayout(middle, 1);
+  root->addWidget(feed_status_text_);
 }
 
 void ChartWindow::WireDrawingTools() {

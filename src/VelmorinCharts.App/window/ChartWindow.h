@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "VelmorinCharts.App/chart/ChartPersistence.h"
 #include "VelmorinCharts.App/chart/DrawingToolbar.h"
 #include "VelmorinCharts.App/chart/LoadingShield.h"
 #include "VelmorinCharts.App/chart/LowerTimeframeWindow.h"
@@ -54,6 +56,10 @@ class ChartWindow : public QWidget {
   core::ChartGroup& Group() const { return *group_; }
   const std::vector<SidePanePlaceholder*>& Panes() const { return panes_; }
   ChartControl* Chart() const { return chart_; }
+  // Loads and saves the main chart's drawings and profile ranges for the current symbol.
+  ChartPersistence& Persistence() const { return *persistence_; }
+  // The grey status line at the bottom: feed states and failed saves of the main chart.
+  QLabel* FeedStatusText() const { return feed_status_text_; }
   // The main chart's drawing toolbar, left of the chart area.
   DrawingToolbar* DrawingTools() const { return drawing_tools_; }
   // The veil over the main chart while it waits for its data.
@@ -116,6 +122,7 @@ class ChartWindow : public QWidget {
  private:
   void TakeServices(ChartWindowInputs& inputs);
   void BuildMainEngine();
+  void BuildPersistence(ChartWindowInputs& inputs);
   std::vector<const core::Timeframe*> SavedSideTimeframes() const;
   void BuildSidePanes(const std::vector<const core::Timeframe*>& saved);
   void BuildLowerWindow();
@@ -162,12 +169,14 @@ class ChartWindow : public QWidget {
 
   ChartControl* chart_ = nullptr;
   NoticeLine* notice_ = nullptr;
+  QLabel* feed_status_text_ = nullptr;
   DrawingToolbar* drawing_tools_ = nullptr;
   LoadingShield* shield_ = nullptr;
   PanelSettingsButton* settings_button_ = nullptr;
   LowerTimeframeWindow* lower_window_ = nullptr;
   std::shared_ptr<core::ChartEngine> main_engine_;
   std::vector<SidePanePlaceholder*> panes_;
+  std::unique_ptr<ChartPersistence> persistence_;
   // Declared after the engines it posts to and before the feed that posts into it, so the feed
   // is gone before the group and the group before the engines.
   std::unique_ptr<core::ChartGroup> group_;
