@@ -1,5 +1,9 @@
 #include "core/indicators/IndicatorCatalog.h"
 
+#include "core/indicators/AbsorptionIndicator.h"
+#include "core/indicators/EaseIndicator.h"
+#include "core/indicators/StackedImbalanceIndicator.h"
+#include "core/indicators/TrappedTradersIndicator.h"
 #include "core/options/GammaLevelsIndicator.h"
 #include "core/structure/CrtIndicator.h"
 #include "core/util/Errors.h"
@@ -13,6 +17,10 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
       std::make_shared<const IndicatorMap>(std::vector<IndicatorPtr>{
           std::make_shared<const CrtIndicator>(),
           std::make_shared<const GammaLevelsIndicator>(),
+          std::make_shared<const AbsorptionIndicator>(),
+          std::make_shared<const TrappedTradersIndicator>(),
+          std::make_shared<const EaseIndicator>(),
+          std::make_shared<const StackedImbalanceIndicator>(),
       });
   return catalog;
 }
