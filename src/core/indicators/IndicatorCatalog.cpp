@@ -1,6 +1,8 @@
 #include "core/indicators/IndicatorCatalog.h"
 
 #include "core/structure/CrtIndicator.h"
+#include "core/structure/StrongObIndicator.h"
+#include "core/structure/SwingObIndicator.h"
 #include "core/util/Errors.h"
 
 namespace vc::core {
@@ -11,6 +13,8 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
   static const std::shared_ptr<const IndicatorMap> catalog =
       std::make_shared<const IndicatorMap>(std::vector<IndicatorPtr>{
           std::make_shared<const CrtIndicator>(),
+          std::make_shared<const SwingObIndicator>(),
+          std::make_shared<const StrongObIndicator>(),
       });
   return catalog;
 }
