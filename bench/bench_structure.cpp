@@ -3,7 +3,8 @@
 // a new candle pays) and when the whole list is fed again (after a history load or a reset).
 // Then the structure indicators that recompute from the whole list, over 20,000 footprint
 // candles of about 30 levels: the live parts of the order blocks, which rerun at every new high
-// or low of the forming candle.
+// or low of the forming candle, and the closed part of the range detector in each of its modes,
+// which reruns at every candle close.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include "core/marketdata/Instrument.h"
 #include "core/marketdata/Timeframe.h"
 #include "core/structure/HudTracker.h"
+#include "core/structure/RangeDetectorIndicator.h"
 #include "core/structure/StrongObIndicator.h"
 #include "core/structure/SwingObIndicator.h"
 #include "core/structure/TrendHistory.h"
@@ -205,8 +207,21 @@ void BM_Rebuild(benchmark::State& state) {
 
 BENCHMARK(BM_OneClosedCandle)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond);
+void BM_RangeDetectorClosed(benchmark::State& state, const char* mode) {
+  const vc::core::RangeDetectorIndicator indicator;
+  vc::core::RangeDetectorSettings settings;
+  settings.DetectionMode = mode;
+  settings.ShowBands = true;
+  TimeComputation(state, std::string("range_detector ") + mode + " ms", [&] {
+    return indicator.ComputeClosed(FootprintInput(), vc::core::IndicatorSettings::Of(settings));
+  });
+}
+
 BENCHMARK(BM_SwingObLive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrongObLive)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RangeDetectorClosed, candles, "candles")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RangeDetectorClosed, visual, "visual")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RangeDetectorClosed, adx, "adx")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -232,5 +247,9 @@ int main(int argc, char** argv) {
   };
   print("swing_ob live part (hidden on)", "swing_ob live ms", "5 ms");
   print("strong_ob live part", "strong_ob live ms", "5 ms");
+  for (const char* mode : {"candles", "visual", "adx"}) {
+    const std::string figure = std::string("range_detector ") + mode + " ms";
+    print(("range_detector closed, " + std::string(mode)).c_str(), figure, "10 ms");
+  }
   return 0;
 }

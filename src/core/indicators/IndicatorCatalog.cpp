@@ -1,6 +1,7 @@
 #include "core/indicators/IndicatorCatalog.h"
 
 #include "core/structure/CrtIndicator.h"
+#include "core/structure/RangeDetectorIndicator.h"
 #include "core/structure/StrongObIndicator.h"
 #include "core/structure/SwingObIndicator.h"
 #include "core/util/Errors.h"
@@ -15,6 +16,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const CrtIndicator>(),
           std::make_shared<const SwingObIndicator>(),
           std::make_shared<const StrongObIndicator>(),
+          std::make_shared<const RangeDetectorIndicator>(),
       });
   return catalog;
 }

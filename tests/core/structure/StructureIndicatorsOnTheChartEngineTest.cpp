@@ -10,6 +10,7 @@
 #include "core/indicators/IndicatorCatalog.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/SimulatedTickSource.h"
+#include "core/structure/RangeDetectorSettings.h"
 #include "core/structure/StrongObSettings.h"
 #include "core/structure/SwingObSettings.h"
 #include "support/SeededChart.h"
@@ -82,6 +83,29 @@ TEST_F(StructureIndicatorsOnTheChartEngineTest, OrderBlocksPublishTheirLiveParts
   EXPECT_FALSE(every.Zones.empty());
   EXPECT_EQ(every.Markers.size(), every.Zones.size());
   EXPECT_LE(snapshot->Overlays[0].Live->Zones.size(), every.Zones.size());
+}
+
+TEST_F(StructureIndicatorsOnTheChartEngineTest, TheRangeDetectorPublishesItsClosedPart) {
+  RangeDetectorSettings every_range;
+  every_range.MinFavourableTouches = 0;
+  every_range.ShowBands = true;
+  ChartIndicators indicators;
+  indicators.Selections = {
+      IndicatorCatalog::DefaultSelection("range_detector"),
+      {"range_detector", IndicatorSettings::Of(every_range), "range_detector#2"},
+  };
+  engine_.SetIndicators(indicators);
+  const ChartSnapshotPtr snapshot = FeedSeededTrades();
+
+  EXPECT_TRUE(Failures().empty());
+  ASSERT_EQ(snapshot->Overlays.size(), 2u);
+  for (const IndicatorOverlay& overlay : snapshot->Overlays) {
+    EXPECT_EQ(overlay.Key, "range_detector");
+    EXPECT_EQ(overlay.Live, Overlay::Empty());  // nothing for the forming candle
+  }
+  const Overlay& every = *snapshot->Overlays[1].Closed;
+  EXPECT_FALSE(every.Zones.empty());
+  EXPECT_FALSE(every.Segments.empty());
 }
 
 }  // namespace
