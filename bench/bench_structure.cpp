@@ -3,8 +3,8 @@
 // a new candle pays) and when the whole list is fed again (after a history load or a reset).
 // Then the structure indicators that recompute from the whole list, over 20,000 footprint
 // candles of about 30 levels: the live parts of the order blocks, which rerun at every new high
-// or low of the forming candle, and the closed part of the range detector in each of its modes,
-// which reruns at every candle close.
+// or low of the forming candle, and the closed parts of the range detector in each of its modes
+// and of the BOS pullback engine, which rerun at every candle close.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -23,6 +23,7 @@
 #include "core/marketdata/FootprintCandle.h"
 #include "core/marketdata/Instrument.h"
 #include "core/marketdata/Timeframe.h"
+#include "core/structure/BosPullbackIndicator.h"
 #include "core/structure/HudTracker.h"
 #include "core/structure/RangeDetectorIndicator.h"
 #include "core/structure/StrongObIndicator.h"
@@ -217,11 +218,21 @@ void BM_RangeDetectorClosed(benchmark::State& state, const char* mode) {
   });
 }
 
+void BM_BosEngine(benchmark::State& state) {
+  const std::span<const FootprintCandle> closed =
+      std::span(FootprintCandles()).first(FootprintCandles().size() - 1);
+  const vc::core::BosPullbackSettings settings;
+  TimeComputation(state, "bos engine ms", [&] {
+    return vc::core::BosPullbackIndicator::Engine(closed, kTick, settings).Run().size();
+  });
+}
+
 BENCHMARK(BM_SwingObLive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrongObLive)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RangeDetectorClosed, candles, "candles")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RangeDetectorClosed, visual, "visual")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RangeDetectorClosed, adx, "adx")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BosEngine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -251,5 +262,6 @@ int main(int argc, char** argv) {
     const std::string figure = std::string("range_detector ") + mode + " ms";
     print(("range_detector closed, " + std::string(mode)).c_str(), figure, "10 ms");
   }
+  print("BOS pullback engine", "bos engine ms", "5 ms");
   return 0;
 }
