@@ -218,8 +218,8 @@ TEST(RangeDetectorIndicatorTest, TouchesOnTheImpulseSideCountOncePerRun) {
   EXPECT_EQ(RangeDetectorIndicator::FavourableTouches(candles, {0, 16, 112, 108, true}, settings),
             0);
   EXPECT_EQ(RangeDetectorIndicator::ImpulseDirection(candles, {12, 16, 112, 108, true}, 2), 0);
-  // A negative look-back acts as 0.
-  EXPECT_EQ(RangeDetectorIndicator::ImpulseDirection(candles, range, -5), 0);
+  // A negative look-back acts as 0 rather than reading closes past the list's end.
+  EXPECT_EQ(RangeDetectorIndicator::ImpulseDirection(candles, {14, 16, 112, 108, true}, -5), 0);
 }
 
 TEST(RangeDetectorIndicatorTest, OnlyRangesWithEnoughTouchesAreKeptUnlessTheMinimumIsZero) {
@@ -314,6 +314,7 @@ TEST(RangeDetectorIndicatorTest, SettingsOutsideTheirRangeActAsTheNearestUsableV
     const char* mode;
     std::function<void(RangeDetectorSettings&, int)> set;
     int clamped;
+    bool finds = true;
   };
   const Case cases[] = {
       // A length of 1 keeps the ADX high: a higher threshold lets ranges form.
@@ -326,8 +327,9 @@ TEST(RangeDetectorIndicatorTest, SettingsOutsideTheirRangeActAsTheNearestUsableV
       {"AdxSmoothing", "adx", [](RangeDetectorSettings& s, int v) { s.AdxSmoothing = v; }, 1},
       {"MinCompressedCandles", "candles",
        [](RangeDetectorSettings& s, int v) { s.MinCompressedCandles = v; }, 1},
+      // Without a look-back no range has an impulse, so none has a touch.
       {"ImpulseLookback", "candles", [](RangeDetectorSettings& s, int v) { s.ImpulseLookback = v; },
-       0},
+       0, false},
       {"MinCandlesInRange", "visual",
        [](RangeDetectorSettings& s, int v) { s.MinCandlesInRange = v; }, 0},
   };
@@ -336,10 +338,10 @@ TEST(RangeDetectorIndicatorTest, SettingsOutsideTheirRangeActAsTheNearestUsableV
     SCOPED_TRACE(c.name);
     RangeDetectorSettings settings;
     settings.DetectionMode = c.mode;
-    settings.MinFavourableTouches = c.clamped == 0 ? 0 : 1;
+    settings.MinFavourableTouches = 1;
     c.set(settings, c.clamped);
     const std::vector<DetectedRange> expected = RangeDetectorIndicator::Detect(candles, settings);
-    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(!expected.empty(), c.finds);
     for (const int value : {0, -5}) {
       c.set(settings, value);
       EXPECT_EQ(RangeDetectorIndicator::Detect(candles, settings), expected) << value;
