@@ -1,6 +1,7 @@
 // The structure trackers of one chart: the HUD tracker and the CRT trend history on an M1 chart
 // with 20,000 closed candles, timed when one more candle closes (the cost every publication with
-// a new candle pays) and when the whole list is fed again (after a history load or a reset).
+// a new candle pays) and when the whole list is fed again (after a history load or a reset); and
+// the CRT setups that every publication recomputes over the newest 100 and all 20,000 candles.
 // Then the structure indicators that recompute from the whole list, over 20,000 footprint
 // candles of about 30 levels: the live parts of the order blocks, which rerun at every new high
 // or low of the forming candle, and the closed parts of the range detector in each of its modes
@@ -24,6 +25,7 @@
 #include "core/marketdata/Instrument.h"
 #include "core/marketdata/Timeframe.h"
 #include "core/structure/BosPullbackIndicator.h"
+#include "core/structure/CrtPattern.h"
 #include "core/structure/HudTracker.h"
 #include "core/structure/RangeDetectorIndicator.h"
 #include "core/structure/StrongObIndicator.h"
@@ -47,6 +49,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+using vc::core::CrtPattern;
 using vc::core::FootprintCandle;
 using vc::core::HudTracker;
 using vc::core::Timeframes;
@@ -161,6 +164,25 @@ void Feed(HudTracker& hud, TrendHistory& trend, std::span<const FootprintCandle>
   trend.Update(list, static_cast<int>(list.size()) - 1);
 }
 
+void BM_RangeDetectorClosed(benchmark::State& state, const char* mode) {
+  const vc::core::RangeDetectorIndicator indicator;
+  vc::core::RangeDetectorSettings settings;
+  settings.DetectionMode = mode;
+  settings.ShowBands = true;
+  TimeComputation(state, std::string("range_detector ") + mode + " ms", [&] {
+    return indicator.ComputeClosed(FootprintInput(), vc::core::IndicatorSettings::Of(settings));
+  });
+}
+
+void BM_BosEngine(benchmark::State& state) {
+  const std::span<const FootprintCandle> closed =
+      std::span(FootprintCandles()).first(FootprintCandles().size() - 1);
+  const vc::core::BosPullbackSettings settings;
+  TimeComputation(state, "bos engine ms", [&] {
+    return vc::core::BosPullbackIndicator::Engine(closed, kTick, settings).Run().size();
+  });
+}
+
 void BM_OneClosedCandle(benchmark::State& state) {
   HudTracker hud(Timeframes::M1, kTick, 12.5);
   TrendHistory trend(Timeframes::M1);
@@ -206,27 +228,28 @@ void BM_Rebuild(benchmark::State& state) {
   figures["rebuild ms"] = seconds / static_cast<double>(count) * 1e3;
 }
 
+// CRT setups of a chart of 20,000 candles examining the newest state.range(0) of them.
+void BM_CrtPatterns(benchmark::State& state) {
+  const auto lookback = static_cast<int>(state.range(0));
+  const std::span<const FootprintCandle> list = std::span(Candles()).first(kClosed);
+  double seconds = 0;
+  int64_t count = 0;
+  size_t setups = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto results = CrtPattern::ComputePatterns(list, kTick, 1.5, lookback, nullptr);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    setups = results.size();
+    benchmark::DoNotOptimize(results.data());
+    count += 1;
+  }
+  figures["crt ms " + std::to_string(lookback)] = seconds / static_cast<double>(count) * 1e3;
+  figures["crt setups " + std::to_string(lookback)] = static_cast<double>(setups);
+}
+
 BENCHMARK(BM_OneClosedCandle)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond);
-void BM_RangeDetectorClosed(benchmark::State& state, const char* mode) {
-  const vc::core::RangeDetectorIndicator indicator;
-  vc::core::RangeDetectorSettings settings;
-  settings.DetectionMode = mode;
-  settings.ShowBands = true;
-  TimeComputation(state, std::string("range_detector ") + mode + " ms", [&] {
-    return indicator.ComputeClosed(FootprintInput(), vc::core::IndicatorSettings::Of(settings));
-  });
-}
-
-void BM_BosEngine(benchmark::State& state) {
-  const std::span<const FootprintCandle> closed =
-      std::span(FootprintCandles()).first(FootprintCandles().size() - 1);
-  const vc::core::BosPullbackSettings settings;
-  TimeComputation(state, "bos engine ms", [&] {
-    return vc::core::BosPullbackIndicator::Engine(closed, kTick, settings).Run().size();
-  });
-}
-
+BENCHMARK(BM_CrtPatterns)->Arg(100)->Arg(kClosed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SwingObLive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrongObLive)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RangeDetectorClosed, candles, "candles")->Unit(benchmark::kMillisecond);
@@ -249,11 +272,17 @@ int main(int argc, char** argv) {
   if (figures.count("rebuild ms")) {
     std::printf("  full rebuild        %8.3f ms  (goal: under 20 ms)\n", figures["rebuild ms"]);
   }
+  for (const int lookback : {100, kClosed}) {
+    const std::string key = std::to_string(lookback);
+    if (!figures.count("crt ms " + key)) continue;
+    std::printf("  CRT setups, lookback %-6d %8.3f ms  (goal: under 1 ms), %.0f setups\n", lookback,
+                figures["crt ms " + key], figures["crt setups " + key]);
+  }
   std::printf("\nStructure indicators over %d footprint candles of %.1f levels on average\n",
               kFootprintCandles, AverageLevels());
   const auto print = [](const char* name, const std::string& figure, const char* goal) {
     if (figures.count(figure)) {
-      std::printf("  %-28s %8.3f ms  (goal: under %s)\n", name, figures[figure], goal);
+      std::printf("  %-32s %8.3f ms  (goal: under %s)\n", name, figures[figure], goal);
     }
   };
   print("swing_ob live part (hidden on)", "swing_ob live ms", "5 ms");

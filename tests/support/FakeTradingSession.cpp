@@ -80,6 +80,7 @@ QFuture<core::BreakEvenResult> FakeTradingSession::BreakEvenAsync(std::optional<
 
 QFuture<void> FakeTradingSession::CloseAllAsync() {
   if (auto refusal = Refusal()) return core::RefusedFuture(*refusal);
+  close_alls_.fetch_add(1);
   return core::CompletedFuture();
 }
 

@@ -11,11 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
 #include "core/app/AlertLog.h"
+#include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
+#include "core/settings/IPasswordProtector.h"
 #include "core/settings/Preferences.h"
 #include "core/settings/SettingsMirrorService.h"
 #include "core/settings/WindowLayout.h"
@@ -42,9 +45,14 @@ class App : public QObject {
   // Builds a chart window; the program's builds the real one. A failure propagates to whoever
   // opens the window.
   using WindowBuilder = std::function<ChartWindow*(ChartWindowInputs)>;
+  // Finds the protector of the saved passwords; the program's asks the user's keyring.
+  using PasswordProtectorSource =
+      std::function<QFuture<std::shared_ptr<const core::IPasswordProtector>>()>;
 
-  // Creates the services in the data folder of the moment.
-  explicit App(WindowBuilder build_window = {}, QObject* parent = nullptr);
+  // Creates the services in the data folder of the moment. Without a protector source no
+  // password is kept on disk.
+  explicit App(WindowBuilder build_window = {}, PasswordProtectorSource protectors = {},
+               QObject* parent = nullptr);
   // Closes nothing gracefully: windows still open are destroyed, their feeds and engines stop.
   ~App() override;
 
@@ -57,8 +65,13 @@ class App : public QObject {
   // The process-wide services.
   const std::string& DataFolder() const { return data_folder_; }
   core::AlertLog& Alerts() { return alerts_; }
+  // The one IBKR connection, over "connection.json".
+  IbkrConnection& Ibkr() { return *ibkr_; }
   const core::WorkspaceLayoutStore& Workspace() const { return workspace_; }
   const std::string& IndicatorsPath() const { return indicators_path_; }
+  // The saved connections; null until the start-up sequence has read them (before the workspace
+  // is restored).
+  core::ConnectionStore* Connections() const { return connections_.get(); }
   // A file of the data folder.
   std::string DataPath(std::string_view name) const;
   // Created on first use. A creation that failed is logged once and thrown again on every use.
@@ -95,7 +108,8 @@ class App : public QObject {
  private:
   void StartApplication();
   void ContinueAfterTerms(bool accepted);
-  void ContinueWithStores();
+  void ContinueWithStores(QFuture<std::shared_ptr<const core::IPasswordProtector>> protector);
+  void RestoreAndRun();
   void FailStartup(std::exception_ptr error);
   void Shutdown(int exit_code);
   void CloseSplash();
@@ -103,10 +117,14 @@ class App : public QObject {
   void OpenNewWindow(ChartWindow* requester, const std::string& symbol);
 
   WindowBuilder build_window_;
+  PasswordProtectorSource protectors_;
   std::string data_folder_;
   std::string indicators_path_;
   core::WorkspaceLayoutStore workspace_;
+  std::unique_ptr<core::ConnectionStore> connections_;
   core::AlertLog alerts_;
+  // Outlives every window, which the destructor closes first.
+  std::unique_ptr<IbkrConnection> ibkr_;
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;

@@ -62,6 +62,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.SimulatedSeed = seed;
   const bool own_indicators = own_indicators_path.has_value();
   inputs.IndicatorsPath = std::move(own_indicators_path);
+  inputs.Ibkr = ibkr_.get();
   inputs.TickStore = Ticks();
   inputs.ProfileRangesPath = DataPath("profile_ranges.json");
   inputs.DrawingsPath = DataPath("drawings.json");
@@ -71,6 +72,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.Alerts = &alerts_;
   inputs.HistoryCache = History();
   if (!own_indicators) inputs.DefaultIndicatorsPath = indicators_path_;
+  inputs.Connections = connections_.get();
   inputs.IsMain = is_main;
 
   ChartWindow* window = build_window_(std::move(inputs));

@@ -8,17 +8,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "VelmorinCharts.App/trading/ActionRunner.h"
 #include "VelmorinCharts.App/trading/PanelArming.h"
 #include "VelmorinCharts.App/trading/TradingPanelControls.h"
 #include "core/marketdata/ChartSnapshot.h"
 #include "core/settings/Preferences.h"
+#include "core/trading/BracketHelpers.h"
 #include "core/trading/BracketPlans.h"
 #include "core/trading/BreakEvenWatch.h"
 #include "core/trading/BrokerPorts.h"
 #include "core/trading/ExecutionReport.h"
+#include "core/trading/IStrategyTradingPort.h"
 #include "core/trading/ITradingSession.h"
+#include "core/trading/PublishedSnapshots.h"
 #include "core/trading/SimulatedTradingSession.h"
 
 namespace vc::app {
@@ -27,8 +31,8 @@ namespace vc::app {
 // IBKR, Rithmic or a copy group), the position, the open result and the working orders of its
 // session, and runs every order action through one runner. It composes the controls, the arming
 // switch and the runner; everything here runs on the UI thread, and every session event is
-// queued to it first.
-class TradingPanel : public QFrame {
+// queued to it first. Strategies reach their broker through it as their trading port.
+class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   Q_OBJECT
 
  public:
@@ -48,7 +52,7 @@ class TradingPanel : public QFrame {
   TradingPanel(core::BrokerPorts brokers, ChartSnapshotSource chart_snapshot,
                QWidget* parent = nullptr);
 
-  const std::shared_ptr<core::ITradingSession>& Session() const { return session_; }
+  const std::shared_ptr<core::ITradingSession>& Session() const override { return session_; }
   const core::BracketPlans& BracketPlans() const { return bracket_plans_; }
   const std::optional<core::BreakEvenWatch>& PositionBreakEvenWatch() const {
     return position_watch_;
@@ -77,6 +81,43 @@ class TradingPanel : public QFrame {
   // The user clicked the arming toggle.
   QFuture<void> ToggleArmedAsync();
 
+  // Order entry. Prices come from the chart's latest quote; entries sent while flat with "Con SL
+  // y TP" checked get a stop/target plan. Each runs through the runner; chart requests that
+  // cannot run are reported through ChartOrderRejected.
+  QFuture<void> SendLimitAsync(core::Side side, bool aggressive);
+  QFuture<void> SendMarketAsync(core::Side side);
+  // Without an offset, the "Stop a BE +" box gives it.
+  QFuture<void> BreakEvenAsync(std::optional<int32_t> offset_ticks = std::nullopt);
+  QFuture<void> CloseAllAsync(bool confirm) override;
+  // The hot keys do what their button does, and nothing while it is disabled.
+  QFuture<void> SendLimitFromHotkeyAsync(core::Side side, bool aggressive);
+  QFuture<void> SendMarketFromHotkeyAsync(core::Side side);
+  QFuture<void> BreakEvenFromHotkeyAsync();
+  QFuture<void> CloseAllFromHotkeyAsync();
+  QFuture<void> CancelOrdersFromHotkeyAsync();
+  QFuture<void> PlaceFromChartAsync(core::Side side, core::OrderKind kind, double price);
+  QFuture<void> MoveOrderFromChartAsync(int32_t order_id, double price);
+  // Never dropped: while another action runs it waits for it.
+  QFuture<void> CancelOrderAsync(int32_t order_id);
+
+  // The strategy trading port: neither waits for nor blocks the runner, and writes no message.
+  QFuture<core::StrategyEntryResult> PlaceStrategyEntryAsync(const std::string& strategy_key,
+                                                             core::Side side, core::OrderKind kind,
+                                                             double entry, double stop,
+                                                             double target,
+                                                             int32_t quantity) override;
+  QFuture<std::optional<std::string>> CancelStrategyEntryAsync(int32_t order_id) override;
+  QMetaObject::Connection SubscribeExecutions(
+      QObject* receiver, std::function<void(const core::ExecutionReport&)> handler) override;
+
+  // Brackets on the chart: moves or removes ("none") a leg of a plan, or, for plan id 0, of the
+  // open position ("SL" and "TP" are placed as orders, "BE" arms the position's break even).
+  void SetPlanLeg(int32_t plan_id, const std::string& leg, std::optional<double> price);
+  // Runs every second: moves the stop to break even once the market reaches the watch's trigger.
+  void CheckBreakEvenWatch();
+  // Forgets every bound plan and the position's break-even watch.
+  void DiscardAllPlans();
+
  signals:
   // After every Refresh; the chart redraws its trading lines from the session and the plans.
   void StateChanged();
@@ -93,6 +134,46 @@ class TradingPanel : public QFrame {
   void OnBracketSwitch(bool enabled);
   void FeedQuoteToPaperSession();
 
+  // Order entry (TradingPanelOrders.cpp).
+  struct EntryInputs {
+    int32_t Quantity = 1;
+    bool PlanWanted = false;
+    int32_t StopTicks = 0;
+    int32_t TargetTicks = 0;
+    int32_t TriggerTicks = 0;
+    int32_t OffsetTicks = 0;
+  };
+  void WireOrderControls();
+  EntryInputs ReadEntryInputs() const;
+  // Places an entry through the runner and plans its bracket when wanted; the plan is measured
+  // from plan_price when given (a market order), else from the placed order's price.
+  QFuture<void> RunEntryAsync(core::Side side, core::OrderKind kind, double price,
+                              std::optional<double> plan_price, const EntryInputs& inputs,
+                              const QString& success_text);
+  QFuture<void> RunCloseAllAsync(const std::shared_ptr<core::ITradingSession>& session);
+  struct Quote {
+    std::optional<double> Bid;
+    std::optional<double> Ask;
+  };
+  Quote ChartQuote() const;
+  // The trade instrument's tick, 0 without one.
+  double TickSize() const;
+  double RoundToTick(double price) const;
+
+  // Brackets (TradingPanelBrackets.cpp).
+  void PlanBracket(const core::Order& entry, const EntryInputs& inputs);
+  void ObservePlans();
+  void ProcessPlans(const std::shared_ptr<core::ITradingSession>& session,
+                    const std::optional<core::TradingSnapshot>& snapshot);
+  QFuture<void> PlaceExitsAsync(const std::shared_ptr<core::ITradingSession>& session,
+                                const core::Bracket& plan, std::vector<core::ExitOrder> exits);
+  void SetPositionLeg(const std::string& leg, std::optional<double> price);
+  void SetPositionBreakEven(std::optional<double> price);
+  QFuture<void> PlacePositionExitFromChartAsync(const std::string& leg, double price);
+  void RejectFromChart(const std::string& text);
+  std::optional<std::string> BracketOffsetError() const;
+  void ShowOffsetError(const std::optional<std::string>& error);
+
   const core::BrokerPorts brokers_;
   const ChartSnapshotSource chart_snapshot_;
   TradingPanelControls controls_;
@@ -102,9 +183,13 @@ class TradingPanel : public QFrame {
   std::shared_ptr<core::ITradingSession> session_;
   SessionOrigin origin_;
   core::BracketPlans bracket_plans_;
+  // Every snapshot the open session publishes, in order, for the plans to observe.
+  core::PublishedSnapshots published_;
   std::optional<core::BreakEvenWatch> position_watch_;
   // Set when the panel trades on a replay's paper account; every paper session then uses it.
   std::optional<core::SimulatedTradingSession::Clock> replay_clock_;
+  // The offset error the message line shows, until another message replaces it.
+  std::optional<QString> shown_offset_error_;
   bool preferences_applied_ = false;
   bool applying_preferences_ = false;
 

@@ -9,6 +9,8 @@ namespace vc::app {
 void TradingPanel::InstallSession(std::shared_ptr<core::ITradingSession> session,
                                   SessionOrigin origin) {
   origin_ = std::move(origin);
+  // Ahead of the queued subscribers, so the plans find each snapshot when the panel hears of it.
+  published_.Follow(*session);
   Subscribe(session);
   session_ = std::move(session);
   arming_->ArmIfWanted(session_);

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPromise>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <stdexcept>
 
+#include "VelmorinCharts.App/connections/KeyringPasswordProtector.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
@@ -150,6 +152,8 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(window->IndicatorsPath(), core::DataFile("indicators.json"));
   EXPECT_EQ(&window->Alerts(), &app.Alerts());
   EXPECT_EQ(&window->Hotkeys(), &app.Hotkeys());
+  EXPECT_EQ(window->Ibkr(), &app.Ibkr());
+  EXPECT_EQ(app.Ibkr().State(), ibkr::TwsConnectionState::Disconnected);
   EXPECT_NE(window->HistoryCache(), nullptr);
   EXPECT_NE(window->TickStore(), nullptr);
   ASSERT_TRUE(QTest::qWaitFor(
@@ -170,6 +174,36 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(saved.Windows[0].TimeframeCode, "M5");
   EXPECT_EQ(saved.Windows[0].Width, 1100);
   EXPECT_EQ(saved.Windows[0].Height, 700);
+}
+
+TEST_F(AppStartupTest, TheSavedConnectionsAreReadOnceTheKeyringHasAnsweredBeforeAnyWindow) {
+  AcceptTerms();
+  QPromise<std::shared_ptr<const core::IPasswordProtector>> keyring;
+  bool asked = false;
+  App app({}, [&] {
+    asked = true;
+    keyring.start();
+    return keyring.future();
+  });
+  app.Launch();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, kWaitMs));
+  // The UI thread goes on while the keyring has not answered; nothing is opened meanwhile.
+  QTest::qWait(100);
+  EXPECT_NE(Visible<SplashWindow>(), nullptr);
+  EXPECT_TRUE(app.OpenWindows().empty());
+  EXPECT_EQ(app.Connections(), nullptr);
+
+  keyring.addResult(
+      std::make_shared<const KeyringPasswordProtector>(KeyringPasswordProtector::NewKey()));
+  keyring.finish();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  ASSERT_NE(app.Connections(), nullptr);
+  EXPECT_TRUE(app.Connections()->ProtectsPasswords());
+  EXPECT_EQ(app.Connections()->Names(), std::vector<std::string>{"IBKR Gateway"});
+  EXPECT_TRUE(core::FileExists(core::DataFile("connections.json")));
+
+  app.MainWindow()->close();
+  EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::ExitWithoutSavingButton)), 0);
 }
 
 TEST_F(AppStartupTest, AWorkspaceOfThreeWindowsRoundTripsThroughCloseAndRestart) {
