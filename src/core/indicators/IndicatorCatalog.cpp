@@ -6,6 +6,9 @@
 #include "core/indicators/TrappedTradersIndicator.h"
 #include "core/options/GammaLevelsIndicator.h"
 #include "core/structure/CrtIndicator.h"
+#include "core/structure/RangeDetectorIndicator.h"
+#include "core/structure/StrongObIndicator.h"
+#include "core/structure/SwingObIndicator.h"
 #include "core/util/Errors.h"
 
 namespace vc::core {
@@ -21,6 +24,9 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const TrappedTradersIndicator>(),
           std::make_shared<const EaseIndicator>(),
           std::make_shared<const StackedImbalanceIndicator>(),
+          std::make_shared<const SwingObIndicator>(),
+          std::make_shared<const StrongObIndicator>(),
+          std::make_shared<const RangeDetectorIndicator>(),
       });
   return catalog;
 }
