@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/rithmic/RithmicConnection.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
@@ -68,6 +69,8 @@ class App : public QObject {
   // The one Rithmic connection: every window watches it; the connections dialog and
   // auto-connect connect it.
   RithmicConnection& Rithmic() const { return *rithmic_; }
+  // The one IBKR connection, over "connection.json".
+  IbkrConnection& Ibkr() { return *ibkr_; }
   const core::WorkspaceLayoutStore& Workspace() const { return workspace_; }
   const std::string& IndicatorsPath() const { return indicators_path_; }
   // The saved connections; null until the start-up sequence has read them (before the workspace
@@ -124,7 +127,9 @@ class App : public QObject {
   core::WorkspaceLayoutStore workspace_;
   std::unique_ptr<core::ConnectionStore> connections_;
   core::AlertLog alerts_;
+  // Both outlive every window, which the destructor closes first.
   std::unique_ptr<RithmicConnection> rithmic_;
+  std::unique_ptr<IbkrConnection> ibkr_;
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;
