@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
-#include "VelmorinCharts.App/rithmic/RithmicConnection.h"
+#include "VelmorinCharts.App/brokers/RithmicConnection.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"

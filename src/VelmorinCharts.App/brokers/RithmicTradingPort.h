@@ -46,11 +46,11 @@ class RithmicDataHubPort final : public core::IRithmicDataHub {
 // The Rithmic connection as the trading panels see it. Changed follows the connection's, on the
 // same thread. While a panel holds the account or the hub it got, asking again gives the same
 // object, so a panel can tell whether its account is still the open one.
-class RithmicTradingConnectionPort final : public core::IRithmicTradingConnection {
+class RithmicTradingPort final : public core::IRithmicTradingConnection {
   Q_OBJECT
 
  public:
-  explicit RithmicTradingConnectionPort(const RithmicConnection& connection);
+  explicit RithmicTradingPort(const RithmicConnection& connection);
 
   core::BrokerConnectionState State() const override;
   std::shared_ptr<core::IRithmicTradingAccount> Account() const override;

@@ -1,11 +1,11 @@
-#include "VelmorinCharts.App/rithmic/RithmicConnection.h"
+#include "VelmorinCharts.App/brokers/RithmicConnection.h"
 
 #include <QTime>
 #include <exception>
 #include <ios>
 #include <utility>
 
-#include "VelmorinCharts.App/rithmic/RithmicTradingConnectionPort.h"
+#include "VelmorinCharts.App/brokers/RithmicTradingPort.h"
 #include "core/trading/SessionFutures.h"
 #include "core/util/AppLog.h"
 #include "core/util/Errors.h"
@@ -52,7 +52,7 @@ std::optional<std::string> ReportedText(std::exception_ptr failure) {
 }  // namespace
 
 RithmicConnection::RithmicConnection(QObject* parent)
-    : QObject(parent), port_(std::make_unique<RithmicTradingConnectionPort>(*this)) {}
+    : QObject(parent), port_(std::make_unique<RithmicTradingPort>(*this)) {}
 
 RithmicConnection::~RithmicConnection() {
   life_.request_stop();

@@ -1,7 +1,7 @@
 #include <stdexcept>
 
-#include "ConnectionFixture.h"
-#include "VelmorinCharts.App/rithmic/RithmicTradingConnectionPort.h"
+#include "RithmicConnectionFixture.h"
+#include "VelmorinCharts.App/brokers/RithmicTradingPort.h"
 #include "core/util/Errors.h"
 #include "rithmic/proto/response_front_month_contract.pb.h"
 #include "rithmic/protocol/RithmicException.h"
@@ -19,7 +19,7 @@ core::InstrumentPtr Es() {
   return es;
 }
 
-TEST_F(ConnectionTest, ThePortFollowsTheConnectionAndKeepsHandingOutTheSameAccount) {
+TEST_F(RithmicConnectionTest, ThePortFollowsTheConnectionAndKeepsHandingOutTheSameAccount) {
   core::IRithmicTradingConnection& port = connection_->TradingPort();
   std::atomic<int> port_changes = 0;
   QObject::connect(&port, &core::IRithmicTradingConnection::Changed, [&] { ++port_changes; });
@@ -52,7 +52,7 @@ TEST_F(ConnectionTest, ThePortFollowsTheConnectionAndKeepsHandingOutTheSameAccou
             "La cuenta Demo de Rithmic no está conectada");
 }
 
-TEST_F(ConnectionTest, TheClientsFailuresReachTradingAsRithmicClientErrors) {
+TEST_F(RithmicConnectionTest, TheClientsFailuresReachTradingAsRithmicClientErrors) {
   fake_.OnRequest(113, [](const FakeRithmicReceived&) {
     auto answer = std::make_shared<rti::ResponseFrontMonthContract>();
     answer->set_template_id(114);
@@ -74,7 +74,7 @@ TEST_F(ConnectionTest, TheClientsFailuresReachTradingAsRithmicClientErrors) {
   EXPECT_THROW(closed.waitForFinished(), core::InvalidOperationError);
 }
 
-TEST_F(ConnectionTest, SessionsThroughThePortAreTheAccountsOwn) {
+TEST_F(RithmicConnectionTest, SessionsThroughThePortAreTheAccountsOwn) {
   std::exception_ptr start_failure;
   auto account = std::make_shared<rithmic::RithmicTradingAccount>(
       "Demo",

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "VelmorinCharts.App/rithmic/RithmicConnection.h"
+#include "VelmorinCharts.App/brokers/RithmicConnection.h"
 #include "core/settings/Connection.h"
 #include "core/util/AppLog.h"
 #include "core/util/DataFolder.h"
@@ -51,17 +51,17 @@ inline void TrustTheFakeGateway() {
 
 // A fake gateway serving one trading user, the run log in a temporary folder, and one
 // connection whose Changed events are counted.
-class ConnectionTest : public ::testing::Test {
+class RithmicConnectionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { TrustTheFakeGateway(); }
 
-  ConnectionTest() {
+  RithmicConnectionTest() {
     log_ = core::AppLog::Configure(logs_.filePath("logs").toStdString());
     fake_.ServeTradingUser(FakeTradingUser{});
     QObject::connect(connection_.get(), &RithmicConnection::Changed, [this] { ++changes_; });
   }
 
-  ~ConnectionTest() override {
+  ~RithmicConnectionTest() override {
     connection_.reset();
     core::AppLog::Shutdown();
   }

@@ -1,6 +1,6 @@
 #include <QRegularExpression>
 
-#include "ConnectionFixture.h"
+#include "RithmicConnectionFixture.h"
 #include "rithmic/proto/request_login.pb.h"
 #include "rithmic/proto/response_login.pb.h"
 
@@ -23,7 +23,7 @@ void RefuseLogins(FakeRithmic& fake, int plant) {
       plant);
 }
 
-TEST_F(ConnectionTest, AConnectOpensTheAccountAndTheMarketDataWithTheProfilesCredentials) {
+TEST_F(RithmicConnectionTest, AConnectOpensTheAccountAndTheMarketDataWithTheProfilesCredentials) {
   fake_.RequireLogin("trader1", " s3 creto ", "Rithmic Test");
   core::Connection profile = Profile();
   profile.RithmicUrl = "  " + fake_.Url() + " ";
@@ -53,7 +53,7 @@ TEST_F(ConnectionTest, AConnectOpensTheAccountAndTheMarketDataWithTheProfilesCre
   EXPECT_EQ(LogLinesWith("s3 creto"), 0);
 }
 
-TEST_F(ConnectionTest, TheAccountsRoutesSayWhetherTheConnectionIsReal) {
+TEST_F(RithmicConnectionTest, TheAccountsRoutesSayWhetherTheConnectionIsReal) {
   struct Case {
     std::string route;
     std::string text;
@@ -70,7 +70,7 @@ TEST_F(ConnectionTest, TheAccountsRoutesSayWhetherTheConnectionIsReal) {
   }
 }
 
-TEST_F(ConnectionTest, ProfilesThatCannotConnectAreRefusedWithoutAnyChange) {
+TEST_F(RithmicConnectionTest, ProfilesThatCannotConnectAreRefusedWithoutAnyChange) {
   struct Case {
     core::Connection profile;
     std::string answer;
@@ -93,7 +93,7 @@ TEST_F(ConnectionTest, ProfilesThatCannotConnectAreRefusedWithoutAnyChange) {
   EXPECT_EQ(fake_.Connections(), 0);
 }
 
-TEST_F(ConnectionTest, ASecondConnectWhileOneRunsIsAnsweredAtOnce) {
+TEST_F(RithmicConnectionTest, ASecondConnectWhileOneRunsIsAnsweredAtOnce) {
   fake_.Hold(300);
   QFuture<std::optional<std::string>> first = connection_->ConnectAsync(Profile());
   ASSERT_TRUE(fake_.WaitForReceived(300));
@@ -111,7 +111,7 @@ TEST_F(ConnectionTest, ASecondConnectWhileOneRunsIsAnsweredAtOnce) {
   EXPECT_EQ(connection_->State(), RithmicConnectionState::Connected);
 }
 
-TEST_F(ConnectionTest, MarketDataThatFailsLeavesTheConnectionUpWithoutAHub) {
+TEST_F(RithmicConnectionTest, MarketDataThatFailsLeavesTheConnectionUpWithoutAHub) {
   RefuseLogins(fake_, kTickerPlant);
   EXPECT_EQ(Connect(Profile()), std::nullopt);
   EXPECT_EQ(connection_->State(), RithmicConnectionState::Connected);
@@ -127,7 +127,7 @@ TEST_F(ConnectionTest, MarketDataThatFailsLeavesTheConnectionUpWithoutAHub) {
   EXPECT_TRUE(fake_.WaitForOpenConnections(2));
 }
 
-TEST_F(ConnectionTest, AFailedConnectAfterAGoodOneLeavesItDisconnected) {
+TEST_F(RithmicConnectionTest, AFailedConnectAfterAGoodOneLeavesItDisconnected) {
   ASSERT_EQ(Connect(Profile()), std::nullopt);
   FakeTradingUser no_account;
   no_account.AccountIds = {""};
@@ -150,7 +150,7 @@ TEST_F(ConnectionTest, AFailedConnectAfterAGoodOneLeavesItDisconnected) {
   EXPECT_EQ(connection_->LastError(), "");
 }
 
-TEST_F(ConnectionTest, TheAccountSummaryIsKeptWhileConnected) {
+TEST_F(RithmicConnectionTest, TheAccountSummaryIsKeptWhileConnected) {
   ASSERT_EQ(Connect(Profile()), std::nullopt);
   const int changes_before = changes_;
   fake_.Push(*FakeRithmic::AccountPnl("ACC-1", "25000", "-40.5", "12"), kPnlPlant);
@@ -167,7 +167,7 @@ TEST_F(ConnectionTest, TheAccountSummaryIsKeptWhileConnected) {
   EXPECT_EQ(Texts(), std::vector<std::string>{kConnectedPaper});
 }
 
-TEST_F(ConnectionTest, TheThirtyLatestMessagesAreKeptWithTheirTimes) {
+TEST_F(RithmicConnectionTest, TheThirtyLatestMessagesAreKeptWithTheirTimes) {
   for (int i = 1; i <= 31; ++i) connection_->AddMessage("aviso " + std::to_string(i));
   const std::vector<std::string> messages = connection_->RecentMessages();
   ASSERT_EQ(messages.size(), 30U);
@@ -180,7 +180,7 @@ TEST_F(ConnectionTest, TheThirtyLatestMessagesAreKeptWithTheirTimes) {
   EXPECT_EQ(changes_, 31);
 }
 
-TEST_F(ConnectionTest, DisconnectingRaisesChangedOnceAndDisposingRaisesNothing) {
+TEST_F(RithmicConnectionTest, DisconnectingRaisesChangedOnceAndDisposingRaisesNothing) {
   ASSERT_TRUE(WaitFinished(connection_->DisconnectAsync()));
   EXPECT_EQ(changes_, 1);
   EXPECT_EQ(connection_->State(), RithmicConnectionState::Disconnected);

@@ -19,7 +19,7 @@
 
 namespace vc::app {
 
-class RithmicTradingConnectionPort;
+class RithmicTradingPort;
 
 enum class RithmicConnectionState { Disconnected = 0, Connecting = 1, Connected = 2 };
 
@@ -99,7 +99,7 @@ class RithmicConnection : public QObject {
   static QFuture<void> DropAccountAsync(LinkedAccount account);
   static QFuture<void> DropHubAsync(LinkedHub hub);
 
-  std::unique_ptr<RithmicTradingConnectionPort> port_;
+  std::unique_ptr<RithmicTradingPort> port_;
   // Stopped by destruction only: a connect then gives up its network waits.
   std::stop_source life_;
 

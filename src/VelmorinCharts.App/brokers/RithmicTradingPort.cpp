@@ -1,9 +1,9 @@
-#include "VelmorinCharts.App/rithmic/RithmicTradingConnectionPort.h"
+#include "VelmorinCharts.App/brokers/RithmicTradingPort.h"
 
 #include <utility>
 #include <vector>
 
-#include "VelmorinCharts.App/rithmic/RithmicConnection.h"
+#include "VelmorinCharts.App/brokers/RithmicConnection.h"
 #include "core/trading/SessionFutures.h"
 #include "rithmic/protocol/RithmicException.h"
 #include "rithmic/transport/WebSocketError.h"
@@ -82,13 +82,13 @@ QFuture<std::optional<std::string>> RithmicDataHubPort::ResolveFrontMonthAsync(
       [&] { return hub_->ResolveFrontMonthAsync(*instrument); });
 }
 
-RithmicTradingConnectionPort::RithmicTradingConnectionPort(const RithmicConnection& connection)
+RithmicTradingPort::RithmicTradingPort(const RithmicConnection& connection)
     : connection_(connection) {
-  connect(&connection_, &RithmicConnection::Changed, this, &RithmicTradingConnectionPort::Changed,
+  connect(&connection_, &RithmicConnection::Changed, this, &RithmicTradingPort::Changed,
           Qt::DirectConnection);
 }
 
-core::BrokerConnectionState RithmicTradingConnectionPort::State() const {
+core::BrokerConnectionState RithmicTradingPort::State() const {
   switch (connection_.State()) {
     case RithmicConnectionState::Connecting:
       return core::BrokerConnectionState::Connecting;
@@ -100,7 +100,7 @@ core::BrokerConnectionState RithmicTradingConnectionPort::State() const {
   return core::BrokerConnectionState::Disconnected;
 }
 
-std::shared_ptr<core::IRithmicTradingAccount> RithmicTradingConnectionPort::Account() const {
+std::shared_ptr<core::IRithmicTradingAccount> RithmicTradingPort::Account() const {
   const std::shared_ptr<rithmic::RithmicTradingAccount> account = connection_.Account();
   if (!account) return nullptr;
   std::lock_guard lock(mutex_);
@@ -113,7 +113,7 @@ std::shared_ptr<core::IRithmicTradingAccount> RithmicTradingConnectionPort::Acco
   return port;
 }
 
-std::shared_ptr<core::IRithmicDataHub> RithmicTradingConnectionPort::DataHub() const {
+std::shared_ptr<core::IRithmicDataHub> RithmicTradingPort::DataHub() const {
   const std::shared_ptr<rithmic::RithmicDataHub> hub = connection_.DataHub();
   if (!hub) return nullptr;
   std::lock_guard lock(mutex_);
@@ -126,8 +126,6 @@ std::shared_ptr<core::IRithmicDataHub> RithmicTradingConnectionPort::DataHub() c
   return port;
 }
 
-std::string RithmicTradingConnectionPort::ConnectionName() const {
-  return connection_.ConnectionName();
-}
+std::string RithmicTradingPort::ConnectionName() const { return connection_.ConnectionName(); }
 
 }  // namespace vc::app
