@@ -50,6 +50,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   TakeServices(inputs);
   indicators_path_ = std::move(inputs.IndicatorsPath);
   LoadIndicators(inputs);
+  ibkr_ = inputs.Ibkr;
   instrument_ = core::Instruments::Get(inputs.Symbol);
   BuildMainEngine();
   const std::vector<const core::Timeframe*> saved_side_timeframes = SavedSideTimeframes();
