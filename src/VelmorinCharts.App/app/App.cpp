@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "VelmorinCharts.App/brokers/IbkrSettingsFile.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "VelmorinCharts.App/shell/LegalGate.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
@@ -53,6 +54,7 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
       data_folder_(core::DataFolder()),
       indicators_path_(DataPath("indicators.json")),
       workspace_(DataPath(core::WorkspaceLayoutStore::FileName)),
+      ibkr_(std::make_unique<IbkrConnection>(DataPath(IbkrSettingsFile::FileName))),
       hotkeys_(LoggingFailure<std::unique_ptr<core::HotkeyStore>>(
           "el almacén de atajos de teclado",
           [path = DataPath(core::HotkeyStore::FileName)] {

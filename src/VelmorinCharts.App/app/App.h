@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
@@ -64,6 +65,8 @@ class App : public QObject {
   // The process-wide services.
   const std::string& DataFolder() const { return data_folder_; }
   core::AlertLog& Alerts() { return alerts_; }
+  // The one IBKR connection, over "connection.json".
+  IbkrConnection& Ibkr() { return *ibkr_; }
   const core::WorkspaceLayoutStore& Workspace() const { return workspace_; }
   const std::string& IndicatorsPath() const { return indicators_path_; }
   // The saved connections; null until the start-up sequence has read them (before the workspace
@@ -120,6 +123,8 @@ class App : public QObject {
   core::WorkspaceLayoutStore workspace_;
   std::unique_ptr<core::ConnectionStore> connections_;
   core::AlertLog alerts_;
+  // Outlives every window, which the destructor closes first.
+  std::unique_ptr<IbkrConnection> ibkr_;
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;

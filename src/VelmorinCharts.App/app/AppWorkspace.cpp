@@ -62,6 +62,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.SimulatedSeed = seed;
   const bool own_indicators = own_indicators_path.has_value();
   inputs.IndicatorsPath = std::move(own_indicators_path);
+  inputs.Ibkr = ibkr_.get();
   inputs.TickStore = Ticks();
   inputs.ProfileRangesPath = DataPath("profile_ranges.json");
   inputs.DrawingsPath = DataPath("drawings.json");

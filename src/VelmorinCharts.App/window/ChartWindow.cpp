@@ -48,6 +48,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   settings_button_->hide();
   TakeServices(inputs);
   indicators_path_ = std::move(inputs.IndicatorsPath);
+  ibkr_ = inputs.Ibkr;
   instrument_ = core::Instruments::Get(inputs.Symbol);
   BuildMainEngine();
   const std::vector<const core::Timeframe*> saved_side_timeframes = SavedSideTimeframes();

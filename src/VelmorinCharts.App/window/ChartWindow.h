@@ -70,6 +70,8 @@ class ChartWindow : public QWidget {
   PanelSettingsButton* SettingsButton() const { return settings_button_; }
   core::AlertLog& Alerts() const { return *alerts_; }
   core::HotkeyStore& Hotkeys() const { return *hotkeys_; }
+  // The process-wide IBKR connection; null in a window built without one.
+  IbkrConnection* Ibkr() const { return ibkr_; }
   const std::shared_ptr<storage::TickStore>& TickStore() const { return tick_store_; }
   const std::shared_ptr<storage::HistoryCache>& HistoryCache() const { return history_cache_; }
   const std::optional<std::string>& IndicatorsPath() const { return indicators_path_; }
@@ -147,6 +149,7 @@ class ChartWindow : public QWidget {
   const std::optional<int32_t> simulated_seed_;
   const std::optional<core::WindowLayout> layout_;
   std::optional<std::string> indicators_path_;
+  IbkrConnection* ibkr_ = nullptr;
   std::shared_ptr<storage::TickStore> tick_store_;
   std::shared_ptr<storage::HistoryCache> history_cache_;
   std::optional<core::PreferencesStore> preferences_store_;

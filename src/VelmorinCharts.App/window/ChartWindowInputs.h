@@ -15,12 +15,15 @@
 
 namespace vc::app {
 
+class IbkrConnection;
+
 // What the application hands a chart window, in the order it passes them. Everything but the
 // symbol may be absent; the services are the process-wide ones and outlive the window.
 struct ChartWindowInputs {
   std::string Symbol;                         // a registered instrument
   std::optional<int32_t> SimulatedSeed;       // absent: the simulated trades differ per run
   std::optional<std::string> IndicatorsPath;  // the window's own main-chart indicators file
+  IbkrConnection* Ibkr = nullptr;             // the process-wide IBKR connection
   std::shared_ptr<storage::TickStore> TickStore;
   std::optional<std::string> ProfileRangesPath;
   std::optional<std::string> DrawingsPath;
