@@ -5,6 +5,7 @@
 #include "core/util/Errors.h"
 #include "core/util/Utf8.h"
 #include "ibkr/options/TwsOptionOrders.h"
+#include "ibkr/twsapi/EClientSocket.h"
 
 namespace vc::ibkr {
 
@@ -14,6 +15,13 @@ constexpr const char* kSent = "Orden enviada a IBKR";
 
 // Codes that only inform: market-data farm notices and the warning about an order's checks.
 bool IsNotice(int code) { return code == 399 || (code >= 2100 && code <= 2199); }
+
+// Failures the client reports for a request it could not send (no connection, a refused field,
+// a failed write): they say nothing about an order IBKR already has.
+bool IsClientSide(int code) {
+  return (code >= ClientErrorCode::kConnectFailed && code <= ClientErrorCode::kSendFailed) ||
+         code == ClientErrorCode::kInvalidText;
+}
 
 std::optional<std::string> Given(const std::string& text) {
   return text.empty() ? std::nullopt : std::optional(text);
@@ -117,6 +125,8 @@ void TwsOptionOrders::error(int id, int64_t, int error_code, const std::string& 
     }
     if (auto found = orders_.find(id); found != orders_.end()) {
       PendingOrder& pending = *found->second;
+      // A cancellation that could not be sent leaves the order as IBKR has it.
+      if (pending.Outcome && IsClientSide(error_code)) return;
       if (!pending.Outcome) {
         OptionOrderOutcome rejected;
         rejected.OrderId = id;

@@ -234,6 +234,13 @@ TEST_F(TwsOptionOrdersTest, ARealOrderIsSentAndFollowedThroughItsStatus) {
   ASSERT_TRUE(cancel);
   EXPECT_EQ(cancel->Fields[0], "1");
   EXPECT_EQ(log_.Count("ORDEN OPCIONES cancelada: id 1"), 1);
+
+  // A cancellation that cannot be sent says nothing about the order at IBKR.
+  tws_.CloseClient(1235);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return !orders->IsConnected(); }));
+  orders->Cancel(1);
+  EXPECT_EQ(log_.Count("Gateway opciones id 1 codigo 504"), 1);
+  EXPECT_EQ(updates_.Updates().size(), 1u);
 }
 
 TEST_F(TwsOptionOrdersTest, BrokerErrorsRejectOrCancelAndNoticesOnlyLog) {
