@@ -63,7 +63,7 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
             store->Load();
             return store;
           })),
-      option_chain_(LoggingFailure<std::unique_ptr<OptionChainService>>(
+      option_chains_(LoggingFailure<std::unique_ptr<OptionChainService>>(
           "la cadena de opciones",
           [this] { return std::make_unique<OptionChainService>(*ibkr_); })),
       history_([path = DataPath("history.sqlite")] { return storage::OpenHistoryCache(path); }),
@@ -112,7 +112,7 @@ std::string App::DataPath(std::string_view name) const {
 
 core::HotkeyStore& App::Hotkeys() { return *hotkeys_.Value(); }
 
-OptionChainService& App::OptionChain() { return *option_chain_.Value(); }
+OptionChainService& App::OptionChains() { return *option_chains_.Value(); }
 
 std::shared_ptr<storage::HistoryCache> App::History() { return history_.Value(); }
 

@@ -82,7 +82,7 @@ class App : public QObject {
   // Created on first use. A creation that failed is logged once and thrown again on every use.
   core::HotkeyStore& Hotkeys();
   // Created on the UI thread on first use, over the IBKR connection.
-  OptionChainService& OptionChain();
+  OptionChainService& OptionChains();
   // Opened on first use; null for the rest of the run when the database cannot be opened.
   std::shared_ptr<storage::HistoryCache> History();
   std::shared_ptr<storage::TickStore> Ticks();
@@ -135,7 +135,7 @@ class App : public QObject {
   std::unique_ptr<IbkrConnection> ibkr_;
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
   // After the IBKR connection it watches, so it goes first.
-  core::Lazy<std::unique_ptr<OptionChainService>> option_chain_;
+  core::Lazy<std::unique_ptr<OptionChainService>> option_chains_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;
   // The tick and history stores being opened on the pool at start-up; waited for at the end.

@@ -472,9 +472,17 @@ TEST_F(OptionChainServiceTest, AnOlderLoadNeverOverwritesTheUnderlyingChosenLast
   const size_t published_before_change = published_.size();
   const size_t requests_before_change = tws_.RequestsOfClient(kChainClient).size();
 
+  const int es_ticker = UnderlyingTicker();
   service_->SetUnderlying(Future("NQ"));
   QFuture<void> second =
       service_->LoadUnderlyingAsync(service_->Gateway(), Future("NQ"), service_->Generation());
+  // The change lets go of the first underlying at once.
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    const std::vector<TwsRequest> cancels = ChainRequests(kCancelMktData);
+    return std::any_of(cancels.begin(), cancels.end(), [&](const TwsRequest& cancel) {
+      return cancel.Fields[1] == std::to_string(es_ticker);
+    });
+  }));
   ASSERT_TRUE(WaitForUnderlyingSubscription(2));
   SendPrice(UnderlyingTicker(), kLast, 20000);
   ASSERT_TRUE(test::RunEventsUntil([&] { return second.isFinished(); }));
