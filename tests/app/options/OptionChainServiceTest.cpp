@@ -60,6 +60,8 @@ constexpr size_t kFamiliesConIdField = 4;
 
 constexpr int kLast = 4;
 constexpr int kBid = 1;
+constexpr int kCallOpenInterest = 27;
+constexpr int kModelComputation = 13;
 
 const char* const kNoPrice =
     "Sin precio del subyacente: strikes centrados en la mitad de la cadena";
@@ -410,17 +412,25 @@ TEST_F(OptionChainServiceTest, ANewStrikeCountResubscribesAndDropsTicksOfTheOldS
   const int old_call = std::stoi(first[0].Fields[kTickerField]);
   const TwsRequest kept_call = OptionSubscriptions().at(34);
   SendPrice(old_call, kBid, 9.75);
-  SendPrice(std::stoi(kept_call.Fields[kTickerField]), kBid, 12.5);
+  const int kept_ticker = std::stoi(kept_call.Fields[kTickerField]);
+  SendPrice(kept_ticker, kBid, 12.5);
+  tws_.SendTo(kChainClient, TwsMessages::TickSize(kept_ticker, kCallOpenInterest, 1500));
+  tws_.SendTo(kChainClient,
+              TwsMessages::TickOptionComputation(kept_ticker, kModelComputation, 1, 0.18, 0.07,
+                                                 12.6, 0, 0.001, 1.2, -0.8, 5030));
   SendPrice(underlying, kLast, 5030);
   ASSERT_TRUE(WaitForState([](const core::OptionChainState& state) {
     return state.UnderlyingPrice == 5030.0 && !state.Rows.empty() && state.Rows[0].Call &&
-           state.Rows[0].Call->Bid;
+           state.Rows[0].Call->Bid && state.Rows[0].Call->OpenInterest && state.Rows[0].Call->Delta;
   }));
   const std::shared_ptr<const core::OptionChainState> state = service_->State();
   EXPECT_EQ(state->AtTheMoney, 5050);
   EXPECT_EQ(std::to_string(static_cast<int>(state->Rows[0].Strike)),
             kept_call.Fields[kStrikeField]);
   EXPECT_EQ(state->Rows[0].Call->Bid, 12.5);
+  EXPECT_EQ(state->Rows[0].Call->OpenInterest, 1500);
+  EXPECT_EQ(state->Rows[0].Call->ImpliedVolatility, 0.18);
+  EXPECT_EQ(state->Rows[0].Call->Delta, 0.07);
   for (const core::ChainRow& row : state->Rows) {
     EXPECT_NE(row.Call->Bid, std::optional<double>(9.75));
   }
@@ -593,6 +603,13 @@ TEST_F(OptionChainServiceTest, TheOrderConnectionGoesToTheAccountInUse) {
   EXPECT_EQ(orders->Settings(),
             (TwsConnectionSettings{"127.0.0.1", tws_.Port(), kMainClient + 5, "DU123456", "CME"}));
   EXPECT_EQ(service_->OrderConnection(), orders);
+
+  // Disposing of the service lets go of the order connection too.
+  ASSERT_TRUE(test::WaitFinished(orders->EnsureConnectedAsync()));
+  EXPECT_TRUE(orders->IsConnected());
+  service_->Dispose();
+  EXPECT_TRUE(test::RunEventsUntil([&] { return !orders->IsConnected(); }));
+  EXPECT_FALSE(service_->Gateway());
 }
 
 }  // namespace
