@@ -13,6 +13,7 @@
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/brokers/RithmicConnection.h"
+#include "VelmorinCharts.App/options/OptionChainService.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
@@ -80,6 +81,8 @@ class App : public QObject {
   std::string DataPath(std::string_view name) const;
   // Created on first use. A creation that failed is logged once and thrown again on every use.
   core::HotkeyStore& Hotkeys();
+  // Created on the UI thread on first use, over the IBKR connection.
+  OptionChainService& OptionChains();
   // Opened on first use; null for the rest of the run when the database cannot be opened.
   std::shared_ptr<storage::HistoryCache> History();
   std::shared_ptr<storage::TickStore> Ticks();
@@ -131,6 +134,8 @@ class App : public QObject {
   std::unique_ptr<RithmicConnection> rithmic_;
   std::unique_ptr<IbkrConnection> ibkr_;
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
+  // After the IBKR connection it watches, so it goes first.
+  core::Lazy<std::unique_ptr<OptionChainService>> option_chains_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;
   // The tick and history stores being opened on the pool at start-up; waited for at the end.
