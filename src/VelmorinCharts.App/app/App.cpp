@@ -62,6 +62,9 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
             store->Load();
             return store;
           })),
+      journal_([path = DataPath(core::TradeJournal::FileName)] {
+        return std::make_unique<core::TradeJournal>(path);
+      }),
       history_([path = DataPath("history.sqlite")] { return storage::OpenHistoryCache(path); }),
       ticks_([path = DataPath("ticks.sqlite")] { return storage::OpenTickStore(path); }) {
   if (!build_window_) {
@@ -107,6 +110,8 @@ std::string App::DataPath(std::string_view name) const {
 }
 
 core::HotkeyStore& App::Hotkeys() { return *hotkeys_.Value(); }
+
+core::TradeJournal& App::Journal() { return *journal_.Value(); }
 
 std::shared_ptr<storage::HistoryCache> App::History() { return history_.Value(); }
 

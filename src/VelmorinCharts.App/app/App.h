@@ -16,6 +16,7 @@
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
 #include "core/app/AlertLog.h"
+#include "core/journal/TradeJournal.h"
 #include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
 #include "core/settings/IPasswordProtector.h"
@@ -76,6 +77,8 @@ class App : public QObject {
   std::string DataPath(std::string_view name) const;
   // Created on first use. A creation that failed is logged once and thrown again on every use.
   core::HotkeyStore& Hotkeys();
+  // The trade journal over "trades.json", created on first use; UI thread only.
+  core::TradeJournal& Journal();
   // Opened on first use; null for the rest of the run when the database cannot be opened.
   std::shared_ptr<storage::HistoryCache> History();
   std::shared_ptr<storage::TickStore> Ticks();
@@ -126,6 +129,7 @@ class App : public QObject {
   // Outlives every window, which the destructor closes first.
   std::unique_ptr<IbkrConnection> ibkr_;
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
+  core::Lazy<std::unique_ptr<core::TradeJournal>> journal_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;
   // The tick and history stores being opened on the pool at start-up; waited for at the end.
