@@ -103,6 +103,7 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
   history_days_ =
       core::Timeframes::EffectiveHistoryDays(*timeframe_, layout_ ? layout_->HistoryDays : 0);
   hotkeys_ = inputs.Hotkeys;
+  rithmic_ = inputs.Rithmic;
   if (hotkeys_ == nullptr) {
     own_hotkeys_ = std::make_unique<core::HotkeyStore>(std::nullopt);
     hotkeys_ = own_hotkeys_.get();

@@ -79,6 +79,8 @@ class ChartWindow : public QWidget {
   IbkrConnection* Ibkr() const { return ibkr_; }
   const std::shared_ptr<storage::TickStore>& TickStore() const { return tick_store_; }
   const std::shared_ptr<storage::HistoryCache>& HistoryCache() const { return history_cache_; }
+  // The process-wide Rithmic connection; null when the window was given none.
+  RithmicConnection* Rithmic() const { return rithmic_; }
   const std::optional<std::string>& IndicatorsPath() const { return indicators_path_; }
   // The main chart's indicator instances and the legend that shows them.
   const core::ActiveIndicators& Indicators() const { return indicators_; }
@@ -183,6 +185,7 @@ class ChartWindow : public QWidget {
   core::HotkeyStore* hotkeys_ = nullptr;
   std::unique_ptr<core::TradeJournal> own_journal_;
   core::TradeJournal* journal_ = nullptr;
+  RithmicConnection* rithmic_ = nullptr;
 
   const core::Timeframe* timeframe_ = &core::Timeframes::Default;
   int history_days_ = 0;
