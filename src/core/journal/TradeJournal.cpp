@@ -50,12 +50,18 @@ std::vector<ClosedTrade> TradeJournal::RecordFill(
     const std::string& symbol, const std::string& traded_symbol, double tick_size,
     double point_value, bool is_real, bool is_buy, int32_t quantity, double price, double time,
     const std::string& execution_id, const std::string& account) {
-  if (quantity <= 0 || !std::isfinite(price) || !std::isfinite(time) || !std::isfinite(tick_size) ||
-      !std::isfinite(point_value)) {
+  if (quantity <= 0 || !std::isfinite(price) || !std::isfinite(time)) {
     AppLog::Warning("El diario no registra una ejecución no válida de " + symbol + " (id \"" +
                     execution_id + "\"): cantidad " + std::to_string(quantity) +
-                    " o un número no finito");
+                    " o un precio u hora no finitos");
     return {};
+  }
+  // The fill still counts for the position; only its money figures are lost.
+  if (!std::isfinite(tick_size) || !std::isfinite(point_value)) {
+    AppLog::Warning("El diario registra la ejecución de " + traded_symbol +
+                    " sin tamaño de tick o valor del punto válidos: se guardan como 0");
+    if (!std::isfinite(tick_size)) tick_size = 0;
+    if (!std::isfinite(point_value)) point_value = 0;
   }
   if (is_real && !execution_id.empty()) {
     if (seen_executions_.contains(execution_id)) return {};

@@ -57,9 +57,10 @@ class TradeJournal : public QObject {
   // Records one fill (quantity positive, times in Unix seconds) and returns the trade it closed,
   // if any. A real fill whose execution id was seen before changes nothing; an empty id is never
   // a repeat. Paper sessions number their fills afresh in every session, so their ids are not
-  // remembered. A fill without a positive quantity or with a number that is not finite is
-  // refused (logged) and changes nothing: it would make the file unwritable. Saves after every
-  // accepted fill; raises Changed when a trade closed.
+  // remembered. A fill without a positive quantity or with a price or time that is not finite
+  // is refused (logged) and changes nothing: it would make the file unwritable. A tick size or
+  // point value that is not finite is recorded as 0 (logged), so the position stays right.
+  // Saves after every accepted fill; raises Changed when a trade closed.
   std::vector<ClosedTrade> RecordFill(const std::string& symbol, const std::string& traded_symbol,
                                       double tick_size, double point_value, bool is_real,
                                       bool is_buy, int32_t quantity, double price, double time,

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <limits>
 
 #include "core/journal/JournalFixture.h"
 #include "core/journal/TradeJournalFile.h"
@@ -124,7 +125,7 @@ TEST_F(TradeJournalTest, PaperSessionsNumberingTheirFillsAfreshAreAllRecorded) {
   EXPECT_TRUE(reread.ExecutionIds().empty());
 }
 
-TEST_F(TradeJournalTest, AFillWithoutQuantityOrWithANumberThatIsNotFiniteIsRefused) {
+TEST_F(TradeJournalTest, AFillWithoutQuantityOrWithAPriceOrTimeThatIsNotFiniteIsRefused) {
   TradeJournal journal(Path());
   const double inf = std::numeric_limits<double>::infinity();
   for (const Fill& fill :
@@ -134,6 +135,18 @@ TEST_F(TradeJournalTest, AFillWithoutQuantityOrWithANumberThatIsNotFiniteIsRefus
   }
   EXPECT_FALSE(journal.PositionOf(kPaperEs).has_value());
   EXPECT_FALSE(std::filesystem::exists(Path()));
+}
+
+TEST_F(TradeJournalTest, ATickSizeOrPointValueThatIsNotFiniteIsRecordedAsZero) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  TradeJournal journal(Path());
+  journal.RecordFill("ES", "ES", nan, 50, false, true, 1, 100, 1000, "", "");
+  const std::vector<ClosedTrade> closed =
+      journal.RecordFill("ES", "ES", 0.25, nan, false, false, 1, 101, 1060, "", "");
+  ASSERT_EQ(closed.size(), 1u) << "the opening fill still counts";
+  EXPECT_EQ(closed[0].PointValue, 0);
+  EXPECT_EQ(closed[0].Dollars(), 0);
+  EXPECT_EQ(TradeJournal(Path()).Trades(), closed) << "the file stays readable";
 }
 
 TEST_F(TradeJournalTest, AStalePositionIsForgottenOnlyAfterTheBrokerWasFlatFor30Seconds) {
