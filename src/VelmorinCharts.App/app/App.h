@@ -18,6 +18,7 @@
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
 #include "core/app/AlertLog.h"
+#include "core/journal/TradeJournal.h"
 #include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
 #include "core/settings/IPasswordProtector.h"
@@ -83,6 +84,8 @@ class App : public QObject {
   core::HotkeyStore& Hotkeys();
   // Created on the UI thread on first use, over the IBKR connection.
   OptionChainService& OptionChains();
+  // The trade journal over "trades.json", created on first use; UI thread only.
+  core::TradeJournal& Journal();
   // Opened on first use; null for the rest of the run when the database cannot be opened.
   std::shared_ptr<storage::HistoryCache> History();
   std::shared_ptr<storage::TickStore> Ticks();
@@ -136,6 +139,7 @@ class App : public QObject {
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
   // After the IBKR connection it watches, so it goes first.
   core::Lazy<std::unique_ptr<OptionChainService>> option_chains_;
+  core::Lazy<std::unique_ptr<core::TradeJournal>> journal_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;
   // The tick and history stores being opened on the pool at start-up; waited for at the end.

@@ -153,6 +153,8 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(window->IndicatorsPath(), core::DataFile("indicators.json"));
   EXPECT_EQ(&window->Alerts(), &app.Alerts());
   EXPECT_EQ(&window->Hotkeys(), &app.Hotkeys());
+  EXPECT_EQ(&window->Journal(), &app.Journal());
+  EXPECT_EQ(app.Journal().Path(), core::DataFile("trades.json"));
   EXPECT_EQ(window->Ibkr(), &app.Ibkr());
   EXPECT_EQ(app.Ibkr().State(), ibkr::TwsConnectionState::Disconnected);
   EXPECT_NE(window->HistoryCache(), nullptr);
