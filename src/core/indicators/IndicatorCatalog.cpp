@@ -7,6 +7,7 @@
 #include "core/options/GammaLevelsIndicator.h"
 #include "core/structure/BosPullbackIndicator.h"
 #include "core/structure/CrtIndicator.h"
+#include "core/structure/ElliottIndicator.h"
 #include "core/structure/FvgIndicator.h"
 #include "core/structure/InverseFvgIndicator.h"
 #include "core/structure/RangeDetectorIndicator.h"
@@ -31,6 +32,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const StackedImbalanceIndicator>(),
           std::make_shared<const BosPullbackIndicator>(),
           std::make_shared<const SwingObIndicator>(),
+          std::make_shared<const ElliottIndicator>(),
           std::make_shared<const StrongObIndicator>(),
           std::make_shared<const RangeDetectorIndicator>(),
       });
