@@ -10,6 +10,7 @@
 #include "core/structure/ElliottIndicator.h"
 #include "core/structure/FvgIndicator.h"
 #include "core/structure/InverseFvgIndicator.h"
+#include "core/structure/KeyCandleIndicator.h"
 #include "core/structure/RangeDetectorIndicator.h"
 #include "core/structure/StrongObIndicator.h"
 #include "core/structure/SwingObIndicator.h"
@@ -32,6 +33,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const StackedImbalanceIndicator>(),
           std::make_shared<const BosPullbackIndicator>(),
           std::make_shared<const SwingObIndicator>(),
+          std::make_shared<const KeyCandleIndicator>(),
           std::make_shared<const ElliottIndicator>(),
           std::make_shared<const StrongObIndicator>(),
           std::make_shared<const RangeDetectorIndicator>(),
