@@ -62,6 +62,12 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
             store->Load();
             return store;
           })),
+      quotes_(LoggingFailure<std::unique_ptr<QuotesService>>(
+          "el servicio de cotizaciones",
+          [this] {
+            return std::make_unique<QuotesService>(
+                *ibkr_, core::FavoritesStore(DataPath(core::FavoritesStore::FileName)));
+          })),
       history_([path = DataPath("history.sqlite")] { return storage::OpenHistoryCache(path); }),
       ticks_([path = DataPath("ticks.sqlite")] { return storage::OpenTickStore(path); }) {
   if (!build_window_) {
@@ -107,6 +113,8 @@ std::string App::DataPath(std::string_view name) const {
 }
 
 core::HotkeyStore& App::Hotkeys() { return *hotkeys_.Value(); }
+
+QuotesService& App::Quotes() { return *quotes_.Value(); }
 
 std::shared_ptr<storage::HistoryCache> App::History() { return history_.Value(); }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
+#include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
@@ -76,6 +77,9 @@ class App : public QObject {
   std::string DataPath(std::string_view name) const;
   // Created on first use. A creation that failed is logged once and thrown again on every use.
   core::HotkeyStore& Hotkeys();
+  // The watch-list quotes over Ibkr and "favorites.json"; created on first use like Hotkeys, on
+  // the UI thread.
+  QuotesService& Quotes();
   // Opened on first use; null for the rest of the run when the database cannot be opened.
   std::shared_ptr<storage::HistoryCache> History();
   std::shared_ptr<storage::TickStore> Ticks();
@@ -126,6 +130,8 @@ class App : public QObject {
   // Outlives every window, which the destructor closes first.
   std::unique_ptr<IbkrConnection> ibkr_;
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
+  // Goes before the IBKR connection it watches, after the windows that show it.
+  core::Lazy<std::unique_ptr<QuotesService>> quotes_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;
   // The tick and history stores being opened on the pool at start-up; waited for at the end.

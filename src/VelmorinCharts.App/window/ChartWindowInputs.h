@@ -16,6 +16,7 @@
 namespace vc::app {
 
 class IbkrConnection;
+class QuotesService;
 
 // What the application hands a chart window, in the order it passes them. Everything but the
 // symbol may be absent; the services are the process-wide ones and outlive the window.
@@ -31,6 +32,7 @@ struct ChartWindowInputs {
   std::optional<core::PreferencesStore> PreferencesStore;  // absent: the default preferences
   std::optional<core::WindowLayout> Layout;                // absent for a fresh window
   core::AlertLog* Alerts = nullptr;                        // absent: a private log
+  QuotesService* Quotes = nullptr;  // absent: the window's own while it has an IBKR connection
   std::shared_ptr<storage::HistoryCache> HistoryCache;
   std::optional<std::string> DefaultIndicatorsPath;  // the application's "indicators.json"
   core::ConnectionStore* Connections = nullptr;      // the saved connections

@@ -154,6 +154,9 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(&window->Hotkeys(), &app.Hotkeys());
   EXPECT_EQ(window->Ibkr(), &app.Ibkr());
   EXPECT_EQ(app.Ibkr().State(), ibkr::TwsConnectionState::Disconnected);
+  EXPECT_EQ(window->Quotes(), &app.Quotes());
+  EXPECT_EQ(window->Favorites().Path(), core::DataFile("favorites.json"));
+  EXPECT_EQ(app.Quotes().Status(), "Cotizaciones disponibles al conectar con IBKR");
   EXPECT_NE(window->HistoryCache(), nullptr);
   EXPECT_NE(window->TickStore(), nullptr);
   ASSERT_TRUE(QTest::qWaitFor(
@@ -220,6 +223,10 @@ TEST_F(AppStartupTest, AWorkspaceOfThreeWindowsRoundTripsThroughCloseAndRestart)
     EXPECT_TRUE(app.OpenWindows()[0]->IsMain());
     EXPECT_FALSE(app.OpenWindows()[1]->IsMain());
     EXPECT_EQ(app.OpenWindows()[1]->IndicatorsPath(), std::nullopt);
+    for (const ChartWindow* window : app.OpenWindows()) {
+      EXPECT_EQ(window->Quotes(), &app.Quotes()) << "one watch list for every window";
+      EXPECT_EQ(&window->Favorites(), &app.Quotes().Favorites());
+    }
     app.MainWindow()->close();
     EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::SaveAndExitButton)), 0);
     EXPECT_TRUE(app.OpenWindows().empty());
