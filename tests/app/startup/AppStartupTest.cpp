@@ -159,6 +159,8 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(app.Quotes().Status(), "Cotizaciones disponibles al conectar con IBKR");
   EXPECT_NE(window->HistoryCache(), nullptr);
   EXPECT_NE(window->TickStore(), nullptr);
+  EXPECT_EQ(window->Rithmic(), &app.Rithmic());
+  EXPECT_EQ(app.Rithmic().State(), RithmicConnectionState::Disconnected);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const core::ChartSnapshotPtr snapshot = window->MainEngine()->Latest();
