@@ -38,6 +38,7 @@ constexpr int kQuotesClientId = 1232;
 
 constexpr int kEsConId = 1001;
 constexpr int kGcConId = 1002;
+constexpr int kAaplConId = 1003;
 
 // 18:00 in Chicago on 11 June 2024: inside the ES session below, before the GC one.
 constexpr int64_t kNow = 1718146800;
@@ -48,7 +49,7 @@ int64_t SlotStart(int64_t time) { return time / kSlot * kSlot; }
 std::string Seconds(int64_t time) { return std::to_string(time); }
 
 // The fake gateway's side: ES resolves and streams with a day history, GC resolves and streams
-// delayed prices without history, NQ lists no contract.
+// delayed prices without history, NQ lists no contract, the stock AAPL quotes bid and ask.
 void ScriptMarket(test::FakeTws& tws) {
   tws.OnRequest(kReqContractData, [](const TwsRequest& request) {
     const int id = std::stoi(request.Fields[1]);
@@ -72,6 +73,20 @@ void ScriptMarket(test::FakeTws& tws) {
       details.TimeZoneId = "America/New_York";
       details.TradingHours = "20240611:CLOSED;20240612:1800-20240613:1700";
       answer.push_back(TwsMessages::ContractData(id, details));
+    } else if (symbol == "AAPL") {
+      // Listed twice; only the primary listing's regular hours count.
+      details.Contract.SecType = "STK";
+      details.Contract.Symbol = "AAPL";
+      details.Contract.ConId = kAaplConId;
+      details.Contract.PrimaryExch = "NYSE";
+      details.TimeZoneId = "Europe/Madrid";
+      details.LiquidHours = "20240611:0000-20240612:0000";
+      answer.push_back(TwsMessages::ContractData(id, details));
+      details.Contract.PrimaryExch = "NASDAQ";
+      details.TimeZoneId = "America/New_York";
+      details.TradingHours = "20240611:0400-20240611:1800";
+      details.LiquidHours = "20240611:1800-20240611:2000";
+      answer.push_back(TwsMessages::ContractData(id, details));
     }
     answer.push_back(TwsMessages::ContractDataEnd(id));
     return answer;
@@ -81,6 +96,11 @@ void ScriptMarket(test::FakeTws& tws) {
     if (request.Fields[2] == std::to_string(kEsConId)) {
       return std::vector<TwsFields>{TwsMessages::TickPrice(ticker, 9, 4950, 0),
                                     TwsMessages::TickPrice(ticker, 4, 5000, 1)};
+    }
+    if (request.Fields[3] == "AAPL") {
+      return std::vector<TwsFields>{TwsMessages::TickPrice(ticker, 1, 190, 0),
+                                    TwsMessages::TickPrice(ticker, 2, 191, 0),
+                                    TwsMessages::TickPrice(ticker, 9, 189, 0)};
     }
     if (request.Fields[2] == std::to_string(kGcConId)) {
       return std::vector<TwsFields>{TwsMessages::TickPrice(ticker, 75, 2380, 0),
@@ -122,9 +142,12 @@ class QuotesServiceTest : public testing::Test {
   }
 
   void WriteWatchlist(const std::string& symbols) {
+    WriteFavorites(R"({"watchlist": [)" + symbols + "]}");
+  }
+  void WriteFavorites(const std::string& json) {
     QFile file(FavoritesPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::fromStdString(R"({"watchlist": [)" + symbols + "]}"));
+    file.write(QByteArray::fromStdString(json));
   }
   QString FavoritesPath() const { return dir_.filePath("favorites.json"); }
 
@@ -223,6 +246,26 @@ TEST_F(QuotesServiceTest, EverySecondItPublishesPricesDayLinesAndMarketState) {
   EXPECT_EQ(earlier->at("ES"), (Quote{5000, 4950})) << "a publication never changes";
   EXPECT_TRUE(service.PublishTimer().isActive());
   EXPECT_EQ(off_ui_thread_, 0);
+  // The gate lets the second day history out once its period has passed.
+  EXPECT_TRUE(Until([&] { return QuotesRequests(kReqHistoricalData).size() == 2; }));
+}
+
+TEST_F(QuotesServiceTest, AStockIsAskedForByItsSymbolAndOpenInTheRegularHoursOfItsPrimaryListing) {
+  WriteFavorites(R"({"watchlist": ["AAPL"], "custom": [{"symbol": "AAPL", "description": "Apple",
+      "exchange": "SMART", "tick_size": 0.01, "sec_type": "STK", "currency": "USD",
+      "primary_exchange": "NASDAQ"}]})");
+  ConnectIbkr();
+  QuotesService& service = StartService(Quick());
+  ASSERT_TRUE(Until([&] { return QuoteOf("AAPL") && service.MarketOpen()->contains("AAPL"); }));
+
+  EXPECT_EQ(QuoteOf("AAPL"), (Quote{190.5, 189})) << "the middle of bid and ask";
+  const std::vector<TwsRequest> data = QuotesRequests(kReqMktData);
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(std::vector<std::string>(data[0].Fields.begin() + 2, data[0].Fields.begin() + 5),
+            (std::vector<std::string>{"0", "AAPL", "STK"}));
+  // 19:00 in New York: after the full hours, inside the regular ones of the NASDAQ listing.
+  EXPECT_EQ(*service.MarketOpen(), (QuotesService::OpenMap{{"AAPL", true}}));
+  EXPECT_EQ(*service.SessionZones(), (QuotesService::ZoneMap{{"AAPL", "America/New_York"}}));
 }
 
 TEST_F(QuotesServiceTest, DayHistoriesLeaveOneAtATime) {
