@@ -85,6 +85,11 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
 ChartWindow::~ChartWindow() { TearDown(); }
 
 void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
+  journal_ = inputs.Journal;
+  if (journal_ == nullptr) {
+    own_journal_ = std::make_unique<core::TradeJournal>(std::nullopt);
+    journal_ = own_journal_.get();
+  }
   alerts_ = inputs.Alerts;
   if (alerts_ == nullptr) {
     own_alerts_ = std::make_unique<core::AlertLog>();

@@ -74,6 +74,8 @@ class ChartWindow : public QWidget {
   PanelSettingsButton* SettingsButton() const { return settings_button_; }
   core::AlertLog& Alerts() const { return *alerts_; }
   core::HotkeyStore& Hotkeys() const { return *hotkeys_; }
+  // The trade journal: the application's, or one of the window's own that never touches the disk.
+  core::TradeJournal& Journal() const { return *journal_; }
   // The process-wide IBKR connection; null in a window built without one.
   IbkrConnection* Ibkr() const { return ibkr_; }
   // The watch-list quotes: the application's, else the window's own while it has an IBKR
@@ -93,9 +95,10 @@ class ChartWindow : public QWidget {
   core::ChartStyle Style() const { return style_; }
   const QTimer& WindowTimer() const { return window_timer_; }
 
-  // Makes the list the main chart's indicators: the engine computes its visible instances and
-  // the legend shows it; with save, the list is written to the window's indicators file. A failed
-  // save is logged and shown in the status line, and the list still applies.
+  // Makes the list the main chart's indicators: the engine computes its visible instances, the
+  // chart marks the journal's trades with the settings of a visible "trades_on_chart" instance
+  // and the legend shows the list; with save, the list is written to the window's indicators file.
+  // A failed save is logged and shown in the status line, and the list still applies.
   void ApplyIndicators(core::ActiveIndicators list, bool save);
   // Opens the indicator catalog over the window; each addition is applied and saved at once.
   IndicatorCatalogDialog* OpenIndicatorCatalog();
@@ -191,6 +194,8 @@ class ChartWindow : public QWidget {
   QuotesService* quotes_ = nullptr;
   std::optional<core::FavoritesStore> own_favorites_;
   const core::FavoritesStore* favorites_ = nullptr;
+  std::unique_ptr<core::TradeJournal> own_journal_;
+  core::TradeJournal* journal_ = nullptr;
   RithmicConnection* rithmic_ = nullptr;
 
   const core::Timeframe* timeframe_ = &core::Timeframes::Default;

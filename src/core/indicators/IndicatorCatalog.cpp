@@ -4,6 +4,7 @@
 #include "core/indicators/EaseIndicator.h"
 #include "core/indicators/StackedImbalanceIndicator.h"
 #include "core/indicators/TrappedTradersIndicator.h"
+#include "core/journal/TradesOnChartIndicator.h"
 #include "core/options/GammaLevelsIndicator.h"
 #include "core/structure/CrtIndicator.h"
 #include "core/structure/RangeDetectorIndicator.h"
@@ -19,6 +20,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
   static const std::shared_ptr<const IndicatorMap> catalog =
       std::make_shared<const IndicatorMap>(std::vector<IndicatorPtr>{
           std::make_shared<const CrtIndicator>(),
+          std::make_shared<const TradesOnChartIndicator>(),
           std::make_shared<const GammaLevelsIndicator>(),
           std::make_shared<const AbsorptionIndicator>(),
           std::make_shared<const TrappedTradersIndicator>(),
