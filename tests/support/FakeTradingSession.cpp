@@ -80,11 +80,13 @@ QFuture<core::BreakEvenResult> FakeTradingSession::BreakEvenAsync(std::optional<
 
 QFuture<void> FakeTradingSession::CloseAllAsync() {
   if (auto refusal = Refusal()) return core::RefusedFuture(*refusal);
+  close_alls_.fetch_add(1);
   return core::CompletedFuture();
 }
 
 QFuture<void> FakeTradingSession::DisposeAsync() {
   armed_.store(false);
+  disposed_.store(true);
   return core::CompletedFuture();
 }
 

@@ -47,6 +47,9 @@ class FakeTradingSession final : public core::ITradingSession {
   void HoldPlacements(bool hold);
   void ReleasePlacement();
   int32_t Placements() const { return placements_.load(); }
+  // Close-alls that reached the session armed.
+  int32_t CloseAlls() const { return close_alls_.load(); }
+  bool Disposed() const { return disposed_.load(); }
 
  private:
   std::optional<std::string> Refusal() const;
@@ -56,6 +59,8 @@ class FakeTradingSession final : public core::ITradingSession {
   const int32_t max_quantity_;
   std::atomic<bool> armed_{false};
   std::atomic<int32_t> placements_{0};
+  std::atomic<int32_t> close_alls_{0};
+  std::atomic<bool> disposed_{false};
 
   mutable std::mutex mutex_;
   std::optional<core::TradingSnapshot> latest_;

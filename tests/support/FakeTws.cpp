@@ -85,8 +85,10 @@ FakeTws::FakeTws(int server_version)
 FakeTws::~FakeTws() {
   stopping_ = true;
   ::shutdown(listen_fd_.Value, SHUT_RDWR);
-  std::lock_guard lock(write_mutex_);
-  if (client_fd_.Value >= 0) ::shutdown(client_fd_.Value, SHUT_RDWR);
+  std::lock_guard lock(mutex_);
+  for (const std::shared_ptr<Client>& client : clients_) {
+    ::shutdown(client->Socket.Value, SHUT_RDWR);
+  }
 }
 
 void FakeTws::SetServerVersion(int version) {
@@ -123,12 +125,41 @@ std::string FakeTws::Frame(const TwsFields& message) {
   return BigEndian(payload.size()) + payload;
 }
 
+std::shared_ptr<FakeTws::Client> FakeTws::LatestClient() const {
+  std::lock_guard lock(mutex_);
+  for (auto it = clients_.rbegin(); it != clients_.rend(); ++it) {
+    if ((*it)->Connected) return *it;
+  }
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<FakeTws::Client>> FakeTws::ClientsWithId(
+    std::optional<int> client_id) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::shared_ptr<Client>> found;
+  for (const std::shared_ptr<Client>& client : clients_) {
+    if (client->Connected && (!client_id || client->ClientId == *client_id)) {
+      found.push_back(client);
+    }
+  }
+  return found;
+}
+
+void FakeTws::Write(Client& client, std::string_view bytes) {
+  std::lock_guard lock(client.WriteMutex);
+  WriteAll(client.Socket.Value, bytes);
+}
+
 void FakeTws::Write(std::string_view bytes) {
-  std::lock_guard lock(write_mutex_);
-  WriteAll(client_fd_.Value, bytes);
+  if (std::shared_ptr<Client> client = LatestClient()) Write(*client, bytes);
 }
 
 void FakeTws::Send(const TwsFields& message) { Write(Frame(message)); }
+
+void FakeTws::SendTo(int client_id, const TwsFields& message) {
+  std::vector<std::shared_ptr<Client>> clients = ClientsWithId(client_id);
+  if (!clients.empty()) Write(*clients.back(), Frame(message));
+}
 
 void FakeTws::Send(const std::vector<TwsFields>& messages) {
   for (const TwsFields& message : messages) Send(message);
@@ -141,23 +172,32 @@ void FakeTws::SendCoalesced(const std::vector<TwsFields>& messages) {
 }
 
 void FakeTws::SendSplit(const TwsFields& message, const std::vector<size_t>& cuts) {
+  std::shared_ptr<Client> client = LatestClient();
+  if (!client) return;
   std::string bytes = Frame(message);
-  std::lock_guard lock(write_mutex_);
+  std::lock_guard lock(client->WriteMutex);
   size_t from = 0;
   for (size_t cut : cuts) {
     if (cut <= from || cut >= bytes.size()) continue;
-    WriteAll(client_fd_.Value, std::string_view(bytes).substr(from, cut - from));
+    WriteAll(client->Socket.Value, std::string_view(bytes).substr(from, cut - from));
     from = cut;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  WriteAll(client_fd_.Value, std::string_view(bytes).substr(from));
+  WriteAll(client->Socket.Value, std::string_view(bytes).substr(from));
 }
 
 void FakeTws::SendRaw(std::string_view bytes) { Write(bytes); }
 
 void FakeTws::CloseClient() {
-  std::lock_guard lock(write_mutex_);
-  if (client_fd_.Value >= 0) ::shutdown(client_fd_.Value, SHUT_RDWR);
+  for (const std::shared_ptr<Client>& client : ClientsWithId(std::nullopt)) {
+    ::shutdown(client->Socket.Value, SHUT_RDWR);
+  }
+}
+
+void FakeTws::CloseClient(int client_id) {
+  for (const std::shared_ptr<Client>& client : ClientsWithId(client_id)) {
+    ::shutdown(client->Socket.Value, SHUT_RDWR);
+  }
 }
 
 std::string FakeTws::Greeting() const {
@@ -168,6 +208,15 @@ std::string FakeTws::Greeting() const {
 std::vector<TwsRequest> FakeTws::Requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
+}
+
+std::vector<TwsRequest> FakeTws::RequestsOfClient(int client_id) const {
+  std::lock_guard lock(mutex_);
+  std::vector<TwsRequest> matching;
+  for (const TwsRequest& request : requests_) {
+    if (request.ClientId == client_id) matching.push_back(request);
+  }
+  return matching;
 }
 
 std::vector<TwsRequest> FakeTws::RequestsWithId(int id) const {
@@ -205,7 +254,26 @@ bool FakeTws::WaitForClients(int count) const {
 }
 
 bool FakeTws::WaitForNoClient() const {
-  return WaitUntil([&] { return !client_connected_; });
+  return WaitUntil([&] {
+    for (const std::shared_ptr<Client>& client : clients_) {
+      if (client->Connected) return false;
+    }
+    return true;
+  });
+}
+
+int FakeTws::ClientsSeen() const {
+  std::lock_guard lock(mutex_);
+  return clients_seen_;
+}
+
+std::vector<int> FakeTws::ConnectedClientIds() const {
+  std::lock_guard lock(mutex_);
+  std::vector<int> ids;
+  for (const std::shared_ptr<Client>& client : clients_) {
+    if (client->Connected && client->ClientId >= 0) ids.push_back(client->ClientId);
+  }
+  return ids;
 }
 
 void FakeTws::Record(TwsRequest request) {
@@ -225,28 +293,18 @@ void FakeTws::Run() {
     }
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-    {
-      std::lock_guard lock(write_mutex_);
-      client_fd_.Value = fd;
-    }
+    auto client = std::make_shared<Client>();
+    client->Socket.Value = fd;
     {
       std::lock_guard lock(mutex_);
       ++clients_seen_;
-      client_connected_ = true;
+      clients_.push_back(client);
+      // Started under the lock, so the destructor's walk over the clients finds its thread set.
+      client->Thread = std::jthread([this, &served = *client] { Serve(served); });
     }
     changed_.notify_all();
+    // The destructor may have walked the clients before this one was added.
     if (stopping_) ::shutdown(fd, SHUT_RDWR);
-    Serve(fd);
-    {
-      std::lock_guard lock(write_mutex_);
-      ::close(client_fd_.Value);
-      client_fd_.Value = -1;
-    }
-    {
-      std::lock_guard lock(mutex_);
-      client_connected_ = false;
-    }
-    changed_.notify_all();
   }
 }
 
@@ -261,7 +319,18 @@ bool FakeTws::ReadExactly(int fd, std::string& buffer, size_t count) {
   return true;
 }
 
-void FakeTws::Serve(int fd) {
+void FakeTws::Serve(Client& client) {
+  const int fd = client.Socket.Value;
+  ServeFrames(client, fd);
+  ::shutdown(fd, SHUT_RDWR);
+  {
+    std::lock_guard lock(mutex_);
+    client.Connected = false;
+  }
+  changed_.notify_all();
+}
+
+void FakeTws::ServeFrames(Client& client, int fd) {
   std::string input;
   // Greeting: "API\0", then the length-prefixed version range.
   if (!ReadExactly(fd, input, 8)) return;
@@ -277,7 +346,7 @@ void FakeTws::Serve(int fd) {
   }
   changed_.notify_all();
   input.erase(0, 8 + range_length);
-  if (!silent) Write(reply);
+  if (!silent) Write(client, reply);
 
   bool started = false;
   while (true) {
@@ -297,15 +366,21 @@ void FakeTws::Serve(int fd) {
     {
       std::lock_guard lock(mutex_);
       if (!started && request.Id == 71) {
+        // startApi: version, client id, optional capabilities.
+        if (request.Fields.size() > 1) {
+          std::from_chars(request.Fields[1].data(),
+                          request.Fields[1].data() + request.Fields[1].size(), client.ClientId);
+        }
         answers = welcome_;
       } else if (auto found = scripts_.find(request.Id); found != scripts_.end()) {
         script = found->second;
       }
+      request.ClientId = client.ClientId;
     }
     if (script) answers = script(request);
     started = started || request.Id == 71;
     Record(std::move(request));
-    Send(answers);
+    for (const TwsFields& answer : answers) Write(client, Frame(answer));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,18 +18,21 @@ namespace vc::test {
 // The text fields of one TWS message, the message id first.
 using TwsFields = std::vector<std::string>;
 
-// One message the client sent, as the fake received it.
+// One message a client sent, as the fake received it.
 struct TwsRequest {
   int Id = 0;
   TwsFields Fields;   // every field after the id
   std::string Frame;  // the bytes as received: length prefix and payload
+  // The API client id its connection started with (startApi included); -1 before startApi.
+  int ClientId = -1;
 };
 
-// A TWS stand-in for tests: a TCP server on 127.0.0.1 (port 0) with its own thread that
-// speaks the TWS socket protocol. It answers the handshake at a chosen server version,
-// records every request, answers requests from per-id scripts and lets the test push any
-// message, well formed or not, at any time. One client at a time; a new one may connect
-// after the previous one left.
+// A TWS stand-in for tests: a TCP server on 127.0.0.1 (port 0) that speaks the TWS socket
+// protocol. It answers the handshake at a chosen server version, records every request, answers
+// requests from per-id scripts and lets the test push any message, well formed or not, at any
+// time. Several clients may be connected at once, each served by a thread of its own; a script
+// answers on the connection that sent the request. Pushes without a client id go to the client
+// that connected last among those still connected.
 class FakeTws {
  public:
   using Script = std::function<std::vector<TwsFields>(const TwsRequest&)>;
@@ -59,6 +63,8 @@ class FakeTws {
 
   // Writes to the connected client; each call is written whole before another starts.
   void Send(const TwsFields& message);
+  // Writes to the connected client that started with this API client id.
+  void SendTo(int client_id, const TwsFields& message);
   void Send(const std::vector<TwsFields>& messages);
   // All messages in one write, so they reach the client together.
   void SendCoalesced(const std::vector<TwsFields>& messages);
@@ -66,19 +72,27 @@ class FakeTws {
   // so the client reads them separately.
   void SendSplit(const TwsFields& message, const std::vector<size_t>& cuts);
   void SendRaw(std::string_view bytes);
-  // Closes the client's connection from the server side.
+  // Closes every client's connection from the server side.
   void CloseClient();
+  // Closes the connections that started with this API client id.
+  void CloseClient(int client_id);
 
   // What the client sent before its first frame: "API\0", a length and the version range.
   std::string Greeting() const;
   // Every frame received from all clients, startApi included, in order.
   std::vector<TwsRequest> Requests() const;
   std::vector<TwsRequest> RequestsWithId(int id) const;
+  // The requests of the connections that started with this API client id.
+  std::vector<TwsRequest> RequestsOfClient(int client_id) const;
   // The index-th request with this id, waiting for it up to kWaitBound.
   std::optional<TwsRequest> WaitForRequest(int id, size_t index = 0) const;
-  // Waits until the client has connected (count clients so far) / until no client is connected.
+  // Waits until count clients have connected so far / until no client is connected.
   bool WaitForClients(int count = 1) const;
   bool WaitForNoClient() const;
+  int ClientsSeen() const;
+  // The API client ids of the clients connected now that have started the API, in the order
+  // they connected.
+  std::vector<int> ConnectedClientIds() const;
 
   // The frame of a message: big-endian length and the NUL-terminated fields.
   static std::string Frame(const TwsFields& message);
@@ -88,10 +102,24 @@ class FakeTws {
     int Value = -1;
     ~Fd();
   };
+  // One accepted connection. Its descriptor is only shut down while the fake lives, never
+  // closed, so a push racing the end of the connection cannot reach a reused descriptor.
+  struct Client {
+    Fd Socket;
+    std::mutex WriteMutex;
+    int ClientId = -1;      // under mutex_
+    bool Connected = true;  // under mutex_
+    std::jthread Thread;    // last: joined before the descriptor is closed
+  };
 
   void Run();
-  void Serve(int fd);
+  void Serve(Client& client);
+  void ServeFrames(Client& client, int fd);
   bool ReadExactly(int fd, std::string& buffer, size_t count);
+  // The client pushes without a client id go to; null when none is connected.
+  std::shared_ptr<Client> LatestClient() const;
+  std::vector<std::shared_ptr<Client>> ClientsWithId(std::optional<int> client_id) const;
+  static void Write(Client& client, std::string_view bytes);
   void Write(std::string_view bytes);
   void Record(TwsRequest request);
   template <typename Predicate>
@@ -107,13 +135,11 @@ class FakeTws {
   std::string greeting_;
   std::vector<TwsRequest> requests_;
   int clients_seen_ = 0;
-  bool client_connected_ = false;
+  std::vector<std::shared_ptr<Client>> clients_;  // in the order they connected
 
-  std::mutex write_mutex_;
   std::atomic<bool> stopping_{false};
   int port_ = 0;
   Fd listen_fd_;
-  Fd client_fd_;
   std::jthread thread_;  // last: joined before the sockets above are closed
 };
 

@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "core/marketdata/FootprintCandle.h"
-
 namespace vc::test {
 
 core::CandleList MakeCandles(const std::vector<CandleBar>& bars, double tick_size) {
@@ -23,6 +21,13 @@ core::CandleList MakeFlatCandles(int count, double first_open, double bar_second
     bars.push_back({first_open + i * bar_seconds, price, price, price, price});
   }
   return MakeCandles(bars, tick_size);
+}
+
+core::FootprintCandle MakeFootprint(const CandleBar& bar, const std::vector<Cell>& cells,
+                                    double tick_size) {
+  core::FootprintCandle candle(bar.OpenTime, bar.Open, bar.High, bar.Low, bar.Close, tick_size);
+  for (const Cell& cell : cells) candle.AddLevelVolume(cell.Ticks, cell.Buy, cell.Sell);
+  return candle;
 }
 
 }  // namespace vc::test

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "VelmorinCharts.App/brokers/IbkrSettingsFile.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "VelmorinCharts.App/shell/LegalGate.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
@@ -18,6 +19,7 @@
 #include "app/MeasurementSwitch.h"
 #include "core/settings/LegalAcceptance.h"
 #include "core/settings/PreferencesStore.h"
+#include "core/settings/UnavailablePasswordProtector.h"
 #include "core/util/AppLog.h"
 #include "core/util/DataFolder.h"
 #include "core/util/UncaughtExceptions.h"
@@ -45,12 +47,15 @@ std::function<T()> LoggingFailure(std::string what, std::function<T()> create) {
 
 }  // namespace
 
-App::App(WindowBuilder build_window, QObject* parent)
+App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject* parent)
     : QObject(parent),
       build_window_(std::move(build_window)),
+      protectors_(std::move(protectors)),
       data_folder_(core::DataFolder()),
       indicators_path_(DataPath("indicators.json")),
       workspace_(DataPath(core::WorkspaceLayoutStore::FileName)),
+      rithmic_(std::make_unique<RithmicConnection>()),
+      ibkr_(std::make_unique<IbkrConnection>(DataPath(IbkrSettingsFile::FileName))),
       hotkeys_(LoggingFailure<std::unique_ptr<core::HotkeyStore>>(
           "el almacén de atajos de teclado",
           [path = DataPath(core::HotkeyStore::FileName)] {
@@ -58,10 +63,28 @@ App::App(WindowBuilder build_window, QObject* parent)
             store->Load();
             return store;
           })),
+      quotes_(LoggingFailure<std::unique_ptr<QuotesService>>(
+          "el servicio de cotizaciones",
+          [this] {
+            return std::make_unique<QuotesService>(
+                *ibkr_, core::FavoritesStore(DataPath(core::FavoritesStore::FileName)));
+          })),
+      option_chains_(LoggingFailure<std::unique_ptr<OptionChainService>>(
+          "la cadena de opciones",
+          [this] { return std::make_unique<OptionChainService>(*ibkr_); })),
+      journal_([path = DataPath(core::TradeJournal::FileName)] {
+        return std::make_unique<core::TradeJournal>(path);
+      }),
       history_([path = DataPath("history.sqlite")] { return storage::OpenHistoryCache(path); }),
       ticks_([path = DataPath("ticks.sqlite")] { return storage::OpenTickStore(path); }) {
   if (!build_window_) {
     build_window_ = [](ChartWindowInputs inputs) { return new ChartWindow(std::move(inputs)); };
+  }
+  if (!protectors_) {
+    protectors_ = [] {
+      return QtFuture::makeReadyFuture<std::shared_ptr<const core::IPasswordProtector>>(
+          std::make_shared<const core::UnavailablePasswordProtector>());
+    };
   }
   current_app = this;
 #ifndef QT_NO_SESSIONMANAGER
@@ -97,6 +120,12 @@ std::string App::DataPath(std::string_view name) const {
 }
 
 core::HotkeyStore& App::Hotkeys() { return *hotkeys_.Value(); }
+
+QuotesService& App::Quotes() { return *quotes_.Value(); }
+
+OptionChainService& App::OptionChains() { return *option_chains_.Value(); }
+
+core::TradeJournal& App::Journal() { return *journal_.Value(); }
 
 std::shared_ptr<storage::HistoryCache> App::History() { return history_.Value(); }
 
@@ -150,6 +179,9 @@ void App::ContinueAfterTerms(bool accepted) {
     mirror_.PullAtStartup(data_folder_);
     preferences_ = core::PreferencesStore(DataPath(core::PreferencesStore::FileName)).Load();
     SplashWindow::Tick(splash_);
+    // The keyring may be slow, or ask the user to unlock it: it is awaited off the UI thread
+    // while the stores open.
+    const QFuture<std::shared_ptr<const core::IPasswordProtector>> protector = protectors_();
     // The first opening of each store copies its whole database once: on the pool, so the splash
     // stays alive however long that takes. Each lazy store keeps what the opening gave (a store,
     // none, or a failure thrown again at its first use on this thread).
@@ -157,13 +189,25 @@ void App::ContinueAfterTerms(bool accepted) {
       ticks_.Value();
       history_.Value();
     });
-    opening_stores_.then(this, [this](const QFuture<void>&) { ContinueWithStores(); });
+    opening_stores_.then(
+        this, [this, protector](const QFuture<void>&) { ContinueWithStores(protector); });
   } catch (...) {
     FailStartup(std::current_exception());
   }
 }
 
-void App::ContinueWithStores() {
+void App::ContinueWithStores(QFuture<std::shared_ptr<const core::IPasswordProtector>> protector) {
+  protector
+      .then(this,
+            [this](std::shared_ptr<const core::IPasswordProtector> found) {
+              connections_ = std::make_unique<core::ConnectionStore>(
+                  DataPath(core::ConnectionStore::FileName), std::move(found));
+              RestoreAndRun();
+            })
+      .onFailed(this, [this] { FailStartup(std::current_exception()); });
+}
+
+void App::RestoreAndRun() {
   try {
     RestoreWorkspace(splash_);
     mirror_.StartPushing(data_folder_, QCoreApplication::instance());

@@ -11,11 +11,18 @@
 #include <string_view>
 #include <vector>
 
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
+#include "VelmorinCharts.App/brokers/RithmicConnection.h"
+#include "VelmorinCharts.App/market/QuotesService.h"
+#include "VelmorinCharts.App/options/OptionChainService.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
 #include "core/app/AlertLog.h"
+#include "core/journal/TradeJournal.h"
+#include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
+#include "core/settings/IPasswordProtector.h"
 #include "core/settings/Preferences.h"
 #include "core/settings/SettingsMirrorService.h"
 #include "core/settings/WindowLayout.h"
@@ -42,9 +49,14 @@ class App : public QObject {
   // Builds a chart window; the program's builds the real one. A failure propagates to whoever
   // opens the window.
   using WindowBuilder = std::function<ChartWindow*(ChartWindowInputs)>;
+  // Finds the protector of the saved passwords; the program's asks the user's keyring.
+  using PasswordProtectorSource =
+      std::function<QFuture<std::shared_ptr<const core::IPasswordProtector>>()>;
 
-  // Creates the services in the data folder of the moment.
-  explicit App(WindowBuilder build_window = {}, QObject* parent = nullptr);
+  // Creates the services in the data folder of the moment. Without a protector source no
+  // password is kept on disk.
+  explicit App(WindowBuilder build_window = {}, PasswordProtectorSource protectors = {},
+               QObject* parent = nullptr);
   // Closes nothing gracefully: windows still open are destroyed, their feeds and engines stop.
   ~App() override;
 
@@ -57,12 +69,27 @@ class App : public QObject {
   // The process-wide services.
   const std::string& DataFolder() const { return data_folder_; }
   core::AlertLog& Alerts() { return alerts_; }
+  // The one Rithmic connection: every window watches it; the connections dialog and
+  // auto-connect connect it.
+  RithmicConnection& Rithmic() const { return *rithmic_; }
+  // The one IBKR connection, over "connection.json".
+  IbkrConnection& Ibkr() { return *ibkr_; }
   const core::WorkspaceLayoutStore& Workspace() const { return workspace_; }
   const std::string& IndicatorsPath() const { return indicators_path_; }
+  // The saved connections; null until the start-up sequence has read them (before the workspace
+  // is restored).
+  core::ConnectionStore* Connections() const { return connections_.get(); }
   // A file of the data folder.
   std::string DataPath(std::string_view name) const;
   // Created on first use. A creation that failed is logged once and thrown again on every use.
   core::HotkeyStore& Hotkeys();
+  // The watch-list quotes over Ibkr and "favorites.json"; created on first use like Hotkeys, on
+  // the UI thread.
+  QuotesService& Quotes();
+  // Created on the UI thread on first use, over the IBKR connection.
+  OptionChainService& OptionChains();
+  // The trade journal over "trades.json", created on first use; UI thread only.
+  core::TradeJournal& Journal();
   // Opened on first use; null for the rest of the run when the database cannot be opened.
   std::shared_ptr<storage::HistoryCache> History();
   std::shared_ptr<storage::TickStore> Ticks();
@@ -95,7 +122,8 @@ class App : public QObject {
  private:
   void StartApplication();
   void ContinueAfterTerms(bool accepted);
-  void ContinueWithStores();
+  void ContinueWithStores(QFuture<std::shared_ptr<const core::IPasswordProtector>> protector);
+  void RestoreAndRun();
   void FailStartup(std::exception_ptr error);
   void Shutdown(int exit_code);
   void CloseSplash();
@@ -103,11 +131,21 @@ class App : public QObject {
   void OpenNewWindow(ChartWindow* requester, const std::string& symbol);
 
   WindowBuilder build_window_;
+  PasswordProtectorSource protectors_;
   std::string data_folder_;
   std::string indicators_path_;
   core::WorkspaceLayoutStore workspace_;
+  std::unique_ptr<core::ConnectionStore> connections_;
   core::AlertLog alerts_;
+  // Both outlive every window, which the destructor closes first.
+  std::unique_ptr<RithmicConnection> rithmic_;
+  std::unique_ptr<IbkrConnection> ibkr_;
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
+  // Goes before the IBKR connection it watches, after the windows that show it.
+  core::Lazy<std::unique_ptr<QuotesService>> quotes_;
+  // After the IBKR connection it watches, so it goes first.
+  core::Lazy<std::unique_ptr<OptionChainService>> option_chains_;
+  core::Lazy<std::unique_ptr<core::TradeJournal>> journal_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;
   // The tick and history stores being opened on the pool at start-up; waited for at the end.

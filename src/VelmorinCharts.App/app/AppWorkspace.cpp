@@ -62,6 +62,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.SimulatedSeed = seed;
   const bool own_indicators = own_indicators_path.has_value();
   inputs.IndicatorsPath = std::move(own_indicators_path);
+  inputs.Ibkr = ibkr_.get();
   inputs.TickStore = Ticks();
   inputs.ProfileRangesPath = DataPath("profile_ranges.json");
   inputs.DrawingsPath = DataPath("drawings.json");
@@ -69,8 +70,12 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.PreferencesStore.emplace(DataPath(core::PreferencesStore::FileName));
   inputs.Layout = std::move(layout);
   inputs.Alerts = &alerts_;
+  inputs.Quotes = &Quotes();
+  inputs.Journal = &Journal();
   inputs.HistoryCache = History();
   if (!own_indicators) inputs.DefaultIndicatorsPath = indicators_path_;
+  inputs.Connections = connections_.get();
+  inputs.Rithmic = rithmic_.get();
   inputs.IsMain = is_main;
 
   ChartWindow* window = build_window_(std::move(inputs));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VelmorinCharts.App/Styles/Theme.h"
+#include "VelmorinCharts.App/connections/KeyringPasswordProtector.h"
 #include "app/App.h"
 #include "app/DiagnosticModes.h"
 #include "app/DiagnosticRequests.h"
@@ -99,7 +100,7 @@ int Program::RunApplication(int& argc, char** argv) {
                           QString::fromStdString(*problem));
     return EXIT_FAILURE;
   }
-  App app;
+  App app({}, [] { return KeyringPasswordProtector::ForThisSystemAsync(); });
   if (termination != nullptr) {
     QObject::connect(termination, &TerminationSignals::Received, &app, &App::OnShutdownRequested);
   }

@@ -26,10 +26,11 @@ void SetStyleSheetOnce(QWidget* widget, const QString& sheet) {
 }  // namespace
 
 TradingPanel::TradingPanel(core::BrokerPorts brokers, ChartSnapshotSource chart_snapshot,
-                           QWidget* parent)
+                           core::TradingDestinations* destinations, QWidget* parent)
     : QFrame(parent),
       brokers_(brokers),
       chart_snapshot_(std::move(chart_snapshot)),
+      destinations_(destinations),
       controls_(TradingPanelControls::Build(this)) {
   runner_ = new ActionRunner([this](const QString& text) { SetMessage(text); },
                              [this] { Refresh(); }, this);
@@ -45,9 +46,14 @@ TradingPanel::TradingPanel(core::BrokerPorts brokers, ChartSnapshotSource chart_
   connect(controls_.BracketSwitch, &QCheckBox::toggled, this,
           [this](bool enabled) { OnBracketSwitch(enabled); });
   connect(controls_.ArmingToggle, &QPushButton::clicked, this, [this] { ToggleArmedAsync(); });
+  WireOrderControls();
+  WireDestinations();
 
   pnl_timer_.setInterval(1000);
-  connect(&pnl_timer_, &QTimer::timeout, this, [this] { RefreshPnl(); });
+  connect(&pnl_timer_, &QTimer::timeout, this, [this] {
+    RefreshPnl();
+    CheckBreakEvenWatch();
+  });
   pnl_timer_.start();
   quote_timer_.setInterval(250);
   connect(&quote_timer_, &QTimer::timeout, this, [this] { FeedQuoteToPaperSession(); });
@@ -67,6 +73,9 @@ void TradingPanel::ApplyPreferences(const core::Preferences& preferences) {
   controls_.StopTicks->setValue(preferences.DefaultStopTicks);
   controls_.TargetTicks->setValue(preferences.DefaultTargetTicks);
   controls_.BreakEvenOffset->setValue(preferences.BreakEvenOffsetTicks);
+  const bool cross_trading_changed = cross_trading_ != preferences.CrossTrading;
+  cross_trading_ = preferences.CrossTrading;
+  if (cross_trading_changed && instrument_) Rebind();
 }
 
 void TradingPanel::OnBracketSwitch(bool enabled) {
@@ -89,9 +98,10 @@ void TradingPanel::Refresh() {
   badge.ContractLabel = origin_.ContractLabel;
   controls_.Badge->Show(core::TradingPanelDisplay::Badge(badge));
 
-  const core::PanelEnabling enabling = core::PanelEnabling::For(
-      has_session ? std::optional(session_->MaxQuantity()) : std::nullopt, armed, runner_->Busy(),
-      /*offset_error=*/false);
+  const std::optional<std::string> offset_error = BracketOffsetError();
+  const core::PanelEnabling enabling =
+      core::PanelEnabling::For(has_session ? std::optional(session_->MaxQuantity()) : std::nullopt,
+                               armed, runner_->Busy(), offset_error.has_value());
   QPushButton* toggle = controls_.ArmingToggle;
   toggle->setEnabled(enabling.ArmingToggle);
   toggle->setChecked(armed);
@@ -104,6 +114,7 @@ void TradingPanel::Refresh() {
   for (QPushButton* button : controls_.TradeButtons) button->setEnabled(enabling.TradeButtons);
   controls_.BreakEvenButton->setEnabled(enabling.BreakEvenAndClose);
   controls_.CloseButton->setEnabled(enabling.BreakEvenAndClose);
+  ShowOffsetError(offset_error);
 
   const std::optional<core::TradingSnapshot> latest =
       has_session ? session_->Latest() : std::nullopt;
@@ -114,6 +125,7 @@ void TradingPanel::Refresh() {
   controls_.PositionLine->setText(
       QString::fromStdString(core::TradingPanelDisplay::PositionLine(latest, out_of_sync)));
 
+  ObservePlans();
   RefreshPnl();
   controls_.Orders->Fill(latest, enabling.BreakEvenAndClose);
   emit StateChanged();

@@ -9,8 +9,11 @@ namespace vc::app {
 void TradingPanel::InstallSession(std::shared_ptr<core::ITradingSession> session,
                                   SessionOrigin origin) {
   origin_ = std::move(origin);
+  // Ahead of the queued subscribers, so the plans find each snapshot when the panel hears of it.
+  published_.Follow(*session);
   Subscribe(session);
   session_ = std::move(session);
+  paper_session_.Store(std::dynamic_pointer_cast<core::SimulatedTradingSession>(session_));
   arming_->ArmIfWanted(session_);
   SetMessage(QString());
   Refresh();
@@ -79,8 +82,7 @@ void TradingPanel::FeedQuoteToPaperSession() {
   if (paper == nullptr || !chart_snapshot_) return;
   const core::ChartSnapshotPtr chart = chart_snapshot_();
   if (!chart) return;
-  paper->SetLastQuote(chart->Bid, chart->Ask);
-  paper->OnQuote(chart->Bid, chart->Ask);
+  paper->FeedQuote(chart->Bid, chart->Ask);
 }
 
 }  // namespace vc::app

@@ -21,6 +21,7 @@ namespace vc::app {
 namespace {
 
 constexpr QRgb kWindowBackground = 0x14171c;
+constexpr auto kFeedStatusColour = "#808080";
 
 int ToPixels(double size) { return core::SaturatingToInt32(core::RoundHalfEven(size)); }
 
@@ -33,7 +34,12 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
       layout_(std::move(inputs.Layout)) {
   setAttribute(Qt::WA_DeleteOnClose);
   chart_ = NewChartControl(this);
+  legend_ = new IndicatorLegend(chart_);
   notice_ = new NoticeLine(this);
+  feed_status_text_ = new QLabel(this);
+  feed_status_text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  feed_status_text_->setStyleSheet(
+      QStringLiteral("color: %1; padding: 2px 8px;").arg(QLatin1String(kFeedStatusColour)));
   drawing_tools_ = new DrawingToolbar(this);
   shield_ = new LoadingShield(this);
   settings_button_ = new PanelSettingsButton(this);
@@ -43,6 +49,8 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   settings_button_->hide();
   TakeServices(inputs);
   indicators_path_ = std::move(inputs.IndicatorsPath);
+  LoadIndicators(inputs);
+  ibkr_ = inputs.Ibkr;
   instrument_ = core::Instruments::Get(inputs.Symbol);
   BuildMainEngine();
   const std::vector<const core::Timeframe*> saved_side_timeframes = SavedSideTimeframes();
@@ -55,15 +63,19 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   SetChartStyle(layout_ ? layout_->Style : core::ChartStyle::Candles);
   ApplyCandlePreferences();
   simulated_feed_ = std::make_unique<SimulatedFeedDriver>(*group_, instrument_, simulated_seed_);
+  BuildPersistence(inputs);
   chart_->Attach(main_engine_);
   WireShield();
+  WireLegend();
   // The icon the application settled on at start: one that could not be read left the platform's
   // default there, and the window keeps that too.
   setWindowIcon(QApplication::windowIcon());
   history_cache_ = std::move(inputs.HistoryCache);
   PlaceWindow();
   UpdateTitle();
+  TakeQuotes(inputs.Quotes);
   BuildRoot();
+  ApplyIndicators(indicators_, false);
   StartInitialSource();
   window_timer_.setInterval(TimerIntervalMs);
   connect(&window_timer_, &QTimer::timeout, this, &ChartWindow::OnWindowTimer);
@@ -73,6 +85,11 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
 ChartWindow::~ChartWindow() { TearDown(); }
 
 void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
+  journal_ = inputs.Journal;
+  if (journal_ == nullptr) {
+    own_journal_ = std::make_unique<core::TradeJournal>(std::nullopt);
+    journal_ = own_journal_.get();
+  }
   alerts_ = inputs.Alerts;
   if (alerts_ == nullptr) {
     own_alerts_ = std::make_unique<core::AlertLog>();
@@ -87,6 +104,7 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
   history_days_ =
       core::Timeframes::EffectiveHistoryDays(*timeframe_, layout_ ? layout_->HistoryDays : 0);
   hotkeys_ = inputs.Hotkeys;
+  rithmic_ = inputs.Rithmic;
   if (hotkeys_ == nullptr) {
     own_hotkeys_ = std::make_unique<core::HotkeyStore>(std::nullopt);
     hotkeys_ = own_hotkeys_.get();
@@ -95,9 +113,30 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
   preferences_ = preferences_store_ ? preferences_store_->Load() : core::Preferences().Normalized();
 }
 
+void ChartWindow::TakeQuotes(QuotesService* quotes) {
+  quotes_ = quotes;
+  if (quotes_ == nullptr && ibkr_ != nullptr) {
+    own_quotes_ = std::make_unique<QuotesService>(
+        *ibkr_, core::FavoritesStore(ChartWindowFiles::FallbackFavoritesFile()));
+    quotes_ = own_quotes_.get();
+  }
+  if (quotes_ != nullptr) {
+    favorites_ = &quotes_->Favorites();
+  } else {
+    favorites_ = &own_favorites_.emplace(ChartWindowFiles::FallbackFavoritesFile());
+  }
+}
+
 void ChartWindow::BuildMainEngine() {
   main_engine_ =
       std::make_shared<core::ChartEngine>(instrument_, *timeframe_, preferences_.RepaintIntervalMs);
+}
+
+void ChartWindow::BuildPersistence(ChartWindowInputs& inputs) {
+  persistence_ = std::make_unique<ChartPersistence>(
+      *chart_, instrument_->Symbol, std::move(inputs.DrawingsPath),
+      std::move(inputs.ProfileRangesPath),
+      [this](const QString& text) { feed_status_text_->setText(text); });
 }
 
 std::vector<const core::Timeframe*> ChartWindow::SavedSideTimeframes() const {
@@ -260,6 +299,7 @@ void ChartWindow::BuildRoot() {
   WireDrawingTools();
   middle->addWidget(BuildChartArea(), 1);
   root->addLayout(middle, 1);
+  root->addWidget(feed_status_text_);
 }
 
 void ChartWindow::WireDrawingTools() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
@@ -11,16 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "VelmorinCharts.App/chart/ChartPersistence.h"
 #include "VelmorinCharts.App/chart/DrawingToolbar.h"
 #include "VelmorinCharts.App/chart/LoadingShield.h"
 #include "VelmorinCharts.App/chart/LowerTimeframeWindow.h"
 #include "VelmorinCharts.App/chart/PanelSettingsButton.h"
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
+#include "VelmorinCharts.App/indicators/IndicatorCatalogDialog.h"
+#include "VelmorinCharts.App/indicators/IndicatorLegend.h"
+#include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
 #include "VelmorinCharts.App/window/SidePanePlaceholder.h"
+#include "core/indicators/ActiveIndicators.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/ChartGroup.h"
 #include "core/settings/ChartStyle.h"
@@ -54,6 +60,10 @@ class ChartWindow : public QWidget {
   core::ChartGroup& Group() const { return *group_; }
   const std::vector<SidePanePlaceholder*>& Panes() const { return panes_; }
   ChartControl* Chart() const { return chart_; }
+  // Loads and saves the main chart's drawings and profile ranges for the current symbol.
+  ChartPersistence& Persistence() const { return *persistence_; }
+  // The grey status line at the bottom: feed states and failed saves of the main chart.
+  QLabel* FeedStatusText() const { return feed_status_text_; }
   // The main chart's drawing toolbar, left of the chart area.
   DrawingToolbar* DrawingTools() const { return drawing_tools_; }
   // The veil over the main chart while it waits for its data.
@@ -64,12 +74,34 @@ class ChartWindow : public QWidget {
   PanelSettingsButton* SettingsButton() const { return settings_button_; }
   core::AlertLog& Alerts() const { return *alerts_; }
   core::HotkeyStore& Hotkeys() const { return *hotkeys_; }
+  // The trade journal: the application's, or one of the window's own that never touches the disk.
+  core::TradeJournal& Journal() const { return *journal_; }
+  // The process-wide IBKR connection; null in a window built without one.
+  IbkrConnection* Ibkr() const { return ibkr_; }
+  // The watch-list quotes: the application's, else the window's own while it has an IBKR
+  // connection, else none.
+  QuotesService* Quotes() const { return quotes_; }
+  // The favourites and watch list: those of Quotes, else a file in the private temporary folder.
+  const core::FavoritesStore& Favorites() const { return *favorites_; }
   const std::shared_ptr<storage::TickStore>& TickStore() const { return tick_store_; }
   const std::shared_ptr<storage::HistoryCache>& HistoryCache() const { return history_cache_; }
+  // The process-wide Rithmic connection; null when the window was given none.
+  RithmicConnection* Rithmic() const { return rithmic_; }
   const std::optional<std::string>& IndicatorsPath() const { return indicators_path_; }
+  // The main chart's indicator instances and the legend that shows them.
+  const core::ActiveIndicators& Indicators() const { return indicators_; }
+  IndicatorLegend* Legend() const { return legend_; }
   bool FootprintMode() const { return footprint_mode_; }
   core::ChartStyle Style() const { return style_; }
   const QTimer& WindowTimer() const { return window_timer_; }
+
+  // Makes the list the main chart's indicators: the engine computes its visible instances, the
+  // chart marks the journal's trades with the settings of a visible "trades_on_chart" instance
+  // and the legend shows the list; with save, the list is written to the window's indicators file.
+  // A failed save is logged and shown in the status line, and the list still applies.
+  void ApplyIndicators(core::ActiveIndicators list, bool save);
+  // Opens the indicator catalog over the window; each addition is applied and saved at once.
+  IndicatorCatalogDialog* OpenIndicatorCatalog();
 
   // The window as it is now, for the workspace file.
   core::WindowLayout CaptureLayout() const;
@@ -116,16 +148,21 @@ class ChartWindow : public QWidget {
  private:
   void TakeServices(ChartWindowInputs& inputs);
   void BuildMainEngine();
+  void BuildPersistence(ChartWindowInputs& inputs);
   std::vector<const core::Timeframe*> SavedSideTimeframes() const;
   void BuildSidePanes(const std::vector<const core::Timeframe*>& saved);
   void BuildLowerWindow();
   void BuildChartGroup(const std::vector<const core::Timeframe*>& saved);
   void WireShield();
+  void LoadIndicators(const ChartWindowInputs& inputs);
+  void WireLegend();
+  void SaveIndicators();
   // The contract numbers and the zoom they show from, on every chart of the window.
   void ApplyNumberPreferences();
   void ApplyCandlePreferences();
   void PlaceWindow();
   void UpdateTitle();
+  void TakeQuotes(QuotesService* quotes);
   void BuildRoot();
   void WireDrawingTools();
   QWidget* BuildChartArea();
@@ -140,6 +177,11 @@ class ChartWindow : public QWidget {
   const std::optional<int32_t> simulated_seed_;
   const std::optional<core::WindowLayout> layout_;
   std::optional<std::string> indicators_path_;
+  core::ActiveIndicators indicators_;
+  // False when the window's indicators file exists but could be neither read nor copied aside:
+  // saving would destroy it.
+  bool indicators_file_writable_ = true;
+  IbkrConnection* ibkr_ = nullptr;
   std::shared_ptr<storage::TickStore> tick_store_;
   std::shared_ptr<storage::HistoryCache> history_cache_;
   std::optional<core::PreferencesStore> preferences_store_;
@@ -148,6 +190,13 @@ class ChartWindow : public QWidget {
   core::AlertLog* alerts_ = nullptr;
   std::unique_ptr<core::HotkeyStore> own_hotkeys_;
   core::HotkeyStore* hotkeys_ = nullptr;
+  std::unique_ptr<QuotesService> own_quotes_;
+  QuotesService* quotes_ = nullptr;
+  std::optional<core::FavoritesStore> own_favorites_;
+  const core::FavoritesStore* favorites_ = nullptr;
+  std::unique_ptr<core::TradeJournal> own_journal_;
+  core::TradeJournal* journal_ = nullptr;
+  RithmicConnection* rithmic_ = nullptr;
 
   const core::Timeframe* timeframe_ = &core::Timeframes::Default;
   int history_days_ = 0;
@@ -161,13 +210,16 @@ class ChartWindow : public QWidget {
   OtherWindowsProvider other_windows_;
 
   ChartControl* chart_ = nullptr;
+  IndicatorLegend* legend_ = nullptr;
   NoticeLine* notice_ = nullptr;
+  QLabel* feed_status_text_ = nullptr;
   DrawingToolbar* drawing_tools_ = nullptr;
   LoadingShield* shield_ = nullptr;
   PanelSettingsButton* settings_button_ = nullptr;
   LowerTimeframeWindow* lower_window_ = nullptr;
   std::shared_ptr<core::ChartEngine> main_engine_;
   std::vector<SidePanePlaceholder*> panes_;
+  std::unique_ptr<ChartPersistence> persistence_;
   // Declared after the engines it posts to and before the feed that posts into it, so the feed
   // is gone before the group and the group before the engines.
   std::unique_ptr<core::ChartGroup> group_;

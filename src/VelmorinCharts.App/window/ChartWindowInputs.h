@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/app/AlertLog.h"
+#include "core/journal/TradeJournal.h"
+#include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
 #include "core/settings/PreferencesStore.h"
 #include "core/settings/WindowLayout.h"
@@ -14,12 +16,17 @@
 
 namespace vc::app {
 
+class IbkrConnection;
+class QuotesService;
+class RithmicConnection;
+
 // What the application hands a chart window, in the order it passes them. Everything but the
 // symbol may be absent; the services are the process-wide ones and outlive the window.
 struct ChartWindowInputs {
   std::string Symbol;                         // a registered instrument
   std::optional<int32_t> SimulatedSeed;       // absent: the simulated trades differ per run
   std::optional<std::string> IndicatorsPath;  // the window's own main-chart indicators file
+  IbkrConnection* Ibkr = nullptr;             // the process-wide IBKR connection
   std::shared_ptr<storage::TickStore> TickStore;
   std::optional<std::string> ProfileRangesPath;
   std::optional<std::string> DrawingsPath;
@@ -27,8 +34,12 @@ struct ChartWindowInputs {
   std::optional<core::PreferencesStore> PreferencesStore;  // absent: the default preferences
   std::optional<core::WindowLayout> Layout;                // absent for a fresh window
   core::AlertLog* Alerts = nullptr;                        // absent: a private log
+  QuotesService* Quotes = nullptr;  // absent: the window's own while it has an IBKR connection
+  core::TradeJournal* Journal = nullptr;  // the process-wide journal; absent: one without a file
   std::shared_ptr<storage::HistoryCache> HistoryCache;
   std::optional<std::string> DefaultIndicatorsPath;  // the application's "indicators.json"
+  core::ConnectionStore* Connections = nullptr;      // the saved connections
+  RithmicConnection* Rithmic = nullptr;              // the process-wide Rithmic connection
   bool IsMain = false;
 };
 

@@ -5,11 +5,14 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/indicators/VolumeProfile.h"
 #include "core/marketdata/FootprintCandle.h"
+#include "core/util/Json.h"
 
 namespace vc::core {
 
@@ -51,11 +54,31 @@ struct RangeProfileView {
   bool operator==(const RangeProfileView&) const = default;
 };
 
-// The rules of user-marked range profiles; pure and stateless.
+// The marked ranges of each instrument symbol, in the order the symbols were first added.
+struct ProfileRangesBySymbol {
+  std::vector<std::pair<std::string, std::vector<ProfileRange>>> Entries;
+
+  // The symbol's list; null when the symbol has no entry.
+  const std::vector<ProfileRange>* Find(std::string_view symbol) const;
+  // Replaces the symbol's list, adding the symbol last when it has no entry.
+  void Set(std::string_view symbol, std::vector<ProfileRange> ranges);
+
+  bool operator==(const ProfileRangesBySymbol&) const = default;
+};
+
+// The rules of user-marked range profiles, and the file that keeps the ranges.
 class RangeProfile {
  public:
+  static constexpr const char* RangesFileName = "profile_ranges.json";
   static constexpr int32_t MinimumCandlesForSinglePrints = 2;
   static const ProfileSettings& DefaultSettings();
+
+  // The candle a click at that raw index means; none without candles or left of the first one.
+  static std::optional<int32_t> ClickedCandleIndex(int32_t raw_index, int32_t candle_count);
+  // The range from the earlier clicked candle's open to the end of the later one's bar, whatever
+  // the order of the clicks.
+  static ProfileRange RangeBetween(double first_candle_time, double second_candle_time,
+                                   double bar_seconds, bool live = false);
 
   // The candles whose bar overlaps the range; a run of the list, which is ascending by open time.
   static std::span<const FootprintCandle> CandlesInRange(std::span<const FootprintCandle> candles,
@@ -68,7 +91,19 @@ class RangeProfile {
   // The volume-weighted average price anchored at the first candle, after each candle.
   static std::vector<std::pair<double, double>> AnchoredVwap(
       std::span<const FootprintCandle> candles);
+  // The single prints strictly inside the profile, each marked when it overlaps an LVN zone.
   static std::vector<MarkedSinglePrint> MarkSinglePrints(const SessionProfile& profile);
+
+  // The ranges of the file; empty for a missing, unreadable or malformed file (never fails).
+  static ProfileRangesBySymbol Load(const std::string& path);
+  // The ranges a save starts from: as Load, except that a file that exists but cannot be read
+  // fails with its FileError (see ReadJsonObjectToRewrite).
+  static ProfileRangesBySymbol LoadToRewrite(const std::string& path);
+  // [start, end] or [start, end, live] with start < end; none for anything else.
+  static std::optional<ProfileRange> ParseRange(const Json& item);
+  // Writes the symbols whose list is not empty, in order, through a "<name>.tmp" sibling.
+  // Failures propagate.
+  static void Save(const std::string& path, const ProfileRangesBySymbol& ranges_by_symbol);
 };
 
 }  // namespace vc::core

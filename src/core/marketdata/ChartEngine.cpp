@@ -50,13 +50,17 @@ ChartEngine::ChartEngine(InstrumentPtr instrument, const vc::core::Timeframe& ti
       aggregator_(instrument_ ? instrument_->TickSize : 0, &timeframe),
       closed_(std::make_shared<FrozenCandleArray>(kInitialClosedCapacity)),
       last_publish_(Clock::now()),
-      overlays_([this](const std::string& instance_id, std::exception_ptr error) {
-        try {
-          emit IndicatorFailed(instance_id, error);
-        } catch (...) {
-          AppLog::Uncaught(place_, std::current_exception());
-        }
-      }) {
+      overlays_(
+          [this](const std::string& instance_id, std::exception_ptr error) {
+            try {
+              emit IndicatorFailed(instance_id, error);
+            } catch (...) {
+              AppLog::Uncaught(place_, std::current_exception());
+            }
+          },
+          [this](const ProfileRange&, std::exception_ptr error) {
+            AppLog::Error(place_ + ": no se pudo calcular el perfil de volumen de un rango", error);
+          }) {
   if (!instrument_) throw InvalidOperationError("Un motor de gráfico necesita un instrumento");
   NewStructureTrackers();
   latest_.Store(ChartSnapshot::EmptyFor(instrument_, timeframe));

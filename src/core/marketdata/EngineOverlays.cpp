@@ -99,8 +99,15 @@ std::vector<RangeProfileView> EngineOverlays::ComputeRangeProfiles(
       entry = range_cache_.end() - 1;
     }
     if (entry->Stamp != stamp) {
-      entry->Result = RangeProfile::Compute(candles, range, bar_seconds);
       entry->Stamp = stamp;
+      try {
+        entry->Result = RangeProfile::Compute(candles, range, bar_seconds);
+        entry->Failed = false;
+      } catch (...) {
+        entry->Result.reset();
+        if (!entry->Failed && on_range_failure_) on_range_failure_(range, std::current_exception());
+        entry->Failed = true;
+      }
     }
     if (entry->Result) views.push_back(RangeProfileView{range, *entry->Result});
   }

@@ -25,14 +25,19 @@ namespace vc::core {
 // until its settings, the history or the number of closed candles change; a live part that only
 // follows the forming candle's range until that range changes; a range profile until the history
 // or the candle count change, or, for a range that reaches the forming candle, the next trade.
-// A computation that fails publishes an empty overlay and is reported once per stamp.
+// A computation that fails publishes an empty overlay and is reported once per stamp; a range
+// profile that fails is left out and reported once until it computes again.
 // Engine thread only.
 class EngineOverlays {
  public:
   using FailureHandler =
       std::function<void(const std::string& instance_id, std::exception_ptr error)>;
 
-  explicit EngineOverlays(FailureHandler on_failure) : on_failure_(std::move(on_failure)) {}
+  using RangeFailureHandler =
+      std::function<void(const ProfileRange& range, std::exception_ptr error)>;
+
+  explicit EngineOverlays(FailureHandler on_failure, RangeFailureHandler on_range_failure = {})
+      : on_failure_(std::move(on_failure)), on_range_failure_(std::move(on_range_failure)) {}
 
   // One entry per selection whose key the catalog holds, in selection order; none without
   // selections or candles (the caches then stay as they are).
@@ -72,6 +77,7 @@ class EngineOverlays {
     ProfileRange Range;
     std::optional<RangeProfileResult> Result;
     std::optional<RangeStamp> Stamp;  // none until computed
+    bool Failed = false;              // the last computation threw
   };
 
   template <typename Computation>
@@ -80,6 +86,7 @@ class EngineOverlays {
                          const IndicatorInput& input, int64_t history_version);
 
   FailureHandler on_failure_;
+  RangeFailureHandler on_range_failure_;
   std::unordered_map<std::string, std::pair<OverlayPtr, OverlayStamp>> overlay_cache_;
   std::unordered_map<std::string, std::pair<OverlayPtr, LiveStamp>> live_cache_;
   std::vector<RangeEntry> range_cache_;

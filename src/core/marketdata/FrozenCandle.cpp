@@ -66,23 +66,15 @@ bool FrozenCandle::TryGetLevel(int32_t price_ticks, double& buy_volume, double& 
 }
 
 bool FrozenCandle::IsBuyImbalance(int32_t price_ticks, double ratio, double min_volume) const {
-  if (price_ticks == INT32_MIN) return false;
-  double buy = 0, sell = 0, below_buy = 0, below_sell = 0;
-  if (!TryGetLevel(price_ticks, buy, sell) ||
-      !TryGetLevel(price_ticks - 1, below_buy, below_sell)) {
-    return false;
-  }
-  return buy >= min_volume && buy >= ratio * std::max(1.0, below_sell);
+  return ImbalanceRules::IsBuyImbalance(
+      [this](int32_t ticks, double& buy, double& sell) { return TryGetLevel(ticks, buy, sell); },
+      price_ticks, ratio, min_volume);
 }
 
 bool FrozenCandle::IsSellImbalance(int32_t price_ticks, double ratio, double min_volume) const {
-  if (price_ticks == INT32_MAX) return false;
-  double buy = 0, sell = 0, above_buy = 0, above_sell = 0;
-  if (!TryGetLevel(price_ticks, buy, sell) ||
-      !TryGetLevel(price_ticks + 1, above_buy, above_sell)) {
-    return false;
-  }
-  return sell >= min_volume && sell >= ratio * std::max(1.0, above_buy);
+  return ImbalanceRules::IsSellImbalance(
+      [this](int32_t ticks, double& buy, double& sell) { return TryGetLevel(ticks, buy, sell); },
+      price_ticks, ratio, min_volume);
 }
 
 bool FrozenCandle::IsInBuyStack(int32_t price_ticks, int min_levels) const {

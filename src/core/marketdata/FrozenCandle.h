@@ -6,15 +6,9 @@
 #include <vector>
 
 #include "core/marketdata/FootprintCandle.h"
+#include "core/marketdata/ImbalanceRules.h"
 
 namespace vc::core {
-
-// The constants of the footprint's imbalance marks.
-struct ImbalanceRules {
-  static constexpr double Ratio = 3.0;
-  static constexpr double MinVolume = 5.0;
-  static constexpr int StackedLevels = 3;  // a run of at least 3 imbalanced levels is a stack
-};
 
 // A read-only copy of a footprint candle as it leaves a chart engine: the levels as three
 // parallel arrays ascending by price (looked up by binary search, no map per candle) and the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vc::core {
 
@@ -28,5 +29,10 @@ struct CrtResult {
 
   bool operator==(const CrtResult& other) const;
 };
+
+std::string ToString(CrtStatus status);
+std::string ToString(CrtHit hit);
+// "CrtResult { Direction = 1, Status = Pending, ... }"; an absent time or hit shows as nothing.
+std::string ToString(const CrtResult& result);
 
 }  // namespace vc::core

@@ -56,6 +56,14 @@ class FormatError : public std::runtime_error, public ThrowSite {
       : std::runtime_error(message), ThrowSite(where) {}
 };
 
+// Data that fails a cryptographic check: sealed under another key, or damaged.
+class CryptographicError : public std::runtime_error, public ThrowSite {
+ public:
+  explicit CryptographicError(const std::string& message,
+                              std::source_location where = std::source_location::current())
+      : std::runtime_error(message), ThrowSite(where) {}
+};
+
 // A wait that ended because its time ran out.
 class TimeoutError : public std::runtime_error, public ThrowSite {
  public:

@@ -42,6 +42,9 @@ class ProgramProcessTest : public ::testing::Test {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_DATA_HOME", root_.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // A session bus that cannot be reached: the program finds no keyring, and never touches the
+    // one of the user running the tests.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmorincharts-bus");
     for (const QString& entry : extra_environment) {
       environment.insert(entry.section('=', 0, 0), entry.section('=', 1));
     }

@@ -3,12 +3,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPromise>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <stdexcept>
 
+#include "VelmorinCharts.App/connections/KeyringPasswordProtector.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
+#include "VelmorinCharts.App/options/OptionChainService.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "VelmorinCharts.App/shell/TermsDialog.h"
@@ -150,8 +153,20 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(window->IndicatorsPath(), core::DataFile("indicators.json"));
   EXPECT_EQ(&window->Alerts(), &app.Alerts());
   EXPECT_EQ(&window->Hotkeys(), &app.Hotkeys());
+  EXPECT_EQ(&window->Journal(), &app.Journal());
+  EXPECT_EQ(app.Journal().Path(), core::DataFile("trades.json"));
+  EXPECT_EQ(window->Ibkr(), &app.Ibkr());
+  EXPECT_EQ(app.Ibkr().State(), ibkr::TwsConnectionState::Disconnected);
+  EXPECT_EQ(window->Quotes(), &app.Quotes());
+  EXPECT_EQ(window->Favorites().Path(), core::DataFile("favorites.json"));
+  EXPECT_EQ(app.Quotes().Status(), "Cotizaciones disponibles al conectar con IBKR");
   EXPECT_NE(window->HistoryCache(), nullptr);
   EXPECT_NE(window->TickStore(), nullptr);
+  EXPECT_EQ(window->Rithmic(), &app.Rithmic());
+  // The option chain is made on first use, once, and idles until its window wants it.
+  EXPECT_EQ(&app.OptionChains(), &app.OptionChains());
+  EXPECT_EQ(app.OptionChains().State()->Message, OptionChainService::IdleText);
+  EXPECT_EQ(app.Rithmic().State(), RithmicConnectionState::Disconnected);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const core::ChartSnapshotPtr snapshot = window->MainEngine()->Latest();
@@ -172,6 +187,36 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(saved.Windows[0].Height, 700);
 }
 
+TEST_F(AppStartupTest, TheSavedConnectionsAreReadOnceTheKeyringHasAnsweredBeforeAnyWindow) {
+  AcceptTerms();
+  QPromise<std::shared_ptr<const core::IPasswordProtector>> keyring;
+  bool asked = false;
+  App app({}, [&] {
+    asked = true;
+    keyring.start();
+    return keyring.future();
+  });
+  app.Launch();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, kWaitMs));
+  // The UI thread goes on while the keyring has not answered; nothing is opened meanwhile.
+  QTest::qWait(100);
+  EXPECT_NE(Visible<SplashWindow>(), nullptr);
+  EXPECT_TRUE(app.OpenWindows().empty());
+  EXPECT_EQ(app.Connections(), nullptr);
+
+  keyring.addResult(
+      std::make_shared<const KeyringPasswordProtector>(KeyringPasswordProtector::NewKey()));
+  keyring.finish();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  ASSERT_NE(app.Connections(), nullptr);
+  EXPECT_TRUE(app.Connections()->ProtectsPasswords());
+  EXPECT_EQ(app.Connections()->Names(), std::vector<std::string>{"IBKR Gateway"});
+  EXPECT_TRUE(core::FileExists(core::DataFile("connections.json")));
+
+  app.MainWindow()->close();
+  EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::ExitWithoutSavingButton)), 0);
+}
+
 TEST_F(AppStartupTest, AWorkspaceOfThreeWindowsRoundTripsThroughCloseAndRestart) {
   AcceptTerms();
   const core::WorkspaceLayout original{
@@ -186,6 +231,10 @@ TEST_F(AppStartupTest, AWorkspaceOfThreeWindowsRoundTripsThroughCloseAndRestart)
     EXPECT_TRUE(app.OpenWindows()[0]->IsMain());
     EXPECT_FALSE(app.OpenWindows()[1]->IsMain());
     EXPECT_EQ(app.OpenWindows()[1]->IndicatorsPath(), std::nullopt);
+    for (const ChartWindow* window : app.OpenWindows()) {
+      EXPECT_EQ(window->Quotes(), &app.Quotes()) << "one watch list for every window";
+      EXPECT_EQ(&window->Favorites(), &app.Quotes().Favorites());
+    }
     app.MainWindow()->close();
     EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::SaveAndExitButton)), 0);
     EXPECT_TRUE(app.OpenWindows().empty());

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -9,7 +12,9 @@
 
 #include "core/indicators/IndicatorMap.h"
 #include "core/marketdata/ChartEngine.h"
+#include "core/marketdata/SimulatedTickSource.h"
 #include "core/util/FieldTable.h"
+#include "support/CapturedLog.h"
 
 namespace vc::core {
 namespace {
@@ -273,6 +278,63 @@ TEST_F(EngineOverlaysTest, RangeProfilesOfThePastAreKeptAndLiveOnesFollowTrades)
 
   engine_.SetProfileRanges({});
   EXPECT_TRUE(Flush(engine_)->Ranges().empty());
+}
+
+TEST_F(EngineOverlaysTest, ARangeOnSimulatedTradesPublishesItsValueAreaInsideTheRange) {
+  SimulatedTickSource source(*Instruments::Get("ES"), 11);
+  engine_.PostTicks(std::make_shared<const std::vector<Tick>>(
+      source.InitialTicks(Timeframes::M1, 30, kT0 + 30 * 60, 200)));
+  const CandleList candles = Flush(engine_)->Candles;
+  ASSERT_GE(candles.Count(), 20);
+  const ProfileRange range =
+      RangeProfile::RangeBetween(candles[14].OpenTime, candles[5].OpenTime, Timeframes::M1.Seconds);
+  engine_.SetProfileRanges({range});
+  const ChartSnapshotPtr published = Flush(engine_);
+
+  ASSERT_EQ(published->Ranges().size(), 1u);
+  const RangeProfileView& view = published->Ranges()[0];
+  EXPECT_EQ(view.Range, range);
+  EXPECT_EQ(view.Result.CandleCount, 10);
+  int32_t low = std::numeric_limits<int32_t>::max();
+  int32_t high = std::numeric_limits<int32_t>::min();
+  double traded = 0;
+  for (int32_t i = 5; i <= 14; ++i) {
+    traded += candles[i].TotalVolume;
+    low = std::min(low, static_cast<int32_t>(std::lround(candles[i].Low / 0.25)));
+    high = std::max(high, static_cast<int32_t>(std::lround(candles[i].High / 0.25)));
+  }
+  const SessionProfile& profile = view.Result.Profile;
+  EXPECT_EQ(profile.LowTicks, low);
+  EXPECT_EQ(profile.HighTicks, high);
+  EXPECT_LE(low, profile.ValTicks);
+  EXPECT_LE(profile.ValTicks, profile.PocTicks);
+  EXPECT_LE(profile.PocTicks, profile.VahTicks);
+  EXPECT_LE(profile.VahTicks, high);
+  double inside = 0;
+  double total = 0;
+  for (const auto& [ticks, volume] : *view.Result.Volume) {
+    total += volume;
+    if (ticks >= profile.ValTicks && ticks <= profile.VahTicks) inside += volume;
+  }
+  EXPECT_DOUBLE_EQ(total, traded);
+  EXPECT_GT(inside, total * 0.7);
+}
+
+TEST_F(EngineOverlaysTest, ARangeSpreadByABadPrintIsLeftOutAndReportedOnce) {
+  test::CapturedLog log;
+  engine_.PostTick(Trade(kT0 + 1, 100));
+  engine_.PostTick(Trade(kT0 + 61, 400'000));  // 1.6 million ticks away
+  engine_.PostTick(Trade(kT0 + 62, 100));
+  const ProfileRange bad{kT0, kT0 + 120, true};
+  const ProfileRange good{kT0, kT0 + 60, false};
+  engine_.SetProfileRanges({bad, good});
+  const ChartSnapshotPtr first = Flush(engine_);
+  ASSERT_EQ(first->Ranges().size(), 1u);
+  EXPECT_EQ(first->Ranges()[0].Range, good);
+
+  engine_.PostTick(Trade(kT0 + 63, 100));  // the live range is computed again, and fails again
+  EXPECT_EQ(Flush(engine_)->Ranges().size(), 1u);
+  EXPECT_EQ(log.Count("no se pudo calcular el perfil de volumen de un rango"), 1);
 }
 
 }  // namespace
