@@ -14,6 +14,38 @@ function(vc_target_defaults target)
   if(VC_SANITIZE OR VC_TSAN)
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
   endif()
+  get_property(following DIRECTORY PROPERTY VC_AUTOMOC_FOLLOWS_SOURCES)
+  if(NOT following)
+    set_property(DIRECTORY PROPERTY VC_AUTOMOC_FOLLOWS_SOURCES ON)
+    cmake_language(DEFER CALL vc_automoc_follow_sources)
+  endif()
+endfunction()
+
+# Under Ninja, CMake 3.25 runs a target's AUTOMOC step again only when a file that step read last
+# time changes. A source the globs add later is not among them, so a new Q_OBJECT class in an
+# existing build folder went without its moc code ("undefined reference to vtable"). The AUTOMOC
+# step also depends on the configure inputs of its folder: the sources of the folder's targets,
+# written to a file that is one, make it run again whenever the globs find a new file.
+# Called at the end of each folder that has a target of ours (see vc_target_defaults).
+function(vc_automoc_follow_sources)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  set(listing "")
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    if(sources)
+      string(APPEND listing "${target}: ${sources}\n")
+    endif()
+  endforeach()
+  set(listing_file "${CMAKE_CURRENT_BINARY_DIR}/vc_automoc_sources.txt")
+  set(previous "")
+  if(EXISTS "${listing_file}")
+    file(READ "${listing_file}" previous)
+  endif()
+  # Rewritten only when it changes: a newer file makes every AUTOMOC step of the folder run again.
+  if(NOT previous STREQUAL listing)
+    file(WRITE "${listing_file}" "${listing}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${listing_file}")
 endfunction()
 
 # Gives a library the include root of its own source folder only. Headers are included by their
@@ -45,23 +77,4 @@ function(vc_add_library name folder)
   elseif(ARG_REUSE_PRECOMPILED)
     vc_reuse_precompiled(${name} ${ARG_REUSE_PRECOMPILED})
   endif()
-endfunction()
-
-# One GoogleTest executable per test folder: every .cpp of <folder> (not of its subfolders).
-# Usage: vc_add_test(<name> <folder> LINKS <targets...>)
-function(vc_add_test name folder)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} vc_test_support GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE VC_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  vc_target_defaults(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    # One variable per property: a list value would be split apart on its way to the tests.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "TZ=set:Europe/Madrid"
-    DISCOVERY_TIMEOUT 60)
 endfunction()
