@@ -128,6 +128,8 @@ void IbkrFeedDriver::BindTo(const std::shared_ptr<ibkr::TwsGateway>& gateway) {
   binding->Timeframe = control_.Timeframe();
   binding->Days = control_.HistoryDays();
   binding->LiveUntil = live_.Last();
+  // Kept at once: a failure below unbinds it like any other binding.
+  binding_ = binding;
   const std::shared_ptr<CallbackGate> gate = binding->Gate;
   core::IChartInput* input = &input_;
   LiveTradeSpan* live = &live_;
@@ -178,7 +180,6 @@ void IbkrFeedDriver::BindTo(const std::shared_ptr<ibkr::TwsGateway>& gateway) {
   });
   binding->Feed->OnFailed(
       [this, gate](const std::string& text) { gate->Run([&] { Status(text); }); });
-  binding_ = binding;
   Status(ResolvingText);
   emit StageChanged(ResolvingContract);
   binding->Feed->Start();
