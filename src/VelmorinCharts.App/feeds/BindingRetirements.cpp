@@ -12,7 +12,9 @@ void BindingRetirements::Add(std::function<void()> tear_down) {
     any_ = true;
     return;
   }
-  last_ = last_.then(QtFuture::Launch::Async, std::move(tear_down));
+  // Whatever became of the one before, this one runs.
+  last_ = last_.then(QtFuture::Launch::Async,
+                     [tear_down = std::move(tear_down)](const QFuture<void>&) { tear_down(); });
 }
 
 QFuture<void> BindingRetirements::Done() const {

@@ -282,7 +282,7 @@ bool IbkrFeedDriver::ReloadPanel(const core::Timeframe& timeframe, int days,
   {
     std::lock_guard lock(control_.Lock());
     instrument = control_.Instrument();
-    if (!binding_ || !instrument) return false;
+    if (!binding_ || !binding_->Feed || !instrument) return false;
     feed = binding_->Feed;
     gateway = binding_->Gateway;
   }
