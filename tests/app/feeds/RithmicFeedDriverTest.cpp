@@ -185,10 +185,10 @@ TEST_F(RithmicFeedDriverTest, AStartFailingAfterARebindingIsLoggedButNotShown) {
     return Replies{FrontMonth({"13", "permission denied"}, "")};
   });
   fake_.ReleaseHeld(kFrontMonth);
-  ASSERT_TRUE(vc::test::Eventually(
-      [&] { return LogLinesWith("No se pudieron pedir a Rithmic los datos de ES") == 2; }))
-      << LogLinesWith("No se pudieron pedir a Rithmic los datos de ES") << " "
-      << testing::PrintToString(statuses_.Values());
+  ASSERT_TRUE(vc::test::Eventually([&] {
+    return LogLinesWith("No se pudieron pedir a Rithmic los datos de ES") == 2;
+  })) << LogLinesWith("No se pudieron pedir a Rithmic los datos de ES")
+      << " " << testing::PrintToString(statuses_.Values());
   std::vector<std::string> shown;
   for (const std::string& status : statuses_.Values()) {
     if (status.starts_with("Rithmic: ")) shown.push_back(status);
