@@ -75,6 +75,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   setWindowIcon(QApplication::windowIcon());
   PlaceWindow();
   UpdateTitle();
+  TakeQuotes(inputs.Quotes);
   BuildRoot();
   ApplyIndicators(indicators_, false);
   StartInitialSource();
@@ -86,6 +87,11 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
 ChartWindow::~ChartWindow() { TearDown(); }
 
 void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
+  journal_ = inputs.Journal;
+  if (journal_ == nullptr) {
+    own_journal_ = std::make_unique<core::TradeJournal>(std::nullopt);
+    journal_ = own_journal_.get();
+  }
   alerts_ = inputs.Alerts;
   if (alerts_ == nullptr) {
     own_alerts_ = std::make_unique<core::AlertLog>();
@@ -107,6 +113,20 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
   }
   preferences_store_ = std::move(inputs.PreferencesStore);
   preferences_ = preferences_store_ ? preferences_store_->Load() : core::Preferences().Normalized();
+}
+
+void ChartWindow::TakeQuotes(QuotesService* quotes) {
+  quotes_ = quotes;
+  if (quotes_ == nullptr && ibkr_ != nullptr) {
+    own_quotes_ = std::make_unique<QuotesService>(
+        *ibkr_, core::FavoritesStore(ChartWindowFiles::FallbackFavoritesFile()));
+    quotes_ = own_quotes_.get();
+  }
+  if (quotes_ != nullptr) {
+    favorites_ = &quotes_->Favorites();
+  } else {
+    favorites_ = &own_favorites_.emplace(ChartWindowFiles::FallbackFavoritesFile());
+  }
 }
 
 void ChartWindow::BuildMainEngine() {
