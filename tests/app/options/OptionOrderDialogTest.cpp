@@ -411,5 +411,33 @@ TEST_F(OptionOrderDialogTest, AnUpdateAfterTheDialogWentTouchesNothing) {
   QCoreApplication::processEvents();
 }
 
+TEST(OptionOrderTextsTest, UpdatesReadTheirStatusFillsAndWhetherTheyEndTheOrder) {
+  struct Case {
+    OptionOrderUpdate update;
+    QString text;
+    QColor colour;
+    bool final;
+  };
+  const std::vector<Case> cases{
+      {{7, "Submitted", 0, 0}, u"Orden #7 · Submitted"_s, kWhite, false},
+      {{7, "PartiallyFilled", 1.5, 2},
+       u"Orden #7 · PartiallyFilled · ejecutadas 1.5 a 2.00"_s,
+       kWhite,
+       false},
+      {{7, "Cancelled", 0, 0}, u"Orden #7 · Cancelled"_s, kWhite, true},
+      {{7, "ApiCancelled", 0, 0}, u"Orden #7 · ApiCancelled"_s, kWhite, true},
+      {{7, "Rejected", 0, 0}, u"Orden #7 · Rejected"_s, kWarning, true},
+      {{7, "Inactive", 0, 0}, u"Orden #7 · Inactive"_s, kWarning, true},
+      {{7, "filled", 0, 0}, u"Orden #7 · filled"_s, kWhite, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OptionOrderTexts::Update(c.update), (OptionOrderTexts::Line{c.text, c.colour}))
+        << c.update.Status;
+    EXPECT_EQ(OptionOrderTexts::IsFinal(c.update.Status), c.final) << c.update.Status;
+  }
+  EXPECT_EQ(OptionOrderTexts::Subtitle(SoldPut()), u"Opción suelta · 1 contrato(s)"_s);
+  EXPECT_EQ(OptionOrderTexts::Subtitle(Spread()), u"Combinado de 2 patas · 3 contrato(s)"_s);
+}
+
 }  // namespace
 }  // namespace vc::app
