@@ -49,6 +49,8 @@ class PayoffChart : public QWidget {
     double Price = 0;
     double Profit = 0;
     QString Label;  // "Precio 4950  ·  -120", the profit masked while amounts are hidden
+
+    bool operator==(const Reading& other) const = default;
   };
 
   explicit PayoffChart(QWidget* parent = nullptr);
