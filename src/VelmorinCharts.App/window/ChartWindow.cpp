@@ -73,6 +73,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   history_cache_ = std::move(inputs.HistoryCache);
   PlaceWindow();
   UpdateTitle();
+  TakeQuotes(inputs.Quotes);
   BuildRoot();
   ApplyIndicators(indicators_, false);
   StartInitialSource();
@@ -110,6 +111,20 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
   }
   preferences_store_ = std::move(inputs.PreferencesStore);
   preferences_ = preferences_store_ ? preferences_store_->Load() : core::Preferences().Normalized();
+}
+
+void ChartWindow::TakeQuotes(QuotesService* quotes) {
+  quotes_ = quotes;
+  if (quotes_ == nullptr && ibkr_ != nullptr) {
+    own_quotes_ = std::make_unique<QuotesService>(
+        *ibkr_, core::FavoritesStore(ChartWindowFiles::FallbackFavoritesFile()));
+    quotes_ = own_quotes_.get();
+  }
+  if (quotes_ != nullptr) {
+    favorites_ = &quotes_->Favorites();
+  } else {
+    favorites_ = &own_favorites_.emplace(ChartWindowFiles::FallbackFavoritesFile());
+  }
 }
 
 void ChartWindow::BuildMainEngine() {

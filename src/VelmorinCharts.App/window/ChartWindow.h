@@ -20,6 +20,7 @@
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
 #include "VelmorinCharts.App/indicators/IndicatorCatalogDialog.h"
 #include "VelmorinCharts.App/indicators/IndicatorLegend.h"
+#include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
@@ -77,6 +78,11 @@ class ChartWindow : public QWidget {
   core::TradeJournal& Journal() const { return *journal_; }
   // The process-wide IBKR connection; null in a window built without one.
   IbkrConnection* Ibkr() const { return ibkr_; }
+  // The watch-list quotes: the application's, else the window's own while it has an IBKR
+  // connection, else none.
+  QuotesService* Quotes() const { return quotes_; }
+  // The favourites and watch list: those of Quotes, else a file in the private temporary folder.
+  const core::FavoritesStore& Favorites() const { return *favorites_; }
   const std::shared_ptr<storage::TickStore>& TickStore() const { return tick_store_; }
   const std::shared_ptr<storage::HistoryCache>& HistoryCache() const { return history_cache_; }
   // The process-wide Rithmic connection; null when the window was given none.
@@ -156,6 +162,7 @@ class ChartWindow : public QWidget {
   void ApplyCandlePreferences();
   void PlaceWindow();
   void UpdateTitle();
+  void TakeQuotes(QuotesService* quotes);
   void BuildRoot();
   void WireDrawingTools();
   QWidget* BuildChartArea();
@@ -183,6 +190,10 @@ class ChartWindow : public QWidget {
   core::AlertLog* alerts_ = nullptr;
   std::unique_ptr<core::HotkeyStore> own_hotkeys_;
   core::HotkeyStore* hotkeys_ = nullptr;
+  std::unique_ptr<QuotesService> own_quotes_;
+  QuotesService* quotes_ = nullptr;
+  std::optional<core::FavoritesStore> own_favorites_;
+  const core::FavoritesStore* favorites_ = nullptr;
   std::unique_ptr<core::TradeJournal> own_journal_;
   core::TradeJournal* journal_ = nullptr;
   RithmicConnection* rithmic_ = nullptr;

@@ -67,6 +67,7 @@ void ChartWindow::TearDown() {
   main_engine_->Dispose();
   for (SidePanePlaceholder* pane : panes_) pane->Engine()->Dispose();
   lower_window_->Engine()->Dispose();
+  if (own_quotes_) own_quotes_->Dispose();
 }
 
 }  // namespace vc::app
