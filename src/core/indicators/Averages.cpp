@@ -10,11 +10,11 @@ std::vector<double> Averages::Nan(size_t count) {
   return std::vector<double>(count, std::numeric_limits<double>::quiet_NaN());
 }
 
-std::vector<double> Averages::Simple(Candles candles, int period, size_t first) {
+std::vector<double> Averages::Simple(Candles candles, int period) {
   std::vector<double> values = Nan(candles.size());
   if (period < 1) return values;
   const size_t length = static_cast<size_t>(period);
-  for (size_t i = std::max(length - 1, first); i < candles.size(); ++i) {
+  for (size_t i = length - 1; i < candles.size(); ++i) {
     double sum = 0;
     for (size_t j = 0; j < length; ++j) sum += candles[i - j].Close;
     values[i] = sum / period;
@@ -37,12 +37,12 @@ std::vector<double> Averages::Exponential(Candles candles, int period) {
 }
 
 std::vector<double> Averages::StandardDeviation(Candles candles, std::span<const double> means,
-                                                int period, size_t first) {
+                                                int period) {
   std::vector<double> values = Nan(candles.size());
   if (period < 1) return values;
   const size_t length = static_cast<size_t>(period);
   const size_t end = std::min(candles.size(), means.size());
-  for (size_t i = std::max(length - 1, first); i < end; ++i) {
+  for (size_t i = length - 1; i < end; ++i) {
     double sum = 0;
     for (size_t j = 0; j < length; ++j) {
       const double difference = candles[i - j].Close - means[i];

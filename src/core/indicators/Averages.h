@@ -20,16 +20,14 @@ class Averages {
   using ColorOf = std::function<std::string(double previous, double current)>;
 
   static std::vector<double> Nan(size_t count);
-  // Each window summed newest first; a NaN close spoils every window that holds it. Only the
-  // windows ending at `first` or later are computed, so a caller that needs the last values only
-  // pays for those (they are the same doubles a full pass gives).
-  static std::vector<double> Simple(Candles candles, int period, size_t first = 0);
+  // Each window summed newest first; a NaN close spoils every window that holds it. A value
+  // depends on its own window only, so a pass over the tail of a list gives the same doubles.
+  static std::vector<double> Simple(Candles candles, int period);
   // Seeded with the mean of the first `period` closes; a period of 1 reproduces the closes.
   static std::vector<double> Exponential(Candles candles, int period);
-  // The population deviation of each window of closes around means[i]; only windows ending at
-  // `first` or later.
+  // The population deviation of each window of closes around means[i].
   static std::vector<double> StandardDeviation(Candles candles, std::span<const double> means,
-                                               int period, size_t first = 0);
+                                               int period);
   // The segments joining values[i - 1] and values[i] at the candles' open times, for i from
   // max(from, 1) to `to`; a NaN at either end leaves the step out.
   static std::vector<Segment> Line(Candles candles, std::span<const double> values, size_t from,

@@ -25,11 +25,10 @@ OverlayPtr BollingerIndicator::ComputeLive(const IndicatorInput& input,
 }
 
 BollingerIndicator::Lines BollingerIndicator::Bands(Averages::Candles candles, int period,
-                                                    double multiplier, size_t first) {
+                                                    double multiplier) {
   Lines lines;
-  lines.Middle = Averages::Simple(candles, period, first);
-  const std::vector<double> deviation =
-      Averages::StandardDeviation(candles, lines.Middle, period, first);
+  lines.Middle = Averages::Simple(candles, period);
+  const std::vector<double> deviation = Averages::StandardDeviation(candles, lines.Middle, period);
   lines.Upper = Averages::Nan(candles.size());
   lines.Lower = Averages::Nan(candles.size());
   for (size_t i = 0; i < candles.size(); ++i) {
@@ -44,15 +43,18 @@ OverlayPtr BollingerIndicator::Build(Averages::Candles candles, const BollingerS
   OverlayBuilder builder;
   if (to <= 0) return builder.Build();
   const int period = std::max(settings.Period, 2);
-  // A segment starts one candle before `from`.
-  const size_t first = static_cast<size_t>(std::max<int64_t>(from - 1, 0));
-  const Lines lines = Bands(candles, period, settings.Multiplier, first);
-  const size_t start = static_cast<size_t>(std::max<int64_t>(from, 0));
-  const size_t end = static_cast<size_t>(to);
+  // The first segment starts at candle from - 1 and each value depends on its own window only,
+  // so the tail from that value's window on gives the same doubles as the whole list.
+  const int64_t start =
+      std::min(std::max<int64_t>(from - 1 - (period - 1), 0), static_cast<int64_t>(candles.size()));
+  const Averages::Candles tail = candles.subspan(static_cast<size_t>(start));
+  const Lines lines = Bands(tail, period, settings.Multiplier);
+  const size_t first = static_cast<size_t>(std::max<int64_t>(from - start, 0));
+  const size_t last = static_cast<size_t>(to - start);
   const double width = settings.LineWidth;
   const auto add = [&](const std::vector<double>& values, const std::string& color) {
     const auto color_of = [&color](double, double) { return color; };
-    for (Segment& segment : Averages::Line(candles, values, start, end, color_of, width)) {
+    for (Segment& segment : Averages::Line(tail, values, first, last, color_of, width)) {
       builder.Add(std::move(segment));
     }
   };

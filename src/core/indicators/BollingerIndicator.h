@@ -31,8 +31,7 @@ class BollingerIndicator final : public IndicatorOf<BollingerSettings> {
     std::vector<double> Upper;
     std::vector<double> Lower;
   };
-  // Only the values at `first` and later are computed; earlier ones stay NaN.
-  static Lines Bands(Averages::Candles candles, int period, double multiplier, size_t first = 0);
+  static Lines Bands(Averages::Candles candles, int period, double multiplier);
   // Segments from .. to of the upper band, then the lower band, then the middle when shown.
   static OverlayPtr Build(Averages::Candles candles, const BollingerSettings& settings,
                           int64_t from, int64_t to);

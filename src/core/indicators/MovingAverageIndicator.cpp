@@ -42,9 +42,12 @@ OverlayPtr MovingAverageIndicator::Build(Averages::Candles candles,
   OverlayBuilder builder;
   if (to <= 0) return builder.Build();
   const int period = std::max(settings.Period, 1);
-  // A segment starts one candle before `from`.
-  const size_t first = static_cast<size_t>(std::max<int64_t>(from - 1, 0));
-  const std::vector<double> values = Compute(candles, period, first);
+  // The first segment starts at candle from - 1; a windowed average needs nothing before that
+  // value's window, and a pass over the tail gives the same doubles.
+  const int64_t start = IsWindowed() ? std::max<int64_t>(from - 1 - (period - 1), 0) : 0;
+  const Averages::Candles tail = candles.subspan(
+      static_cast<size_t>(std::min<int64_t>(start, static_cast<int64_t>(candles.size()))));
+  const std::vector<double> values = Compute(tail, period);
   const std::string rising = settings.RisingColor.value_or("");
   const std::string falling = settings.FallingColor.value_or("");
   const std::string fixed = settings.Color.value_or("");
@@ -54,8 +57,8 @@ OverlayPtr MovingAverageIndicator::Build(Averages::Candles candles,
     return previous <= current ? rising : falling;
   };
   for (Segment& segment :
-       Averages::Line(candles, values, static_cast<size_t>(std::max<int64_t>(from, 0)),
-                      static_cast<size_t>(to), color_of, settings.LineWidth)) {
+       Averages::Line(tail, values, static_cast<size_t>(std::max<int64_t>(from - start, 0)),
+                      static_cast<size_t>(to - start), color_of, settings.LineWidth)) {
     builder.Add(std::move(segment));
   }
   return builder.Build();

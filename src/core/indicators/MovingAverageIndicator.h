@@ -33,10 +33,11 @@ class MovingAverageIndicator : public IndicatorOf<MovingAverageSettings> {
   OverlayPtr ComputeLive(const IndicatorInput& input,
                          const MovingAverageSettings& settings) const override;
 
-  // The average series of the closes; values before index `first` may be left NaN when the
-  // average can skip them.
-  virtual std::vector<double> Compute(Averages::Candles candles, int period,
-                                      size_t first) const = 0;
+  // The average series of the closes.
+  virtual std::vector<double> Compute(Averages::Candles candles, int period) const = 0;
+  // Whether each value depends on the last `period` closes only, so that the forming candle's
+  // segment needs only the tail of the candles.
+  virtual bool IsWindowed() const = 0;
 
   // The segments from .. to of the average's line.
   OverlayPtr Build(Averages::Candles candles, const MovingAverageSettings& settings, int64_t from,
@@ -47,19 +48,20 @@ class EmaIndicator final : public MovingAverageIndicator {
  public:
   std::string_view Key() const override { return "ema"; }
   std::string_view Title() const override { return "EMA"; }
-  // The recurrence runs from the first close whatever `first` asks.
-  std::vector<double> Compute(Averages::Candles candles, int period, size_t) const override {
+  std::vector<double> Compute(Averages::Candles candles, int period) const override {
     return Averages::Exponential(candles, period);
   }
+  bool IsWindowed() const override { return false; }
 };
 
 class SmaIndicator final : public MovingAverageIndicator {
  public:
   std::string_view Key() const override { return "sma"; }
   std::string_view Title() const override { return "SMA"; }
-  std::vector<double> Compute(Averages::Candles candles, int period, size_t first) const override {
-    return Averages::Simple(candles, period, first);
+  std::vector<double> Compute(Averages::Candles candles, int period) const override {
+    return Averages::Simple(candles, period);
   }
+  bool IsWindowed() const override { return true; }
 };
 
 }  // namespace vc::core

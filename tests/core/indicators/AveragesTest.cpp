@@ -52,13 +52,12 @@ TEST(AveragesTest, ANanCloseSpoilsEveryWindowThatHoldsIt) {
   ExpectSeries(Averages::Simple(candles, 2), {kNan, 1.5, kNan, kNan, 4.5, 5.5});
 }
 
-TEST(AveragesTest, SimpleFromAnIndexGivesTheSameLastValuesAsTheFullPass) {
-  const auto candles = CandlesClosingAt({10.25, 11.5, 13.75, 12.25, 15.5, 14.25, 16.75, 18.5});
+TEST(AveragesTest, SimpleOverATailGivesTheSameLastValuesAsTheFullPass) {
+  const auto candles = CandlesClosingAt({10.1, 11.7, 13.3, 12.9, 15.1, 14.3, 16.7, 18.9});
   const auto full = Averages::Simple(candles, 3);
-  const auto tail = Averages::Simple(candles, 3, 6);
-  EXPECT_TRUE(std::isnan(tail[5]));
-  EXPECT_EQ(tail[6], full[6]);
-  EXPECT_EQ(tail[7], full[7]);
+  const auto tail = Averages::Simple(Averages::Candles(candles).subspan(4), 3);
+  EXPECT_EQ(tail[2], full[6]);
+  EXPECT_EQ(tail[3], full[7]);
 }
 
 TEST(AveragesTest, StandardDeviationIsThePopulationDeviationAroundTheGivenMeans) {

@@ -41,8 +41,9 @@ TEST(LiveMatchesClosedTest, EachLiveOverlayIsTheLastPieceOfAClosedPassOverAllCan
     const char* Key;
     IndicatorSettings Settings;
   } cases[] = {
-      {"sma", {}}, {"sma", SmaOf(7)},  {"ema", {}},       {"ema", SmaOf(50)}, {"bollinger", {}},
-      {"rsi", {}}, {"stochastic", {}}, {"stoch_rsi", {}}, {"macd", {}},
+      {"sma", {}},        {"sma", SmaOf(7)}, {"sma", SmaOf(100)}, {"ema", {}},
+      {"ema", SmaOf(50)}, {"bollinger", {}}, {"rsi", {}},         {"stochastic", {}},
+      {"stoch_rsi", {}},  {"macd", {}},
   };
   for (const unsigned seed : {1u, 2u, 3u}) {
     std::vector<FootprintCandle> candles = RandomCandles(240, seed);
