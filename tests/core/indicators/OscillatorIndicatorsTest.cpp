@@ -64,6 +64,9 @@ TEST(OscillatorIndicatorsTest, PanelsCarryTheirTitlesRangesAndGuides) {
 
 TEST(OscillatorIndicatorsTest, RsiNeedsOneCloseMoreThanItsPeriodAndIsAHundredWhileRising) {
   EXPECT_TRUE(PanelOf(Closed("rsi", CandlesClosingAt(Ramp(15)))).Series[0].Points.empty());
+  // 15 closed candles and a forming one
+  EXPECT_EQ(PanelOf(Closed("rsi", CandlesClosingAt(Ramp(16)))).Series[0].Points,
+            (std::vector<PanelPoint>{{14 * 60, 100}}));
   const auto points = PanelOf(Closed("rsi", CandlesClosingAt(Ramp(17)))).Series[0].Points;
   EXPECT_EQ(points, (std::vector<PanelPoint>{{14 * 60, 100}, {15 * 60, 100}}));
   const auto flat = PanelOf(Closed("rsi", CandlesClosingAt(std::vector(20, 3.0)))).Series[0];
