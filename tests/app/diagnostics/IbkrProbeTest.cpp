@@ -198,7 +198,6 @@ TEST_F(IbkrProbeTest, ReportsPositionsLatencyTheLastTradeAndTheQuote) {
       "estado: Connecting",
       "estado: Connected",
       "cuenta(s): 'DU123456'  puerto de dinero real: False",
-      "posicion: cuenta DU123456  ESZ6 (conId 11)  cantidad -2  coste medio 250037,50",
       "posiciones recibidas",
       "contrato frontal de ES: ESZ6 (conId 11)",
       kMarker,
@@ -212,6 +211,11 @@ TEST_F(IbkrProbeTest, ReportsPositionsLatencyTheLastTradeAndTheQuote) {
       EXPECT_LT(position(in_order[i - 1]), position(in_order[i])) << in_order[i];
     }
   }
+  // Positions arrive on the reader thread, so their line may come before or after the account's.
+  const auto position_line =
+      position("posicion: cuenta DU123456  ESZ6 (conId 11)  cantidad -2  coste medio 250037,50");
+  EXPECT_LT(position("estado: Connected"), position_line);
+  EXPECT_LT(position_line, position("posiciones recibidas"));
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) {
                             return line.starts_with("latencia con el Gateway: ") &&
