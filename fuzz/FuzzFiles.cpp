@@ -9,18 +9,22 @@
 namespace vc::fuzz {
 
 const std::string& InputFolder() {
-  static const std::string folder = [] {
+  // Never destroyed: the clean-up at exit still needs the name.
+  static const std::string& folder = *new std::string([] {
     const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                        ("vc-fuzz-" + std::to_string(getuid())) /
                                        std::to_string(getpid());
     std::filesystem::create_directories(path);
     std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(InputFolder(), ignored);
-    });
     return path.string();
+  }());
+  static const bool cleaned_at_exit = [] {
+    return std::atexit([] {
+             std::error_code ignored;
+             std::filesystem::remove_all(folder, ignored);
+           }) == 0;
   }();
+  (void)cleaned_at_exit;
   return folder;
 }
 

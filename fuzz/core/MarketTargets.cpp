@@ -1,6 +1,7 @@
 // What public services and brokers send about instruments, and the files about them.
 #include "FuzzFiles.h"
 #include "FuzzTarget.h"
+#include "core/app/ReleaseNotes.h"
 #include "core/app/UpdateManifest.h"
 #include "core/market/FavoritesStore.h"
 #include "core/market/MacroCalendar.h"
@@ -14,6 +15,7 @@ VC_FUZZ_TARGET(UpdateManifest) {
   const UpdateManifest manifest = UpdateManifest::Parse(bytes);
   UpdateManifest::IsNewer(manifest.Version, "1.2.0-rc.1");
   manifest.ToJson();
+  ReleaseNotes::PlainText(manifest.Notes);
 }
 
 VC_FUZZ_TARGET(VersionText) {

@@ -2,6 +2,7 @@
 #include <QTimeZone>
 
 #include "FuzzTarget.h"
+#include "core/trading/BrokerRejectionReason.h"
 #include "ibkr/contracts/FrontMonth.h"
 #include "ibkr/gateway/TwsTime.h"
 #include "ibkr/twsapi/EDecoder.h"
@@ -39,6 +40,7 @@ VC_FUZZ_TARGET(TwsTexts) {
   FrontMonth::ParseExpiry(bytes);
   static const QTimeZone chicago("America/Chicago");
   TwsTime::ParseExecution(bytes, chicago);
+  core::BrokerRejectionReason::Explain(201, std::string(bytes));
 }
 
 }  // namespace
