@@ -82,6 +82,9 @@ class ChartWindow : public QWidget {
   // The process-wide Rithmic connection; null when the window was given none.
   RithmicConnection* Rithmic() const { return rithmic_; }
   const std::optional<std::string>& IndicatorsPath() const { return indicators_path_; }
+  // Opens the connections dialog window-modal over this window; null when the window was given
+  // no way to build it.
+  QDialog* OpenConnectionsDialog();
   // The main chart's indicator instances and the legend that shows them.
   const core::ActiveIndicators& Indicators() const { return indicators_; }
   IndicatorLegend* Legend() const { return legend_; }
@@ -186,6 +189,7 @@ class ChartWindow : public QWidget {
   std::unique_ptr<core::TradeJournal> own_journal_;
   core::TradeJournal* journal_ = nullptr;
   RithmicConnection* rithmic_ = nullptr;
+  std::function<QDialog*(QWidget* owner)> open_connections_dialog_;
 
   const core::Timeframe* timeframe_ = &core::Timeframes::Default;
   int history_days_ = 0;
