@@ -17,17 +17,18 @@ bool SameHost(const std::string& a, const std::string& b) {
 }  // namespace
 
 ConnectionFacades ConnectionFacades::Read(const IbkrConnection& ibkr,
-                                          const RithmicConnection& rithmic) {
+                                          const RithmicConnection* rithmic) {
   ConnectionFacades facades;
   facades.IbkrState = ibkr.State();
   facades.IbkrSettings = ibkr.Settings();
   facades.IbkrAccount = ibkr.Account();
   facades.IbkrLinkUp = ibkr.LinkToBrokerUp();
   facades.IbkrLastError = ibkr.LastError();
-  facades.RithmicState = rithmic.State();
-  facades.RithmicConnectionName = rithmic.ConnectionName();
-  facades.RithmicLastError = rithmic.LastError();
-  if (const auto account = rithmic.Account()) {
+  if (rithmic == nullptr) return facades;
+  facades.RithmicState = rithmic->State();
+  facades.RithmicConnectionName = rithmic->ConnectionName();
+  facades.RithmicLastError = rithmic->LastError();
+  if (const auto account = rithmic->Account()) {
     facades.RithmicSystem = account->SystemName();
     if (const auto identity = account->Identity()) {
       facades.RithmicAccountId = identity->AccountId;

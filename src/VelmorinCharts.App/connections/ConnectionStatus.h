@@ -32,7 +32,8 @@ struct ConnectionFacades {
 
   bool operator==(const ConnectionFacades&) const = default;
 
-  static ConnectionFacades Read(const IbkrConnection& ibkr, const RithmicConnection& rithmic);
+  // Without a Rithmic connection its part stays disconnected.
+  static ConnectionFacades Read(const IbkrConnection& ibkr, const RithmicConnection* rithmic);
 };
 
 // An IBKR entry is connected while the gateway is, at the entry's host (letter case ignored) and

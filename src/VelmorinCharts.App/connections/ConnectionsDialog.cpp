@@ -162,14 +162,14 @@ void ConnectionsDialog::ReloadList(const std::optional<std::string>& name) {
 
 void ConnectionsDialog::RefreshStatus() {
   names_ = store_.Names();
-  facades_ = ConnectionFacades::Read(ibkr_, rithmic_);
+  const ConnectionFacades facades = ConnectionFacades::Read(ibkr_, &rithmic_);
   const std::optional<core::Connection> selected =
       selected_name_ ? store_.Find(*selected_name_) : std::nullopt;
   const std::optional<core::Connection> editing =
       editing_name_ ? store_.Find(*editing_name_) : std::nullopt;
-  const bool editing_connected = editing && IsConnected(*editing, facades_);
-  const bool busy = busy_ || facades_.RithmicState == RithmicConnectionState::Connecting ||
-                    facades_.IbkrState == ibkr::TwsConnectionState::Connecting;
+  const bool editing_connected = editing && IsConnected(*editing, facades);
+  const bool busy = busy_ || facades.RithmicState == RithmicConnectionState::Connecting ||
+                    facades.IbkrState == ibkr::TwsConnectionState::Connecting;
   if (busy) problem_.reset();
 
   editor_->SetInputsEnabled(!editing_connected && !busy);
@@ -180,7 +180,7 @@ void ConnectionsDialog::RefreshStatus() {
     SetTextColour(status_, QColor(kRed));
   } else {
     status_->setText(selected
-                         ? Q(StatusOf(selected, IsConnected(*selected, facades_), busy, facades_))
+                         ? Q(StatusOf(selected, IsConnected(*selected, facades), busy, facades))
                          : QString());
     SetTextColour(status_, Qt::white);
   }
@@ -197,7 +197,7 @@ void ConnectionsDialog::RefreshStatus() {
   for (const std::string& name : names_) {
     const std::optional<core::Connection> entry = store_.Find(name);
     if (!entry) continue;
-    entries.push_back({*entry, IsConnected(*entry, facades_), IsConnecting(*entry, facades_)});
+    entries.push_back({*entry, IsConnected(*entry, facades), IsConnecting(*entry, facades)});
   }
   table_->Rebuild(entries, busy);
 }
@@ -296,7 +296,7 @@ void ConnectionsDialog::Save() {
 }
 
 void ConnectionsDialog::Remove(const core::Connection& connection) {
-  if (IsConnected(connection, ConnectionFacades::Read(ibkr_, rithmic_))) {
+  if (IsConnected(connection, ConnectionFacades::Read(ibkr_, &rithmic_))) {
     ShowProblem("Desconecta antes de eliminar esta conexión.");
     return;
   }

@@ -87,7 +87,6 @@ class ConnectionsDialog : public QDialog {
   std::optional<std::string> editing_name_;
   bool busy_ = false;
   std::optional<std::string> problem_;
-  ConnectionFacades facades_;
   QTimer refresh_timer_;
 
   ConnectionsTable* table_;

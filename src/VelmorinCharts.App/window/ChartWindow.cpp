@@ -106,6 +106,7 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
   hotkeys_ = inputs.Hotkeys;
   rithmic_ = inputs.Rithmic;
   open_connections_dialog_ = std::move(inputs.OpenConnectionsDialog);
+  connections_ = inputs.Connections;
   if (hotkeys_ == nullptr) {
     own_hotkeys_ = std::make_unique<core::HotkeyStore>(std::nullopt);
     hotkeys_ = own_hotkeys_.get();
@@ -294,7 +295,11 @@ void ChartWindow::BuildRoot() {
   WireDrawingTools();
   middle->addWidget(BuildChartArea(), 1);
   root->addLayout(middle, 1);
-  root->addWidget(feed_status_text_);
+  if (ibkr_ != nullptr) {
+    root->addWidget(BuildStatusBar());
+  } else {
+    root->addWidget(feed_status_text_);
+  }
 }
 
 void ChartWindow::WireDrawingTools() {

@@ -23,6 +23,7 @@
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
+#include "VelmorinCharts.App/window/IbkrStatusBar.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
 #include "VelmorinCharts.App/window/SidePanePlaceholder.h"
 #include "core/indicators/ActiveIndicators.h"
@@ -61,8 +62,11 @@ class ChartWindow : public QWidget {
   ChartControl* Chart() const { return chart_; }
   // Loads and saves the main chart's drawings and profile ranges for the current symbol.
   ChartPersistence& Persistence() const { return *persistence_; }
-  // The grey status line at the bottom: feed states and failed saves of the main chart.
+  // The grey status line at the bottom: feed states and failed saves of the main chart. With an
+  // IBKR connection it is the first item of the status bar.
   QLabel* FeedStatusText() const { return feed_status_text_; }
+  // The bar at the bottom; null in a window without an IBKR connection.
+  IbkrStatusBar* StatusBar() const { return status_bar_; }
   // The main chart's drawing toolbar, left of the chart area.
   DrawingToolbar* DrawingTools() const { return drawing_tools_; }
   // The veil over the main chart while it waits for its data.
@@ -160,6 +164,8 @@ class ChartWindow : public QWidget {
   void PlaceWindow();
   void UpdateTitle();
   void BuildRoot();
+  IbkrStatusBar* BuildStatusBar();
+  bool HasRithmicConnection() const;
   void WireDrawingTools();
   QWidget* BuildChartArea();
   void StartInitialSource();
@@ -190,6 +196,7 @@ class ChartWindow : public QWidget {
   core::TradeJournal* journal_ = nullptr;
   RithmicConnection* rithmic_ = nullptr;
   std::function<QDialog*(QWidget* owner)> open_connections_dialog_;
+  core::ConnectionStore* connections_ = nullptr;
 
   const core::Timeframe* timeframe_ = &core::Timeframes::Default;
   int history_days_ = 0;
@@ -206,6 +213,7 @@ class ChartWindow : public QWidget {
   IndicatorLegend* legend_ = nullptr;
   NoticeLine* notice_ = nullptr;
   QLabel* feed_status_text_ = nullptr;
+  IbkrStatusBar* status_bar_ = nullptr;
   DrawingToolbar* drawing_tools_ = nullptr;
   LoadingShield* shield_ = nullptr;
   PanelSettingsButton* settings_button_ = nullptr;
