@@ -64,6 +64,12 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
             store->Load();
             return store;
           })),
+      quotes_(LoggingFailure<std::unique_ptr<QuotesService>>(
+          "el servicio de cotizaciones",
+          [this] {
+            return std::make_unique<QuotesService>(
+                *ibkr_, core::FavoritesStore(DataPath(core::FavoritesStore::FileName)));
+          })),
       option_chains_(LoggingFailure<std::unique_ptr<OptionChainService>>(
           "la cadena de opciones",
           [this] { return std::make_unique<OptionChainService>(*ibkr_); })),
@@ -115,6 +121,8 @@ std::string App::DataPath(std::string_view name) const {
 }
 
 core::HotkeyStore& App::Hotkeys() { return *hotkeys_.Value(); }
+
+QuotesService& App::Quotes() { return *quotes_.Value(); }
 
 OptionChainService& App::OptionChains() { return *option_chains_.Value(); }
 

@@ -71,6 +71,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.PreferencesStore.emplace(DataPath(core::PreferencesStore::FileName));
   inputs.Layout = std::move(layout);
   inputs.Alerts = &alerts_;
+  inputs.Quotes = &Quotes();
   inputs.Journal = &Journal();
   inputs.HistoryCache = History();
   inputs.OpenConnectionsDialog = [this](QWidget* owner) -> QDialog* {

@@ -21,6 +21,7 @@ class QWidget;
 namespace vc::app {
 
 class IbkrConnection;
+class QuotesService;
 class RithmicConnection;
 
 // What the application hands a chart window, in the order it passes them. Everything but the
@@ -37,6 +38,7 @@ struct ChartWindowInputs {
   std::optional<core::PreferencesStore> PreferencesStore;  // absent: the default preferences
   std::optional<core::WindowLayout> Layout;                // absent for a fresh window
   core::AlertLog* Alerts = nullptr;                        // absent: a private log
+  QuotesService* Quotes = nullptr;  // absent: the window's own while it has an IBKR connection
   core::TradeJournal* Journal = nullptr;  // the process-wide journal; absent: one without a file
   std::shared_ptr<storage::HistoryCache> HistoryCache;
   // Builds the connections dialog over the given window, not yet shown; given with the IBKR

@@ -159,6 +159,9 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(app.Journal().Path(), core::DataFile("trades.json"));
   EXPECT_EQ(window->Ibkr(), &app.Ibkr());
   EXPECT_EQ(app.Ibkr().State(), ibkr::TwsConnectionState::Disconnected);
+  EXPECT_EQ(window->Quotes(), &app.Quotes());
+  EXPECT_EQ(window->Favorites().Path(), core::DataFile("favorites.json"));
+  EXPECT_EQ(app.Quotes().Status(), "Cotizaciones disponibles al conectar con IBKR");
   EXPECT_NE(window->HistoryCache(), nullptr);
   EXPECT_NE(window->TickStore(), nullptr);
   EXPECT_EQ(window->Rithmic(), &app.Rithmic());
@@ -254,6 +257,10 @@ TEST_F(AppStartupTest, AWorkspaceOfThreeWindowsRoundTripsThroughCloseAndRestart)
     EXPECT_TRUE(app.OpenWindows()[0]->IsMain());
     EXPECT_FALSE(app.OpenWindows()[1]->IsMain());
     EXPECT_EQ(app.OpenWindows()[1]->IndicatorsPath(), std::nullopt);
+    for (const ChartWindow* window : app.OpenWindows()) {
+      EXPECT_EQ(window->Quotes(), &app.Quotes()) << "one watch list for every window";
+      EXPECT_EQ(&window->Favorites(), &app.Quotes().Favorites());
+    }
     app.MainWindow()->close();
     EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::SaveAndExitButton)), 0);
     EXPECT_TRUE(app.OpenWindows().empty());
