@@ -17,6 +17,9 @@
 #include "VelmorinCharts.App/chart/LoadingShield.h"
 #include "VelmorinCharts.App/chart/LowerTimeframeWindow.h"
 #include "VelmorinCharts.App/chart/PanelSettingsButton.h"
+#include "VelmorinCharts.App/feeds/IbkrFeedDriver.h"
+#include "VelmorinCharts.App/feeds/LatencyTrackingInput.h"
+#include "VelmorinCharts.App/feeds/RithmicFeedDriver.h"
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
 #include "VelmorinCharts.App/indicators/IndicatorCatalogDialog.h"
 #include "VelmorinCharts.App/indicators/IndicatorLegend.h"
@@ -29,6 +32,7 @@
 #include "core/indicators/ActiveIndicators.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/ChartGroup.h"
+#include "core/marketdata/TickLatency.h"
 #include "core/settings/ChartStyle.h"
 #include "core/settings/Preferences.h"
 
@@ -85,6 +89,11 @@ class ChartWindow : public QWidget {
   const core::FavoritesStore& Favorites() const { return *favorites_; }
   const std::shared_ptr<storage::TickStore>& TickStore() const { return tick_store_; }
   const std::shared_ptr<storage::HistoryCache>& HistoryCache() const { return history_cache_; }
+  // How late the live trades of the IBKR and Rithmic feeds arrive.
+  const core::TickLatency& Latency() const { return latency_; }
+  // The live feeds; each exists only with its connection.
+  IbkrFeedDriver* IbkrFeed() const { return ibkr_feed_.get(); }
+  RithmicFeedDriver* RithmicFeed() const { return rithmic_feed_.get(); }
   // The process-wide Rithmic connection; null when the window was given none.
   RithmicConnection* Rithmic() const { return rithmic_; }
   const std::optional<std::string>& IndicatorsPath() const { return indicators_path_; }
@@ -149,6 +158,7 @@ class ChartWindow : public QWidget {
   void TakeServices(ChartWindowInputs& inputs);
   void BuildMainEngine();
   void BuildPersistence(ChartWindowInputs& inputs);
+  void BuildLiveFeeds();
   std::vector<const core::Timeframe*> SavedSideTimeframes() const;
   void BuildSidePanes(const std::vector<const core::Timeframe*>& saved);
   void BuildLowerWindow();
@@ -224,6 +234,12 @@ class ChartWindow : public QWidget {
   // is gone before the group and the group before the engines.
   std::unique_ptr<core::ChartGroup> group_;
   std::unique_ptr<SimulatedFeedDriver> simulated_feed_;
+  // The live feeds post through their latency inputs, which go after them.
+  core::TickLatency latency_;
+  std::unique_ptr<LatencyTrackingInput> ibkr_latency_input_;
+  std::unique_ptr<LatencyTrackingInput> rithmic_latency_input_;
+  std::unique_ptr<IbkrFeedDriver> ibkr_feed_;
+  std::unique_ptr<RithmicFeedDriver> rithmic_feed_;
   QTimer window_timer_;
 };
 
