@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimeZone>
 #include <optional>
@@ -154,6 +155,29 @@ TEST(DayLineChartTest, TheLineTakesTheRisingOrFallingColour) {
   chart.Show(Hourly({100, 102, 101}), std::nullopt, true);
   image = Render(chart);
   EXPECT_GT(Near(image, image.rect(), DayLineChart::Rising, 10), 300);
+}
+
+TEST(DayLineChartTest, TheCrosshairFollowsThePointerToTheNearestPointUntilItLeaves) {
+  DayLineChart chart(2);
+  chart.Show(Hourly({100, 102, 101}), std::nullopt, true);
+  // The middle point is drawn at x = 300.
+  QMouseEvent move(QEvent::MouseMove, QPointF(280, 100), QPointF(280, 100), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&chart, &move);
+  QColor dashes = DayLineChart::CrosshairColour;
+  dashes.setAlphaF(0.55f);
+  // Over the grid line of that price.
+  const QColor drawn =
+      QColor::fromRgb(vc::test::Blend(dashes.rgba(), DayLineChart::GridColour.rgb()));
+  // Its horizontal line at the middle point's price, left of the point where nothing else is.
+  const auto scale = DayChartScale::For(kWidth, kHeight, chart.Points(), std::nullopt);
+  const int y = static_cast<int>(std::lround(scale->Y(102)));
+  const QRect horizontal(150, y - 1, 140, 3);
+  EXPECT_GT(Near(Render(chart), horizontal, drawn, 12), 30);
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&chart, &leave);
+  EXPECT_EQ(Near(Render(chart), horizontal, drawn, 12), 0);
 }
 
 TEST(DayLineChartTest, DecimalsAreKeptWithinZeroToSixAndWrittenTheSpanishWay) {
