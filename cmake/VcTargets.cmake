@@ -1,11 +1,18 @@
 # Warnings and defaults shared by every target of ours (never applied to generated code).
 function(vc_target_defaults target)
-  # -Wrestrict gives false alarms on std::string concatenation with g++ 12 at -O3 (GCC bug 105329).
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
-    -Wno-restrict)
+  if(VC_FUZZ)
+    # The fuzz tree is built by clang, whose warnings differ: g++ builds are held to them.
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  else()
+    # -Wrestrict gives false alarms on std::string concatenation with g++ 12 at -O3 (GCC bug
+    # 105329).
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
+      -Wno-restrict)
+  endif()
   # The standard library silences the same kind of false alarm on its inlined string copies with
   # diagnostic pragmas, which g++ 12 drops from a precompiled header (fixed in g++ 13).
-  if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
       -Wno-stringop-overread)
   endif()

@@ -1,6 +1,7 @@
 #include "VelmorinCharts.App/window/ChartWindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/window/ChartStack.h"
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
 #include "core/util/AppLog.h"
@@ -63,6 +65,8 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   SetChartStyle(layout_ ? layout_->Style : core::ChartStyle::Candles);
   ApplyCandlePreferences();
   simulated_feed_ = std::make_unique<SimulatedFeedDriver>(*group_, instrument_, simulated_seed_);
+  history_cache_ = std::move(inputs.HistoryCache);
+  BuildLiveFeeds();
   BuildPersistence(inputs);
   chart_->Attach(main_engine_);
   WireShield();
@@ -70,7 +74,6 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   // The icon the application settled on at start: one that could not be read left the platform's
   // default there, and the window keeps that too.
   setWindowIcon(QApplication::windowIcon());
-  history_cache_ = std::move(inputs.HistoryCache);
   PlaceWindow();
   UpdateTitle();
   TakeQuotes(inputs.Quotes);
@@ -105,12 +108,22 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
       core::Timeframes::EffectiveHistoryDays(*timeframe_, layout_ ? layout_->HistoryDays : 0);
   hotkeys_ = inputs.Hotkeys;
   rithmic_ = inputs.Rithmic;
+  open_connections_dialog_ = std::move(inputs.OpenConnectionsDialog);
+  connections_ = inputs.Connections;
   if (hotkeys_ == nullptr) {
     own_hotkeys_ = std::make_unique<core::HotkeyStore>(std::nullopt);
     hotkeys_ = own_hotkeys_.get();
   }
   preferences_store_ = std::move(inputs.PreferencesStore);
   preferences_ = preferences_store_ ? preferences_store_->Load() : core::Preferences().Normalized();
+}
+
+QDialog* ChartWindow::OpenConnectionsDialog() {
+  if (!open_connections_dialog_) return nullptr;
+  QDialog* dialog = open_connections_dialog_(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  return dialog;
 }
 
 void ChartWindow::TakeQuotes(QuotesService* quotes) {
@@ -130,6 +143,34 @@ void ChartWindow::TakeQuotes(QuotesService* quotes) {
 void ChartWindow::BuildMainEngine() {
   main_engine_ =
       std::make_shared<core::ChartEngine>(instrument_, *timeframe_, preferences_.RepaintIntervalMs);
+}
+
+// Both live feeds sample their trades' delay into the window's latency, their trade times read
+// against the IBKR gateway's clock (the local one without IBKR). Their statuses come from feed
+// threads and are posted to the status text.
+void ChartWindow::BuildLiveFeeds() {
+  constexpr double kTradeTimeGranularity = 1.0;
+  LatencyTrackingInput::ClockShift shift;
+  if (IbkrConnection* ibkr = ibkr_) {
+    shift = [ibkr](double) { return ibkr->GatewayArrivalShiftSeconds(); };
+  }
+  const auto show_status = [this](const QString& text) { feed_status_text_->setText(text); };
+  if (ibkr_ != nullptr) {
+    ibkr_latency_input_ =
+        std::make_unique<LatencyTrackingInput>(*group_, latency_, shift, kTradeTimeGranularity);
+    ibkr_feed_ =
+        std::make_unique<IbkrFeedDriver>(*ibkr_, *ibkr_latency_input_, tick_store_, history_cache_);
+    connect(ibkr_feed_.get(), &IbkrFeedDriver::StatusChanged, feed_status_text_, show_status,
+            Qt::QueuedConnection);
+  }
+  if (rithmic_ != nullptr) {
+    rithmic_latency_input_ =
+        std::make_unique<LatencyTrackingInput>(*group_, latency_, shift, kTradeTimeGranularity);
+    rithmic_feed_ = std::make_unique<RithmicFeedDriver>(*rithmic_, *rithmic_latency_input_,
+                                                        tick_store_, history_cache_);
+    connect(rithmic_feed_.get(), &RithmicFeedDriver::StatusChanged, feed_status_text_, show_status,
+            Qt::QueuedConnection);
+  }
 }
 
 void ChartWindow::BuildPersistence(ChartWindowInputs& inputs) {
@@ -299,7 +340,11 @@ void ChartWindow::BuildRoot() {
   WireDrawingTools();
   middle->addWidget(BuildChartArea(), 1);
   root->addLayout(middle, 1);
-  root->addWidget(feed_status_text_);
+  if (ibkr_ != nullptr) {
+    root->addWidget(BuildStatusBar());
+  } else {
+    root->addWidget(feed_status_text_);
+  }
 }
 
 void ChartWindow::WireDrawingTools() {

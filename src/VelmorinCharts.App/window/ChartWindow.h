@@ -17,6 +17,9 @@
 #include "VelmorinCharts.App/chart/LoadingShield.h"
 #include "VelmorinCharts.App/chart/LowerTimeframeWindow.h"
 #include "VelmorinCharts.App/chart/PanelSettingsButton.h"
+#include "VelmorinCharts.App/feeds/IbkrFeedDriver.h"
+#include "VelmorinCharts.App/feeds/LatencyTrackingInput.h"
+#include "VelmorinCharts.App/feeds/RithmicFeedDriver.h"
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
 #include "VelmorinCharts.App/indicators/IndicatorCatalogDialog.h"
 #include "VelmorinCharts.App/indicators/IndicatorLegend.h"
@@ -24,11 +27,13 @@
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
+#include "VelmorinCharts.App/window/IbkrStatusBar.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
 #include "VelmorinCharts.App/window/SidePanePlaceholder.h"
 #include "core/indicators/ActiveIndicators.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/ChartGroup.h"
+#include "core/marketdata/TickLatency.h"
 #include "core/settings/ChartStyle.h"
 #include "core/settings/Preferences.h"
 
@@ -62,8 +67,11 @@ class ChartWindow : public QWidget {
   ChartControl* Chart() const { return chart_; }
   // Loads and saves the main chart's drawings and profile ranges for the current symbol.
   ChartPersistence& Persistence() const { return *persistence_; }
-  // The grey status line at the bottom: feed states and failed saves of the main chart.
+  // The grey status line at the bottom: feed states and failed saves of the main chart. With an
+  // IBKR connection it is the first item of the status bar.
   QLabel* FeedStatusText() const { return feed_status_text_; }
+  // The bar at the bottom; null in a window without an IBKR connection.
+  IbkrStatusBar* StatusBar() const { return status_bar_; }
   // The main chart's drawing toolbar, left of the chart area.
   DrawingToolbar* DrawingTools() const { return drawing_tools_; }
   // The veil over the main chart while it waits for its data.
@@ -85,9 +93,17 @@ class ChartWindow : public QWidget {
   const core::FavoritesStore& Favorites() const { return *favorites_; }
   const std::shared_ptr<storage::TickStore>& TickStore() const { return tick_store_; }
   const std::shared_ptr<storage::HistoryCache>& HistoryCache() const { return history_cache_; }
+  // How late the live trades of the IBKR and Rithmic feeds arrive.
+  const core::TickLatency& Latency() const { return latency_; }
+  // The live feeds; each exists only with its connection.
+  IbkrFeedDriver* IbkrFeed() const { return ibkr_feed_.get(); }
+  RithmicFeedDriver* RithmicFeed() const { return rithmic_feed_.get(); }
   // The process-wide Rithmic connection; null when the window was given none.
   RithmicConnection* Rithmic() const { return rithmic_; }
   const std::optional<std::string>& IndicatorsPath() const { return indicators_path_; }
+  // Opens the connections dialog window-modal over this window; null when the window was given
+  // no way to build it.
+  QDialog* OpenConnectionsDialog();
   // The main chart's indicator instances and the legend that shows them.
   const core::ActiveIndicators& Indicators() const { return indicators_; }
   IndicatorLegend* Legend() const { return legend_; }
@@ -149,6 +165,7 @@ class ChartWindow : public QWidget {
   void TakeServices(ChartWindowInputs& inputs);
   void BuildMainEngine();
   void BuildPersistence(ChartWindowInputs& inputs);
+  void BuildLiveFeeds();
   std::vector<const core::Timeframe*> SavedSideTimeframes() const;
   void BuildSidePanes(const std::vector<const core::Timeframe*>& saved);
   void BuildLowerWindow();
@@ -164,6 +181,8 @@ class ChartWindow : public QWidget {
   void UpdateTitle();
   void TakeQuotes(QuotesService* quotes);
   void BuildRoot();
+  IbkrStatusBar* BuildStatusBar();
+  bool HasRithmicConnection() const;
   void WireDrawingTools();
   QWidget* BuildChartArea();
   void StartInitialSource();
@@ -197,6 +216,8 @@ class ChartWindow : public QWidget {
   std::unique_ptr<core::TradeJournal> own_journal_;
   core::TradeJournal* journal_ = nullptr;
   RithmicConnection* rithmic_ = nullptr;
+  std::function<QDialog*(QWidget* owner)> open_connections_dialog_;
+  core::ConnectionStore* connections_ = nullptr;
 
   const core::Timeframe* timeframe_ = &core::Timeframes::Default;
   int history_days_ = 0;
@@ -213,6 +234,7 @@ class ChartWindow : public QWidget {
   IndicatorLegend* legend_ = nullptr;
   NoticeLine* notice_ = nullptr;
   QLabel* feed_status_text_ = nullptr;
+  IbkrStatusBar* status_bar_ = nullptr;
   DrawingToolbar* drawing_tools_ = nullptr;
   LoadingShield* shield_ = nullptr;
   PanelSettingsButton* settings_button_ = nullptr;
@@ -224,6 +246,12 @@ class ChartWindow : public QWidget {
   // is gone before the group and the group before the engines.
   std::unique_ptr<core::ChartGroup> group_;
   std::unique_ptr<SimulatedFeedDriver> simulated_feed_;
+  // The live feeds post through their latency inputs, which go after them.
+  core::TickLatency latency_;
+  std::unique_ptr<LatencyTrackingInput> ibkr_latency_input_;
+  std::unique_ptr<LatencyTrackingInput> rithmic_latency_input_;
+  std::unique_ptr<IbkrFeedDriver> ibkr_feed_;
+  std::unique_ptr<RithmicFeedDriver> rithmic_feed_;
   QTimer window_timer_;
 };
 
