@@ -4,7 +4,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include "storage/FootprintCandleCache.h"
 #include "storage/HistoryCache.h"
 #include "storage/SqliteConnection.h"
+#include "storage/TickRecorder.h"
 #include "storage/TickStore.h"
 
 namespace vc::test::crash {
@@ -96,36 +97,50 @@ void OrExit(Work work) {
   }
 }
 
-// Recording: one writer thread per instrument, as the recorders write, each batch 200 trades in
-// one transaction; trade j of batch b is at b + j / 1000 seconds.
+// Recording: ES through a tick recorder, each batch recorded by one that is then disposed of, so
+// its last flush writes the batch; NQ at the same time straight into the store, as back-fill
+// writes. Even batches are ES, odd ones NQ, 200 trades each; trade j of batch b is at b + j / 1000
+// seconds.
 class TicksCase : public StoreCase {
   static constexpr int kTicksPerBatch = 200;
+  // Far beyond any flush of one batch: a disposed recorder has written it.
+  static constexpr std::chrono::milliseconds kStopWait{600000};
   static std::string Symbol(int64_t batch) { return batch % 2 ? "NQ" : "ES"; }
+
+  static std::vector<core::Tick> Ticks(int64_t batch) {
+    std::vector<core::Tick> ticks;
+    for (int trade = 0; trade < kTicksPerBatch; ++trade) {
+      const double price = 4000 + kTickSize * (trade % 8);
+      ticks.push_back({static_cast<double>(batch) + trade / 1000.0, price, 1.0 + trade % 3,
+                       price - kTickSize, price});
+    }
+    return ticks;
+  }
 
  public:
   void WriteUntilKilled(const std::string& folder, int64_t from,
                         const Committed& committed) const override {
     fs::create_directories(folder);
     auto store = std::make_shared<storage::TickStore>(In(folder, "ticks.sqlite"));
-    std::atomic<int64_t> next{from + 1};
-    const auto record = [&] {
+    const int64_t first_even = (from / 2 + 1) * 2;
+    std::thread back_fill([&] {
       OrExit([&] {
-        for (;;) {
-          const int64_t batch = next++;
-          std::vector<core::Tick> ticks;
-          for (int trade = 0; trade < kTicksPerBatch; ++trade) {
-            const double price = 4000 + kTickSize * (trade % 8);
-            ticks.push_back({static_cast<double>(batch) + trade / 1000.0, price, 1.0 + trade % 3,
-                             price - kTickSize, price});
-          }
-          store->Save(Symbol(batch), ticks);
+        for (int64_t batch = first_even + 1;; batch += 2) {
+          store->Save(Symbol(batch), Ticks(batch));
           committed(batch);
         }
       });
-    };
-    std::thread other(record);
-    record();
-    other.join();
+    });
+    OrExit([&] {
+      for (int64_t batch = first_even;; batch += 2) {
+        storage::TickRecorder recorder(store, Symbol(batch), kStopWait);
+        for (const core::Tick& tick : Ticks(batch)) recorder.Enqueue(tick);
+        recorder.Release();
+        recorder.Dispose();
+        committed(batch);
+      }
+    });
+    back_fill.join();
   }
 
   Verdict Check(const std::string& folder, const std::vector<int64_t>& committed) const override {
