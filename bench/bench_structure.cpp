@@ -2,6 +2,10 @@
 // with 20,000 closed candles, timed when one more candle closes (the cost every publication with
 // a new candle pays) and when the whole list is fed again (after a history load or a reset); and
 // the CRT setups that every publication recomputes over the newest 100 and all 20,000 candles.
+// Then the structure indicators that recompute from the whole list, over 20,000 footprint
+// candles of about 30 levels: the live parts of the order blocks, which rerun at every new high
+// or low of the forming candle, and the closed parts of the range detector in each of its modes
+// and of the BOS pullback engine, which rerun at every candle close.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -16,10 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "core/indicators/IndicatorInput.h"
 #include "core/marketdata/FootprintCandle.h"
+#include "core/marketdata/Instrument.h"
 #include "core/marketdata/Timeframe.h"
+#include "core/structure/BosPullbackIndicator.h"
 #include "core/structure/CrtPattern.h"
 #include "core/structure/HudTracker.h"
+#include "core/structure/RangeDetectorIndicator.h"
+#include "core/structure/StrongObIndicator.h"
+#include "core/structure/SwingObIndicator.h"
 #include "core/structure/TrendHistory.h"
 
 namespace {
@@ -72,6 +82,78 @@ const std::vector<FootprintCandle>& Candles() {
 
 std::map<std::string, double> figures;
 
+constexpr int kFootprintCandles = 20'000;
+
+// A random walk of M1 footprint candles of about 30 levels each, every level with volume bought
+// at the ask and sold at the bid, the last candle forming.
+const std::vector<FootprintCandle>& FootprintCandles() {
+  static const std::vector<FootprintCandle> candles = [] {
+    std::vector<FootprintCandle> out;
+    out.reserve(kFootprintCandles);
+    std::mt19937_64 rng(11);
+    int64_t close_ticks = 24'000;
+    for (int i = 0; i < kFootprintCandles; ++i) {
+      const int64_t open_ticks = close_ticks;
+      close_ticks += static_cast<int64_t>(rng() % 41) - 20;
+      const int64_t high = std::max(open_ticks, close_ticks) + static_cast<int64_t>(rng() % 16);
+      const int64_t low = std::min(open_ticks, close_ticks) - static_cast<int64_t>(rng() % 16);
+      FootprintCandle& candle =
+          out.emplace_back(kStart + 60.0 * i, open_ticks * kTick, high * kTick, low * kTick,
+                           close_ticks * kTick, kTick);
+      for (int64_t level = low; level <= high; ++level) {
+        candle.AddLevelVolume(static_cast<int32_t>(level), static_cast<double>(rng() % 40),
+                              static_cast<double>(rng() % 40));
+      }
+    }
+    return out;
+  }();
+  return candles;
+}
+
+double AverageLevels() {
+  double levels = 0;
+  for (const FootprintCandle& candle : FootprintCandles()) {
+    levels += static_cast<double>(candle.Levels().size());
+  }
+  return levels / static_cast<double>(FootprintCandles().size());
+}
+
+// Times one computation over the footprint candles and keeps its mean in milliseconds.
+template <typename Compute>
+void TimeComputation(benchmark::State& state, const std::string& figure, Compute compute) {
+  double seconds = 0;
+  int64_t count = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(compute());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    count += 1;
+  }
+  figures[figure] = seconds / static_cast<double>(count) * 1e3;
+}
+
+const vc::core::IndicatorInput& FootprintInput() {
+  static const vc::core::IndicatorInput input(FootprintCandles(), *vc::core::Instruments::Get("ES"),
+                                              Timeframes::M1);
+  return input;
+}
+
+void BM_SwingObLive(benchmark::State& state) {
+  const vc::core::SwingObIndicator indicator;
+  vc::core::SwingObSettings settings;
+  settings.DetectHidden = true;
+  TimeComputation(state, "swing_ob live ms", [&] {
+    return indicator.ComputeLive(FootprintInput(), vc::core::IndicatorSettings::Of(settings));
+  });
+}
+
+void BM_StrongObLive(benchmark::State& state) {
+  const vc::core::StrongObIndicator indicator;
+  const auto settings = vc::core::IndicatorSettings::Of(vc::core::StrongObSettings{});
+  TimeComputation(state, "strong_ob live ms",
+                  [&] { return indicator.ComputeLive(FootprintInput(), settings); });
+}
+
 // The chart's list with `closed` closed candles and the forming one behind them.
 std::span<const FootprintCandle> ChartList(int closed) {
   return std::span(Candles()).first(static_cast<size_t>(closed) + 1);
@@ -80,6 +162,25 @@ std::span<const FootprintCandle> ChartList(int closed) {
 void Feed(HudTracker& hud, TrendHistory& trend, std::span<const FootprintCandle> list) {
   hud.Update(list);
   trend.Update(list, static_cast<int>(list.size()) - 1);
+}
+
+void BM_RangeDetectorClosed(benchmark::State& state, const char* mode) {
+  const vc::core::RangeDetectorIndicator indicator;
+  vc::core::RangeDetectorSettings settings;
+  settings.DetectionMode = mode;
+  settings.ShowBands = true;
+  TimeComputation(state, std::string("range_detector ") + mode + " ms", [&] {
+    return indicator.ComputeClosed(FootprintInput(), vc::core::IndicatorSettings::Of(settings));
+  });
+}
+
+void BM_BosEngine(benchmark::State& state) {
+  const std::span<const FootprintCandle> closed =
+      std::span(FootprintCandles()).first(FootprintCandles().size() - 1);
+  const vc::core::BosPullbackSettings settings;
+  TimeComputation(state, "bos engine ms", [&] {
+    return vc::core::BosPullbackIndicator::Engine(closed, kTick, settings).Run().size();
+  });
 }
 
 void BM_OneClosedCandle(benchmark::State& state) {
@@ -149,6 +250,12 @@ void BM_CrtPatterns(benchmark::State& state) {
 BENCHMARK(BM_OneClosedCandle)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrtPatterns)->Arg(100)->Arg(kClosed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwingObLive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrongObLive)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RangeDetectorClosed, candles, "candles")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RangeDetectorClosed, visual, "visual")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RangeDetectorClosed, adx, "adx")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BosEngine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -171,5 +278,19 @@ int main(int argc, char** argv) {
     std::printf("  CRT setups, lookback %-6d %8.3f ms  (goal: under 1 ms), %.0f setups\n", lookback,
                 figures["crt ms " + key], figures["crt setups " + key]);
   }
+  std::printf("\nStructure indicators over %d footprint candles of %.1f levels on average\n",
+              kFootprintCandles, AverageLevels());
+  const auto print = [](const char* name, const std::string& figure, const char* goal) {
+    if (figures.count(figure)) {
+      std::printf("  %-32s %8.3f ms  (goal: under %s)\n", name, figures[figure], goal);
+    }
+  };
+  print("swing_ob live part (hidden on)", "swing_ob live ms", "5 ms");
+  print("strong_ob live part", "strong_ob live ms", "5 ms");
+  for (const char* mode : {"candles", "visual", "adx"}) {
+    const std::string figure = std::string("range_detector ") + mode + " ms";
+    print(("range_detector closed, " + std::string(mode)).c_str(), figure, "10 ms");
+  }
+  print("BOS pullback engine", "bos engine ms", "5 ms");
   return 0;
 }

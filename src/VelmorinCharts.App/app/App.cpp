@@ -54,6 +54,7 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
       data_folder_(core::DataFolder()),
       indicators_path_(DataPath("indicators.json")),
       workspace_(DataPath(core::WorkspaceLayoutStore::FileName)),
+      rithmic_(std::make_unique<RithmicConnection>()),
       ibkr_(std::make_unique<IbkrConnection>(DataPath(IbkrSettingsFile::FileName))),
       hotkeys_(LoggingFailure<std::unique_ptr<core::HotkeyStore>>(
           "el almacén de atajos de teclado",

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
+#include "VelmorinCharts.App/brokers/RithmicConnection.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
@@ -65,6 +66,9 @@ class App : public QObject {
   // The process-wide services.
   const std::string& DataFolder() const { return data_folder_; }
   core::AlertLog& Alerts() { return alerts_; }
+  // The one Rithmic connection: every window watches it; the connections dialog and
+  // auto-connect connect it.
+  RithmicConnection& Rithmic() const { return *rithmic_; }
   // The one IBKR connection, over "connection.json".
   IbkrConnection& Ibkr() { return *ibkr_; }
   const core::WorkspaceLayoutStore& Workspace() const { return workspace_; }
@@ -123,7 +127,8 @@ class App : public QObject {
   core::WorkspaceLayoutStore workspace_;
   std::unique_ptr<core::ConnectionStore> connections_;
   core::AlertLog alerts_;
-  // Outlives every window, which the destructor closes first.
+  // Both outlive every window, which the destructor closes first.
+  std::unique_ptr<RithmicConnection> rithmic_;
   std::unique_ptr<IbkrConnection> ibkr_;
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;

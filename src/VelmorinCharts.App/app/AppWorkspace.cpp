@@ -73,6 +73,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.HistoryCache = History();
   if (!own_indicators) inputs.DefaultIndicatorsPath = indicators_path_;
   inputs.Connections = connections_.get();
+  inputs.Rithmic = rithmic_.get();
   inputs.IsMain = is_main;
 
   ChartWindow* window = build_window_(std::move(inputs));

@@ -34,6 +34,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
       layout_(std::move(inputs.Layout)) {
   setAttribute(Qt::WA_DeleteOnClose);
   chart_ = NewChartControl(this);
+  legend_ = new IndicatorLegend(chart_);
   notice_ = new NoticeLine(this);
   feed_status_text_ = new QLabel(this);
   feed_status_text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -48,6 +49,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   settings_button_->hide();
   TakeServices(inputs);
   indicators_path_ = std::move(inputs.IndicatorsPath);
+  LoadIndicators(inputs);
   ibkr_ = inputs.Ibkr;
   instrument_ = core::Instruments::Get(inputs.Symbol);
   BuildMainEngine();
@@ -64,6 +66,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   BuildPersistence(inputs);
   chart_->Attach(main_engine_);
   WireShield();
+  WireLegend();
   // The icon the application settled on at start: one that could not be read left the platform's
   // default there, and the window keeps that too.
   setWindowIcon(QApplication::windowIcon());
@@ -71,6 +74,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   PlaceWindow();
   UpdateTitle();
   BuildRoot();
+  ApplyIndicators(indicators_, false);
   StartInitialSource();
   window_timer_.setInterval(TimerIntervalMs);
   connect(&window_timer_, &QTimer::timeout, this, &ChartWindow::OnWindowTimer);
@@ -94,6 +98,7 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
   history_days_ =
       core::Timeframes::EffectiveHistoryDays(*timeframe_, layout_ ? layout_->HistoryDays : 0);
   hotkeys_ = inputs.Hotkeys;
+  rithmic_ = inputs.Rithmic;
   if (hotkeys_ == nullptr) {
     own_hotkeys_ = std::make_unique<core::HotkeyStore>(std::nullopt);
     hotkeys_ = own_hotkeys_.get();

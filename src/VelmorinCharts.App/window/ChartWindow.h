@@ -18,11 +18,14 @@
 #include "VelmorinCharts.App/chart/LowerTimeframeWindow.h"
 #include "VelmorinCharts.App/chart/PanelSettingsButton.h"
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
+#include "VelmorinCharts.App/indicators/IndicatorCatalogDialog.h"
+#include "VelmorinCharts.App/indicators/IndicatorLegend.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
 #include "VelmorinCharts.App/window/SidePanePlaceholder.h"
+#include "core/indicators/ActiveIndicators.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/ChartGroup.h"
 #include "core/settings/ChartStyle.h"
@@ -74,10 +77,22 @@ class ChartWindow : public QWidget {
   IbkrConnection* Ibkr() const { return ibkr_; }
   const std::shared_ptr<storage::TickStore>& TickStore() const { return tick_store_; }
   const std::shared_ptr<storage::HistoryCache>& HistoryCache() const { return history_cache_; }
+  // The process-wide Rithmic connection; null when the window was given none.
+  RithmicConnection* Rithmic() const { return rithmic_; }
   const std::optional<std::string>& IndicatorsPath() const { return indicators_path_; }
+  // The main chart's indicator instances and the legend that shows them.
+  const core::ActiveIndicators& Indicators() const { return indicators_; }
+  IndicatorLegend* Legend() const { return legend_; }
   bool FootprintMode() const { return footprint_mode_; }
   core::ChartStyle Style() const { return style_; }
   const QTimer& WindowTimer() const { return window_timer_; }
+
+  // Makes the list the main chart's indicators: the engine computes its visible instances and
+  // the legend shows it; with save, the list is written to the window's indicators file. A failed
+  // save is logged and shown in the status line, and the list still applies.
+  void ApplyIndicators(core::ActiveIndicators list, bool save);
+  // Opens the indicator catalog over the window; each addition is applied and saved at once.
+  IndicatorCatalogDialog* OpenIndicatorCatalog();
 
   // The window as it is now, for the workspace file.
   core::WindowLayout CaptureLayout() const;
@@ -130,6 +145,9 @@ class ChartWindow : public QWidget {
   void BuildLowerWindow();
   void BuildChartGroup(const std::vector<const core::Timeframe*>& saved);
   void WireShield();
+  void LoadIndicators(const ChartWindowInputs& inputs);
+  void WireLegend();
+  void SaveIndicators();
   // The contract numbers and the zoom they show from, on every chart of the window.
   void ApplyNumberPreferences();
   void ApplyCandlePreferences();
@@ -149,6 +167,10 @@ class ChartWindow : public QWidget {
   const std::optional<int32_t> simulated_seed_;
   const std::optional<core::WindowLayout> layout_;
   std::optional<std::string> indicators_path_;
+  core::ActiveIndicators indicators_;
+  // False when the window's indicators file exists but could be neither read nor copied aside:
+  // saving would destroy it.
+  bool indicators_file_writable_ = true;
   IbkrConnection* ibkr_ = nullptr;
   std::shared_ptr<storage::TickStore> tick_store_;
   std::shared_ptr<storage::HistoryCache> history_cache_;
@@ -158,6 +180,7 @@ class ChartWindow : public QWidget {
   core::AlertLog* alerts_ = nullptr;
   std::unique_ptr<core::HotkeyStore> own_hotkeys_;
   core::HotkeyStore* hotkeys_ = nullptr;
+  RithmicConnection* rithmic_ = nullptr;
 
   const core::Timeframe* timeframe_ = &core::Timeframes::Default;
   int history_days_ = 0;
@@ -171,6 +194,7 @@ class ChartWindow : public QWidget {
   OtherWindowsProvider other_windows_;
 
   ChartControl* chart_ = nullptr;
+  IndicatorLegend* legend_ = nullptr;
   NoticeLine* notice_ = nullptr;
   QLabel* feed_status_text_ = nullptr;
   DrawingToolbar* drawing_tools_ = nullptr;

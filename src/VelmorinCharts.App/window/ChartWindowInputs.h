@@ -16,6 +16,7 @@
 namespace vc::app {
 
 class IbkrConnection;
+class RithmicConnection;
 
 // What the application hands a chart window, in the order it passes them. Everything but the
 // symbol may be absent; the services are the process-wide ones and outlive the window.
@@ -34,6 +35,7 @@ struct ChartWindowInputs {
   std::shared_ptr<storage::HistoryCache> HistoryCache;
   std::optional<std::string> DefaultIndicatorsPath;  // the application's "indicators.json"
   core::ConnectionStore* Connections = nullptr;      // the saved connections
+  RithmicConnection* Rithmic = nullptr;              // the process-wide Rithmic connection
   bool IsMain = false;
 };
 

@@ -4,7 +4,11 @@
 #include "core/indicators/EaseIndicator.h"
 #include "core/indicators/StackedImbalanceIndicator.h"
 #include "core/indicators/TrappedTradersIndicator.h"
+#include "core/options/GammaLevelsIndicator.h"
 #include "core/structure/CrtIndicator.h"
+#include "core/structure/RangeDetectorIndicator.h"
+#include "core/structure/StrongObIndicator.h"
+#include "core/structure/SwingObIndicator.h"
 #include "core/util/Errors.h"
 
 namespace vc::core {
@@ -15,10 +19,14 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
   static const std::shared_ptr<const IndicatorMap> catalog =
       std::make_shared<const IndicatorMap>(std::vector<IndicatorPtr>{
           std::make_shared<const CrtIndicator>(),
+          std::make_shared<const GammaLevelsIndicator>(),
           std::make_shared<const AbsorptionIndicator>(),
           std::make_shared<const TrappedTradersIndicator>(),
           std::make_shared<const EaseIndicator>(),
           std::make_shared<const StackedImbalanceIndicator>(),
+          std::make_shared<const SwingObIndicator>(),
+          std::make_shared<const StrongObIndicator>(),
+          std::make_shared<const RangeDetectorIndicator>(),
       });
   return catalog;
 }

@@ -1,5 +1,9 @@
 #include "core/options/GammaLevelsSettings.h"
 
+#include <chrono>
+
+#include "core/marketdata/Timeframe.h"
+#include "core/options/OptionChains.h"
 #include "core/util/FieldTable.h"
 
 namespace vc::core {
@@ -176,6 +180,28 @@ constexpr FieldTable<S> kTable("GammaLevelsSettings", kMembers);
 
 std::string GammaLevelsSettings::HorizonText() const {
   return MaxDaysToExpiry <= ZeroDteDays ? "0DTE" : std::to_string(MaxDaysToExpiry) + "d";
+}
+
+int32_t GammaLevelsSettings::RefreshMinutesAt(double now) const {
+  const std::chrono::weekday weekday{
+      std::chrono::floor<std::chrono::days>(OptionChains::EasternWallClock(now))};
+  const bool weekend = weekday == std::chrono::Saturday || weekday == std::chrono::Sunday;
+  return weekend ? WeekendRefreshMinutes : RefreshMinutes;
+}
+
+int32_t GammaLevelsSettings::EffectiveMaxDays(const Timeframe& timeframe) const {
+  if (ExpiryHorizon == ZeroDteHorizon) return ZeroDteDays;
+  if (ExpiryHorizon == WeekHorizon) return WeekDays;
+  if (ExpiryHorizon == MonthHorizon) return MaxDaysToExpiry;
+  if (timeframe.Seconds <= Timeframes::M15.Seconds) return ZeroDteDays;
+  if (timeframe.Seconds < Timeframes::H4.Seconds) return WeekDays;
+  return MaxDaysToExpiry;
+}
+
+GammaLevelsSettings GammaLevelsSettings::ResolvedFor(const Timeframe& timeframe) const {
+  GammaLevelsSettings resolved = *this;
+  resolved.MaxDaysToExpiry = EffectiveMaxDays(timeframe);
+  return resolved;
 }
 
 const FieldTable<GammaLevelsSettings>& GammaLevelsSettings::Table() { return kTable; }

@@ -9,6 +9,7 @@ namespace vc::core {
 
 template <class T>
 class FieldTable;
+struct Timeframe;
 
 // Settings of the "gamma_levels" indicator and of the gamma levels service; a new value holds the
 // defaults. Mode texts outside the listed values are kept as stored; the service decides what they
@@ -142,6 +143,16 @@ struct GammaLevelsSettings {
   // "0DTE" up to one day to expiry, else the days followed by "d" ("30d"); written beside the
   // other settings, never read.
   std::string HorizonText() const;
+
+  // WeekendRefreshMinutes when the instant (Unix seconds) falls on a Saturday or Sunday in New
+  // York, else RefreshMinutes.
+  int32_t RefreshMinutesAt(double now) const;
+  // The longest time to expiry, in days, that enters the levels of a pane of that timeframe:
+  // 1 for "0dte", 7 for "week", MaxDaysToExpiry for "month"; otherwise by the bar length, 1 up to
+  // M15, 7 below H4, MaxDaysToExpiry from H4 on.
+  int32_t EffectiveMaxDays(const Timeframe& timeframe) const;
+  // A copy whose MaxDaysToExpiry is EffectiveMaxDays(timeframe); ExpiryHorizon stays as it is.
+  GammaLevelsSettings ResolvedFor(const Timeframe& timeframe) const;
 
   static const FieldTable<GammaLevelsSettings>& Table();
   bool operator==(const GammaLevelsSettings& other) const;

@@ -1,6 +1,7 @@
 #include "core/structure/SmcSettings.h"
 
 #include "core/util/FieldTable.h"
+#include "core/util/Rounding.h"
 
 namespace vc::core {
 namespace {
@@ -78,6 +79,12 @@ constexpr JsonMember<S> kMembers[] = {
 constexpr FieldTable<S> kTable("SmcSettings", kMembers);
 
 }  // namespace
+
+bool SmcEngineKey::operator==(const SmcEngineKey& other) const {
+  return SwingLength == other.SwingLength && EqualLength == other.EqualLength &&
+         SameDouble(EqualThreshold, other.EqualThreshold) && DayStartsAt == other.DayStartsAt &&
+         ConfluenceFilter == other.ConfluenceFilter;
+}
 
 const FieldTable<SmcSettings>& SmcSettings::Table() { return kTable; }
 

@@ -9,6 +9,19 @@ namespace vc::core {
 template <class T>
 class FieldTable;
 
+// The settings the "smc" structure engine is built and fed from. Settings with equal keys compute
+// the same structure; the rest of SmcSettings only changes what is drawn of it.
+struct SmcEngineKey {
+  int32_t SwingLength = 0;
+  int32_t EqualLength = 0;
+  double EqualThreshold = 0;
+  int32_t DayStartsAt = 0;
+  bool ConfluenceFilter = false;
+
+  // Two NaN thresholds are equal.
+  bool operator==(const SmcEngineKey& other) const;
+};
+
 // Settings of the "smc" indicator; a new value holds the defaults.
 struct SmcSettings {
   // draw the internal structure (breaks of 5-bar legs)
@@ -56,6 +69,10 @@ struct SmcSettings {
   std::optional<std::string> BearishColor = "#fff23645";
   // colour of the equilibrium zone
   std::optional<std::string> EquilibriumColor = "#ff8b949e";
+
+  SmcEngineKey EngineKey() const {
+    return {SwingLength, EqualLength, EqualThreshold, DayStartsAt, ConfluenceFilter};
+  }
 
   static const FieldTable<SmcSettings>& Table();
   bool operator==(const SmcSettings& other) const;

@@ -96,28 +96,11 @@ QFuture<void> RithmicDataHub::CorrectSystemNameAsync(std::exception_ptr refusal,
   auto self = shared_from_this();
   return DisposePlantsAsync()
       .then([self, refusal, cancellation] {
-        std::string refusal_text;
-        try {
-          std::rethrow_exception(refusal);
-        } catch (const std::exception& error) {
-          refusal_text = error.what();
-        }
-        const std::vector<std::string> valid = RithmicSystems::ValidFromError(refusal_text);
-        if (valid.empty()) std::rethrow_exception(refusal);
-        const std::string configured = self->SystemName();
-        const std::optional<std::string> corrected = RithmicSystems::Resolve(configured, valid);
-        if (!corrected) {
-          try {
-            std::rethrow_exception(refusal);
-          } catch (...) {
-            std::throw_with_nested(
-                core::InvalidOperationError(RithmicSystems::NotFoundMessage(configured, valid)));
-          }
-        }
-        core::AppLog::Info("Sistema '" + configured + "' corregido a '" + *corrected + "'");
+        const std::string corrected =
+            RithmicSystems::CorrectAfterRefusal(self->SystemName(), refusal);
         {
           std::lock_guard lock(self->mutex_);
-          self->system_name_ = *corrected;
+          self->system_name_ = corrected;
         }
         // Tried once per opening: a second refusal ends it as it is.
         return self->ConnectPlantsAsync(cancellation);

@@ -156,6 +156,8 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(app.Ibkr().State(), ibkr::TwsConnectionState::Disconnected);
   EXPECT_NE(window->HistoryCache(), nullptr);
   EXPECT_NE(window->TickStore(), nullptr);
+  EXPECT_EQ(window->Rithmic(), &app.Rithmic());
+  EXPECT_EQ(app.Rithmic().State(), RithmicConnectionState::Disconnected);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const core::ChartSnapshotPtr snapshot = window->MainEngine()->Latest();

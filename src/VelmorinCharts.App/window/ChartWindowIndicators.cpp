@@ -1,0 +1,93 @@
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "VelmorinCharts.App/window/ChartWindow.h"
+#include "core/indicators/ChartIndicators.h"
+#include "core/util/AppLog.h"
+
+// The main chart's indicator instances: loaded with the window, shown by the legend, computed by
+// the main engine and saved to the window's indicators file after each change.
+namespace vc::app {
+
+void ChartWindow::LoadIndicators(const ChartWindowInputs& inputs) {
+  // A window without a file of its own starts from the application's list and saves nothing.
+  const std::optional<std::string>& file =
+      indicators_path_ ? indicators_path_ : inputs.DefaultIndicatorsPath;
+  bool may_overwrite = true;
+  indicators_ = core::ActiveIndicators::LoadOrDefaults(file, {}, nullptr, &may_overwrite);
+  indicators_file_writable_ = may_overwrite;
+}
+
+void ChartWindow::WireLegend() {
+  legend_->SetCatalogItems([this] {
+    std::vector<IndicatorLegend::CatalogItem> items;
+    for (const core::IndicatorPtr& indicator : indicators_.Catalog()) {
+      const std::string_view key = indicator->Key();
+      const std::string_view title = indicator->Title();
+      items.push_back({QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+                       QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+                       indicators_.CanAdd(key)});
+    }
+    return items;
+  });
+  connect(legend_, &IndicatorLegend::AddRequested, this, [this](const QString& key) {
+    ApplyIndicators(indicators_.Add(key.toStdString()), true);
+  });
+  connect(legend_, &IndicatorLegend::VisibilityChanged, this,
+          [this](const QString& id, bool visible) {
+            ApplyIndicators(indicators_.SetVisible(id.toStdString(), visible), true);
+          });
+  connect(legend_, &IndicatorLegend::RemoveRequested, this, [this](const QString& id) {
+    ApplyIndicators(indicators_.Remove(id.toStdString()), true);
+  });
+  connect(legend_, &IndicatorLegend::AutoZoomToggleRequested, chart_,
+          &ChartControl::ToggleAutoZoom);
+  connect(chart_, &ChartControl::AutoZoomChanged, legend_, &IndicatorLegend::ShowAutoZoom);
+}
+
+void ChartWindow::ApplyIndicators(core::ActiveIndicators list, bool save) {
+  indicators_ = std::move(list);
+  main_engine_->SetIndicators(core::ChartIndicators::From(indicators_.Selections()));
+  legend_->SetIndicators(indicators_);
+  legend_->Rebuild();
+  if (save && indicators_path_) SaveIndicators();
+}
+
+void ChartWindow::SaveIndicators() {
+  if (!indicators_file_writable_) {
+    core::AppLog::Warning("No se guardan los indicadores en " + *indicators_path_ +
+                          ": el fichero no se pudo leer ni copiar aparte");
+    feed_status_text_->setText(
+        QStringLiteral("No se guardan los indicadores: su fichero no se pudo leer"));
+    return;
+  }
+  try {
+    indicators_.Save(*indicators_path_);
+  } catch (const std::exception& error) {
+    core::AppLog::Warning("No se pudieron guardar los indicadores en " + *indicators_path_,
+                          std::current_exception());
+    feed_status_text_->setText(QStringLiteral("No se pudieron guardar los indicadores: ") +
+                               QString::fromUtf8(error.what()));
+  }
+}
+
+IndicatorCatalogDialog* ChartWindow::OpenIndicatorCatalog() {
+  std::vector<IndicatorCatalogDialog::Entry> entries;
+  for (const core::IndicatorPtr& indicator : indicators_.Catalog()) {
+    entries.push_back(
+        IndicatorCatalogDialog::EntryFor(*indicator, indicators_.Count(indicator->Key())));
+  }
+  auto* dialog = new IndicatorCatalogDialog(
+      std::move(entries),
+      [this](const std::string& key) {
+        ApplyIndicators(indicators_.Add(key), true);
+        return indicators_.Count(key);
+      },
+      this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  return dialog;
+}
+
+}  // namespace vc::app

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VelmorinCharts.App/window/ChartWindow.h"
+#include "core/indicators/ActiveIndicators.h"
+#include "core/util/AtomicFile.h"
+#include "core/util/DataFolder.h"
+#include "core/util/FileFaults.h"
+#include "support/TempDataFolder.h"
+
+namespace vc::app {
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+class ChartWindowIndicatorsTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    for (const QPointer<ChartWindow>& window : windows_) delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  ChartWindow* Open(std::optional<std::string> own_path) {
+    ChartWindowInputs inputs;
+    inputs.Symbol = "ES";
+    inputs.SimulatedSeed = 7;
+    inputs.IndicatorsPath = std::move(own_path);
+    if (!inputs.IndicatorsPath) inputs.DefaultIndicatorsPath = path_;
+    auto* window = new ChartWindow(std::move(inputs));
+    windows_.emplace_back(window);
+    return window;
+  }
+
+  // Chooses the indicator with that title in the legend's "+" menu.
+  static void AddFromLegend(ChartWindow* window, const QString& title) {
+    window->Legend()->AddButton()->click();
+    QMenu* menu = window->Legend()->AddMenu();
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+      if (action->text() == title) {
+        action->trigger();
+        menu->close();
+        return;
+      }
+    }
+    FAIL() << "no menu entry " << title.toStdString();
+  }
+
+  static bool PublishesInstance(const core::ChartEngine& engine, const std::string& key) {
+    return QTest::qWaitFor(
+        [&] {
+          for (const core::IndicatorOverlay& overlay : engine.Latest()->Overlays) {
+            if (overlay.Key == key) return true;
+          }
+          return false;
+        },
+        kWaitMs);
+  }
+
+  test::TempDataFolder folder_;
+  const std::string path_ = core::DataFile("indicators.json");
+  std::vector<QPointer<ChartWindow>> windows_;
+};
+
+TEST_F(ChartWindowIndicatorsTest, AnIndicatorAddedFromTheLegendIsSavedComputedAndRestored) {
+  ChartWindow* first = Open(path_);
+  EXPECT_EQ(first->Indicators(), core::ActiveIndicators::Defaults());
+  EXPECT_EQ(first->Legend()->Indicators(), first->Indicators());
+  EXPECT_FALSE(core::FileExists(path_));  // nothing is written until the user changes something
+
+  AddFromLegend(first, QStringLiteral("CRT (Candle Range Theory)"));
+  ASSERT_TRUE(first->Indicators().Contains("crt"));
+  EXPECT_EQ(first->Legend()->Indicators(), first->Indicators());
+  EXPECT_EQ(core::ActiveIndicators::Load(path_), first->Indicators());
+  EXPECT_TRUE(PublishesInstance(*first->MainEngine(), "crt"));
+  const core::ActiveIndicators saved = first->Indicators();
+  delete first;
+
+  ChartWindow* second = Open(path_);
+  EXPECT_EQ(second->Indicators(), saved);
+  second->Legend()->ToggleCollapsed();
+  EXPECT_EQ(second->Legend()->Rows().size(), saved.Items().size());
+}
+
+TEST_F(ChartWindowIndicatorsTest, HidingAndRemovingFromTheLegendApplyAndSave) {
+  ChartWindow* window = Open(path_);
+  AddFromLegend(window, QStringLiteral("CRT (Candle Range Theory)"));
+  emit window->Legend()->VisibilityChanged(QStringLiteral("crt"), false);
+  ASSERT_NE(window->Indicators().Find("crt"), nullptr);
+  EXPECT_FALSE(window->Indicators().Find("crt")->Visible);
+  EXPECT_FALSE(core::ActiveIndicators::Load(path_).Find("crt")->Visible);
+  emit window->Legend()->RemoveRequested(QStringLiteral("crt"));
+  EXPECT_FALSE(window->Indicators().Contains("crt"));
+  EXPECT_FALSE(core::ActiveIndicators::Load(path_).Contains("crt"));
+}
+
+TEST_F(ChartWindowIndicatorsTest, AWindowWithoutItsOwnFileStartsFromTheSharedOneAndSavesNothing) {
+  core::ActiveIndicators(nullptr, {}).Add("crt").Save(path_);
+  const std::string before = core::ReadFileIfExists(path_).value_or("");
+  ChartWindow* window = Open(std::nullopt);
+  EXPECT_TRUE(window->Indicators().Contains("crt"));
+  emit window->Legend()->RemoveRequested(QStringLiteral("crt"));
+  EXPECT_FALSE(window->Indicators().Contains("crt"));
+  EXPECT_EQ(core::ReadFileIfExists(path_).value_or(""), before);
+}
+
+TEST_F(ChartWindowIndicatorsTest, AFileThatCouldNotBeReadIsNeverSavedOver) {
+  core::CreateParentFolders(path_);
+  core::WriteFileAtomically(path_, "{\"crt\": {\"visible\": false}}");
+  ChartWindow* window = nullptr;
+  {
+    core::InjectedFileFault fault(core::FileOperation::Read, path_, EIO);
+    window = Open(path_);
+  }
+  EXPECT_TRUE(window->Indicators().Items().empty());
+  AddFromLegend(window, QStringLiteral("CRT (Candle Range Theory)"));
+  EXPECT_TRUE(window->Indicators().Contains("crt"));
+  EXPECT_EQ(core::ReadFileIfExists(path_), "{\"crt\": {\"visible\": false}}");
+  EXPECT_TRUE(window->FeedStatusText()->text().startsWith("No se guardan los indicadores"));
+}
+
+TEST_F(ChartWindowIndicatorsTest, AFailedSaveIsShownInTheStatusLine) {
+  ChartWindow* window = Open(path_);
+  core::InjectedFileFault fault(core::FileOperation::Write, path_, ENOSPC);
+  AddFromLegend(window, QStringLiteral("CRT (Candle Range Theory)"));
+  EXPECT_TRUE(window->Indicators().Contains("crt"));
+  EXPECT_TRUE(
+      window->FeedStatusText()->text().startsWith("No se pudieron guardar los indicadores: "))
+      << window->FeedStatusText()->text().toStdString();
+}
+
+TEST_F(ChartWindowIndicatorsTest, TheCatalogAddsToTheMainChart) {
+  ChartWindow* window = Open(path_);
+  QPointer<IndicatorCatalogDialog> dialog = window->OpenIndicatorCatalog();
+  IndicatorCard* crt = nullptr;
+  for (IndicatorCard* card : dialog->Cards()) {
+    if (card->Entry().Key == "crt") crt = card;
+  }
+  ASSERT_NE(crt, nullptr);
+  crt->AddButton()->click();
+  EXPECT_TRUE(window->Indicators().Contains("crt"));
+  EXPECT_FALSE(crt->AddButton()->isEnabled());
+  EXPECT_TRUE(core::ActiveIndicators::Load(path_).Contains("crt"));
+  dialog->CloseButton()->click();
+}
+
+}  // namespace
+}  // namespace vc::app

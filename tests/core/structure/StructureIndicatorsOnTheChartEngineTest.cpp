@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QFuture>
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/indicators/IndicatorCatalog.h"
+#include "core/marketdata/ChartEngine.h"
+#include "core/marketdata/SimulatedTickSource.h"
+#include "core/structure/RangeDetectorSettings.h"
+#include "core/structure/StrongObSettings.h"
+#include "core/structure/SwingObSettings.h"
+#include "support/SeededChart.h"
+
+namespace vc::core {
+namespace {
+
+// A real chart engine with the program's catalog, fed seeded simulated trades, with the
+// structure indicators selected: every publication carries their overlays and none fails.
+class StructureIndicatorsOnTheChartEngineTest : public testing::Test {
+ protected:
+  StructureIndicatorsOnTheChartEngineTest() : engine_(Instruments::Get("ES"), Timeframes::M1, 0) {
+    QObject::connect(&engine_, &ChartEngine::IndicatorFailed,
+                     [this](std::string id, std::exception_ptr) {
+                       std::lock_guard lock(gate_);
+                       failures_.push_back(id);
+                     });
+  }
+  ~StructureIndicatorsOnTheChartEngineTest() override { engine_.Dispose(); }
+
+  // 400 one-minute candles of 300 trades, posted in chunks with a publication after each.
+  ChartSnapshotPtr FeedSeededTrades() {
+    SimulatedTickSource source(*Instruments::Get("ES"), 5);
+    const std::vector<Tick> ticks = source.InitialTicks(Timeframes::M1, 400, test::SeededNow, 300);
+    constexpr size_t kChunk = 10'000;
+    ChartSnapshotPtr latest;
+    for (size_t i = 0; i < ticks.size(); i += kChunk) {
+      const auto first = ticks.begin() + static_cast<std::ptrdiff_t>(i);
+      const auto last =
+          ticks.begin() + static_cast<std::ptrdiff_t>(std::min(i + kChunk, ticks.size()));
+      engine_.PostTicks(std::make_shared<const std::vector<Tick>>(first, last));
+      QFuture<ChartSnapshotPtr> flushed = engine_.FlushAsync();
+      flushed.waitForFinished();
+      latest = flushed.result();
+    }
+    return latest;
+  }
+
+  std::vector<std::string> Failures() {
+    std::lock_guard lock(gate_);
+    return failures_;
+  }
+
+  ChartEngine engine_;
+  std::mutex gate_;
+  std::vector<std::string> failures_;
+};
+
+TEST_F(StructureIndicatorsOnTheChartEngineTest, OrderBlocksPublishTheirLiveParts) {
+  SwingObSettings every_block;
+  every_block.OnlyPowerObs = false;
+  every_block.DetectHidden = true;
+  ChartIndicators indicators;
+  indicators.Selections = {
+      IndicatorCatalog::DefaultSelection("swing_ob"),
+      {"swing_ob", IndicatorSettings::Of(every_block), "swing_ob#2"},
+      IndicatorCatalog::DefaultSelection("strong_ob"),
+  };
+  engine_.SetIndicators(indicators);
+  const ChartSnapshotPtr snapshot = FeedSeededTrades();
+
+  EXPECT_TRUE(Failures().empty());
+  ASSERT_EQ(snapshot->Overlays.size(), 3u);
+  EXPECT_EQ(snapshot->Overlays[0].Key, "swing_ob");
+  EXPECT_EQ(snapshot->Overlays[2].Key, "strong_ob");
+  for (const IndicatorOverlay& overlay : snapshot->Overlays) {
+    EXPECT_TRUE(overlay.Closed->IsEmpty()) << overlay.Key;  // everything is the live part
+  }
+  const Overlay& every = *snapshot->Overlays[1].Live;
+  EXPECT_FALSE(every.Zones.empty());
+  EXPECT_EQ(every.Markers.size(), every.Zones.size());
+  EXPECT_LE(snapshot->Overlays[0].Live->Zones.size(), every.Zones.size());
+}
+
+TEST_F(StructureIndicatorsOnTheChartEngineTest, TheRangeDetectorPublishesItsClosedPart) {
+  RangeDetectorSettings every_range;
+  every_range.MinFavourableTouches = 0;
+  every_range.ShowBands = true;
+  ChartIndicators indicators;
+  indicators.Selections = {
+      IndicatorCatalog::DefaultSelection("range_detector"),
+      {"range_detector", IndicatorSettings::Of(every_range), "range_detector#2"},
+  };
+  engine_.SetIndicators(indicators);
+  const ChartSnapshotPtr snapshot = FeedSeededTrades();
+
+  EXPECT_TRUE(Failures().empty());
+  ASSERT_EQ(snapshot->Overlays.size(), 2u);
+  for (const IndicatorOverlay& overlay : snapshot->Overlays) {
+    EXPECT_EQ(overlay.Key, "range_detector");
+    EXPECT_EQ(overlay.Live, Overlay::Empty());  // nothing for the forming candle
+  }
+  const Overlay& every = *snapshot->Overlays[1].Closed;
+  EXPECT_FALSE(every.Zones.empty());
+  EXPECT_FALSE(every.Segments.empty());
+}
+
+}  // namespace
+}  // namespace vc::core
