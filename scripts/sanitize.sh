@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and its tests with a sanitizer, in a build folder of its own, and runs them:
 #   scripts/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), every test
-#   scripts/sanitize.sh thread    ThreadSanitizer (build-tsan), every test that starts a thread
+#   scripts/sanitize.sh thread    ThreadSanitizer (build-tsan), every test: one that starts no thread
+#                                 passes as it does anyway, and no list of threaded tests can go stale
 # VC_JOBS sets the parallel jobs of the build and of ctest (the number of processors by default);
 # further arguments go to ctest (for example -R Settings). Exits non-zero on any failure or report.
 set -euo pipefail
