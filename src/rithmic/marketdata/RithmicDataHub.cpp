@@ -151,9 +151,15 @@ QFuture<void> RithmicDataHub::DisposePlantsAsync() {
     subscriptions_.reset();
   }
   QFuture<void> ticker_closed = ticker ? ticker->DisposeAsync() : QtFuture::makeReadyFuture();
+  // Each plant is let go inside the step that closed it, before the returned future finishes: a
+  // plant whose last owner is a finished continuation would otherwise be destroyed on a pool
+  // thread after the caller moved on, possibly while the application itself is being torn down.
   return ticker_closed
-      .then([ticker, history] {
-        return history ? history->DisposeAsync() : QtFuture::makeReadyFuture();
+      .then([ticker = std::move(ticker), history = std::move(history)]() mutable {
+        ticker.reset();
+        if (!history) return QtFuture::makeReadyFuture();
+        QFuture<void> history_closed = history->DisposeAsync();
+        return history_closed.then([history = std::move(history)]() mutable { history.reset(); });
       })
       .unwrap();
 }

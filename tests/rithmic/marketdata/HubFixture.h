@@ -89,8 +89,16 @@ class HubTest : public ::testing::Test {
   }
 
   ~HubTest() override {
-    for (const auto& hub : hubs_) WaitFinished(hub->DisposeAsync());
+    std::vector<std::weak_ptr<RithmicPlant>> plants;
+    for (const auto& hub : hubs_) {
+      plants.push_back(hub->TickerPlant());
+      plants.push_back(hub->HistoryPlant());
+      WaitFinished(hub->DisposeAsync());
+    }
     hubs_.clear();
+    // A feed or subscription step still ending may hold a plant a moment longer; its sockets must
+    // be gone before the fake gateway and the application are.
+    for (const auto& plant : plants) Eventually([&plant] { return plant.expired(); });
     core::AppLog::Shutdown();
   }
 
