@@ -305,7 +305,10 @@ TEST_F(IbkrConnectionTest, LatencyShowsOnlyWhileConnectedBesideTheGatewayClockOf
   timings.ReconnectPeriod = 1h;
   std::unique_ptr<IbkrConnection> connection = NewConnection(timings);
   ASSERT_EQ(OutcomeOf(connection->ConnectAsync(At(tws_.Port()))), std::nullopt);
-  ASSERT_TRUE(Eventually([&] { return connection->LatencyMs().has_value(); }));
+  // The clock offset is stored just after the latency, on the gateway's reader.
+  ASSERT_TRUE(Eventually([&] {
+    return connection->LatencyMs().has_value() && connection->GatewayArrivalShiftSeconds() != 0;
+  }));
   EXPECT_GE(*connection->LatencyMs(), 0);
   // The fake's clock runs an hour ahead; the bound only absorbs a slow machine.
   EXPECT_NEAR(connection->GatewayArrivalShiftSeconds(), 3600, 60);
