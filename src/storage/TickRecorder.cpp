@@ -138,6 +138,11 @@ void TickRecorder::Dispose() {
   }
 }
 
+void TickRecorder::WaitSaved() const {
+  std::unique_lock lock(state_->Lock);
+  state_->Wake.wait(lock, [this] { return state_->Finished; });
+}
+
 void TickRecorder::KeepStraggler(std::thread thread, std::shared_ptr<State> state) {
   Stragglers& stragglers = PendingStragglers();
   std::lock_guard lock(stragglers.Lock);

@@ -43,6 +43,9 @@ class TickRecorder {
   // Stops taking trades and stops the thread after a last flush of what was queued, waiting for
   // it at most the stop wait; idempotent.
   void Dispose();
+  // After Dispose: blocks until the thread has written what it held and ended, also when
+  // Dispose stopped waiting for it earlier.
+  void WaitSaved() const;
 
   // Blocks until the thread of every recorder has ended, also those Dispose stopped waiting for.
   // For the program's exit, after the last recorder was disposed and before the log and the tick

@@ -86,6 +86,7 @@ QFuture<void> FakeTradingSession::CloseAllAsync() {
 
 QFuture<void> FakeTradingSession::DisposeAsync() {
   armed_.store(false);
+  disposed_.store(true);
   return core::CompletedFuture();
 }
 

@@ -49,6 +49,7 @@ class FakeTradingSession final : public core::ITradingSession {
   int32_t Placements() const { return placements_.load(); }
   // Close-alls that reached the session armed.
   int32_t CloseAlls() const { return close_alls_.load(); }
+  bool Disposed() const { return disposed_.load(); }
 
  private:
   std::optional<std::string> Refusal() const;
@@ -59,6 +60,7 @@ class FakeTradingSession final : public core::ITradingSession {
   std::atomic<bool> armed_{false};
   std::atomic<int32_t> placements_{0};
   std::atomic<int32_t> close_alls_{0};
+  std::atomic<bool> disposed_{false};
 
   mutable std::mutex mutex_;
   std::optional<core::TradingSnapshot> latest_;

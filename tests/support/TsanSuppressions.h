@@ -10,10 +10,12 @@
 // and for the C library, which loads the time zone for local times under a lock of its own.
 // PulseAudio, which Qt Multimedia asks for the audio outputs, is not built with it either and
 // locks its mutexes on a thread of its own. FailureOf reads the exception a future carried over
-// from the thread that threw it, handed on by that same invisible synchronisation.
+// from the thread that threw it, handed on by that same invisible synchronisation; the last
+// holder of such a future frees the exception through the reference count of std::exception_ptr,
+// which lives in the C++ library, not built with the tool either.
 extern "C" const char* __tsan_default_suppressions() {
   return "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:QtPrivate::ResultStoreBase\n"
          "race:libglib-2.0.so\nrace:libpulse\nrace:tzset_internal\n"
-         "race:vc::test::FailureOf\n";
+         "race:vc::test::FailureOf\nrace:std::__exception_ptr::exception_ptr::_M_release\n";
 }
 #endif

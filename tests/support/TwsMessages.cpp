@@ -101,8 +101,8 @@ TwsFields TwsMessages::ContractData(int req_id, const DetailsFields& d) {
                   "",
                   "",
                   d.TimeZoneId,
-                  "",
-                  "",
+                  d.TradingHours,
+                  d.LiquidHours,
                   "",
                   "",
                   "0"});

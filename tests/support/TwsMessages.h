@@ -38,6 +38,8 @@ class TwsMessages {
     std::string LongName;
     std::string ContractMonth;
     std::string TimeZoneId;
+    std::string TradingHours;
+    std::string LiquidHours;
   };
 
   struct SymbolSampleFields {

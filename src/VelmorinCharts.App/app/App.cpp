@@ -54,6 +54,7 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
       data_folder_(core::DataFolder()),
       indicators_path_(DataPath("indicators.json")),
       workspace_(DataPath(core::WorkspaceLayoutStore::FileName)),
+      rithmic_(std::make_unique<RithmicConnection>()),
       ibkr_(std::make_unique<IbkrConnection>(DataPath(IbkrSettingsFile::FileName))),
       hotkeys_(LoggingFailure<std::unique_ptr<core::HotkeyStore>>(
           "el almacén de atajos de teclado",
@@ -62,6 +63,18 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
             store->Load();
             return store;
           })),
+      quotes_(LoggingFailure<std::unique_ptr<QuotesService>>(
+          "el servicio de cotizaciones",
+          [this] {
+            return std::make_unique<QuotesService>(
+                *ibkr_, core::FavoritesStore(DataPath(core::FavoritesStore::FileName)));
+          })),
+      option_chains_(LoggingFailure<std::unique_ptr<OptionChainService>>(
+          "la cadena de opciones",
+          [this] { return std::make_unique<OptionChainService>(*ibkr_); })),
+      journal_([path = DataPath(core::TradeJournal::FileName)] {
+        return std::make_unique<core::TradeJournal>(path);
+      }),
       history_([path = DataPath("history.sqlite")] { return storage::OpenHistoryCache(path); }),
       ticks_([path = DataPath("ticks.sqlite")] { return storage::OpenTickStore(path); }) {
   if (!build_window_) {
@@ -107,6 +120,12 @@ std::string App::DataPath(std::string_view name) const {
 }
 
 core::HotkeyStore& App::Hotkeys() { return *hotkeys_.Value(); }
+
+QuotesService& App::Quotes() { return *quotes_.Value(); }
+
+OptionChainService& App::OptionChains() { return *option_chains_.Value(); }
+
+core::TradeJournal& App::Journal() { return *journal_.Value(); }
 
 std::shared_ptr<storage::HistoryCache> App::History() { return history_.Value(); }
 

@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
+#include "VelmorinCharts.App/brokers/RithmicConnection.h"
+#include "VelmorinCharts.App/market/QuotesService.h"
+#include "VelmorinCharts.App/options/OptionChainService.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
 #include "core/app/AlertLog.h"
+#include "core/journal/TradeJournal.h"
 #include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
 #include "core/settings/IPasswordProtector.h"
@@ -65,6 +69,9 @@ class App : public QObject {
   // The process-wide services.
   const std::string& DataFolder() const { return data_folder_; }
   core::AlertLog& Alerts() { return alerts_; }
+  // The one Rithmic connection: every window watches it; the connections dialog and
+  // auto-connect connect it.
+  RithmicConnection& Rithmic() const { return *rithmic_; }
   // The one IBKR connection, over "connection.json".
   IbkrConnection& Ibkr() { return *ibkr_; }
   const core::WorkspaceLayoutStore& Workspace() const { return workspace_; }
@@ -76,6 +83,13 @@ class App : public QObject {
   std::string DataPath(std::string_view name) const;
   // Created on first use. A creation that failed is logged once and thrown again on every use.
   core::HotkeyStore& Hotkeys();
+  // The watch-list quotes over Ibkr and "favorites.json"; created on first use like Hotkeys, on
+  // the UI thread.
+  QuotesService& Quotes();
+  // Created on the UI thread on first use, over the IBKR connection.
+  OptionChainService& OptionChains();
+  // The trade journal over "trades.json", created on first use; UI thread only.
+  core::TradeJournal& Journal();
   // Opened on first use; null for the rest of the run when the database cannot be opened.
   std::shared_ptr<storage::HistoryCache> History();
   std::shared_ptr<storage::TickStore> Ticks();
@@ -123,9 +137,15 @@ class App : public QObject {
   core::WorkspaceLayoutStore workspace_;
   std::unique_ptr<core::ConnectionStore> connections_;
   core::AlertLog alerts_;
-  // Outlives every window, which the destructor closes first.
+  // Both outlive every window, which the destructor closes first.
+  std::unique_ptr<RithmicConnection> rithmic_;
   std::unique_ptr<IbkrConnection> ibkr_;
   core::Lazy<std::unique_ptr<core::HotkeyStore>> hotkeys_;
+  // Goes before the IBKR connection it watches, after the windows that show it.
+  core::Lazy<std::unique_ptr<QuotesService>> quotes_;
+  // After the IBKR connection it watches, so it goes first.
+  core::Lazy<std::unique_ptr<OptionChainService>> option_chains_;
+  core::Lazy<std::unique_ptr<core::TradeJournal>> journal_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;
   // The tick and history stores being opened on the pool at start-up; waited for at the end.

@@ -70,9 +70,12 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.PreferencesStore.emplace(DataPath(core::PreferencesStore::FileName));
   inputs.Layout = std::move(layout);
   inputs.Alerts = &alerts_;
+  inputs.Quotes = &Quotes();
+  inputs.Journal = &Journal();
   inputs.HistoryCache = History();
   if (!own_indicators) inputs.DefaultIndicatorsPath = indicators_path_;
   inputs.Connections = connections_.get();
+  inputs.Rithmic = rithmic_.get();
   inputs.IsMain = is_main;
 
   ChartWindow* window = build_window_(std::move(inputs));

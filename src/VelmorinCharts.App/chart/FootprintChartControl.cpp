@@ -221,6 +221,7 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
   if (show_macro_events_ && macro_events_ && !macro_events_->empty()) {
     inputs.MacroEvents = macro_events_;
   }
+  inputs.Trades = CurrentTradesOverlay(*layout_, *snapshot);
   inputs.Crt = crt_;
   inputs.BarTimer = timer_settings_;
   if (timer_settings_) frame.TimerSecond = QDateTime::currentSecsSinceEpoch();

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "VelmorinCharts.App/chart/ChartTradeMarks.h"
 #include "VelmorinCharts.App/chart/ChartTradingState.h"
 #include "VelmorinCharts.App/chart/CrosshairPoint.h"
 #include "VelmorinCharts.App/chart/FootprintDrawOperation.h"
@@ -116,6 +117,25 @@ class FootprintChartControl : public QWidget {
   // False hides the macro events; the owner repaints.
   void SetShowMacroEvents(bool show) { show_macro_events_ = show; }
   bool ShowMacroEvents() const { return show_macro_events_; }
+  // The journal's closed trades marked on the chart; the owner repaints.
+  void SetTrades(std::vector<core::ClosedTrade> trades) {
+    trade_marks_.SetTrades(std::move(trades));
+  }
+  const std::vector<core::ClosedTrade>& Trades() const { return trade_marks_.Trades(); }
+  // The settings of the chart's visible "trades_on_chart" instance; none hides the trade marks.
+  // The owner repaints.
+  void SetTradesSettings(std::optional<core::TradesOnChartSettings> settings) {
+    trade_marks_.SetSettings(std::move(settings));
+  }
+  const std::optional<core::TradesOnChartSettings>& TradesSettings() const {
+    return trade_marks_.Settings();
+  }
+  // The trade marks of a frame over this layout and snapshot; none when nothing is marked. While
+  // its value is unchanged it is the object handed out last.
+  std::shared_ptr<const core::TradesOverlay> CurrentTradesOverlay(
+      const core::FootprintLayout& layout, const core::ChartSnapshot& snapshot) {
+    return trade_marks_.Overlay(layout, snapshot);
+  }
   // The bar timer is shown with these settings; while set, the chart repaints every second.
   void SetTimerSettings(const std::optional<core::BarTimerSettings>& settings);
   const std::shared_ptr<const core::BarTimerSettings>& TimerSettings() const {
@@ -329,6 +349,7 @@ class FootprintChartControl : public QWidget {
   std::optional<core::CrtSettings> crt_;
   std::shared_ptr<const core::BarTimerSettings> timer_settings_;
   core::MacroEventList macro_events_;
+  ChartTradeMarks trade_marks_;
   bool show_macro_events_ = true;
   std::function<bool()> is_live_data_;
   std::shared_ptr<RenderStats> render_stats_;

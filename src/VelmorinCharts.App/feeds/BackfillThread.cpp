@@ -25,14 +25,14 @@ struct BackfillThread::Delivered {
 };
 
 BackfillThread::BackfillThread(std::shared_ptr<TickBackfiller> backfiller, QFuture<void> delivery,
-                               double recording_start) {
+                               double recording_start, std::optional<double> live_until) {
   auto delivered = std::make_shared<Delivered>();
   // The continuations only wake the run's thread: nothing of the run happens on the delivering
   // thread.
   delivery.then(QtFuture::Launch::Sync, [delivered] { delivered->Set(false); })
       .onCanceled([delivered] { delivered->Set(true); });
   thread_ = std::jthread([backfiller = std::move(backfiller), delivered, recording_start,
-                          finished = finished_](std::stop_token stop) {
+                          live_until, finished = finished_](std::stop_token stop) {
     core::AppLog::SetCurrentThreadName("relleno de ticks");
     try {
       bool run = false;
@@ -42,7 +42,7 @@ BackfillThread::BackfillThread(std::shared_ptr<TickBackfiller> backfiller, QFutu
           run = !delivered->Cancelled;
         }
       }
-      if (run) backfiller->Run(recording_start, stop);
+      if (run) backfiller->Run(recording_start, stop, live_until);
     } catch (...) {
       core::AppLog::Uncaught("relleno de ticks", std::current_exception());
     }

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "VelmorinCharts.App/feeds/TickBackfiller.h"
@@ -19,8 +20,9 @@ namespace vc::app {
 // this object.
 class BackfillThread {
  public:
+  // live_until: see TickBackfiller::Run.
   BackfillThread(std::shared_ptr<TickBackfiller> backfiller, QFuture<void> delivery,
-                 double recording_start);
+                 double recording_start, std::optional<double> live_until = std::nullopt);
   ~BackfillThread() = default;  // the thread stops and is joined first
   BackfillThread(const BackfillThread&) = delete;
   BackfillThread& operator=(const BackfillThread&) = delete;

@@ -10,6 +10,7 @@ void LiveFeedControl::Start(const core::InstrumentPtr& instrument, const core::T
   {
     std::lock_guard lock(lock_);
     hooks_.Unbind();  // a feed of the previous instrument ends here
+    if (hooks_.Forget) hooks_.Forget();
     instrument_ = instrument;
     timeframe_ = &timeframe;
     history_days_ = core::Timeframes::EffectiveHistoryDays(timeframe, days);

@@ -20,6 +20,9 @@ class LiveFeedControl {
     std::function<void()> Unsubscribe;  // disconnect it
     std::function<void()> Bind;         // called without the lock
     std::function<void()> Unbind;       // called with the lock held; nothing when unbound
+    // Optional; called in Start with the lock held, after Unbind: what the driver learned from
+    // the previous start goes.
+    std::function<void()> Forget = {};
   };
 
   // The input is not owned and must outlive the control.

@@ -20,6 +20,7 @@ struct RecordedHistory::State {
   std::shared_ptr<storage::TickRecorder> Recorder;
   core::IChartInput* Input = nullptr;
   double StartTime = 0;
+  std::optional<double> LeaveOutFrom;
 
   mutable std::mutex Lock;
   QPromise<void> Delivery;
@@ -58,8 +59,13 @@ bool RecordedHistory::IsLoaded() const {
   return state_->Loaded.has_value();
 }
 
-void RecordedHistory::Begin() {
-  QThreadPool::globalInstance()->start([state = state_] { Load(state); });
+void RecordedHistory::LeaveOutFrom(double open_time) { state_->LeaveOutFrom = open_time; }
+
+void RecordedHistory::Begin(QFuture<void> after) {
+  // The load runs whether the earlier work ended well or not.
+  after.then(QtFuture::Launch::Async, [state = state_](const QFuture<void>&) { Load(state); })
+      .onCanceled(
+          [state = state_] { QThreadPool::globalInstance()->start([state] { Load(state); }); });
 }
 
 void RecordedHistory::Load(const std::shared_ptr<State>& state) {
@@ -72,6 +78,10 @@ void RecordedHistory::Load(const std::shared_ptr<State>& state) {
     core::AppLog::Error("No se pudo leer el histórico grabado de " + state->Instrument->Symbol,
                         std::current_exception());
     candles.clear();
+  }
+  if (const std::optional<double> cut = state->LeaveOutFrom) {
+    std::erase_if(candles,
+                  [cut](const core::FootprintCandle& candle) { return candle.OpenTime >= *cut; });
   }
   {
     std::lock_guard lock(state->Lock);

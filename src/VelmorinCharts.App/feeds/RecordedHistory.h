@@ -29,8 +29,12 @@ class RecordedHistory {
   RecordedHistory(const RecordedHistory&) = delete;
   RecordedHistory& operator=(const RecordedHistory&) = delete;
 
-  // Starts the read of [start - days, start) on the thread pool; a failed read gives no candles.
-  void Begin();
+  // Candles opening at or after this time are not posted: the chart holds their trades live
+  // already (a rebinding reads the trades the previous binding recorded). Call before Begin.
+  void LeaveOutFrom(double open_time);
+  // Starts the read of [start - days, start) on the thread pool once `after` has ended (the
+  // earlier recordings of the symbol are saved by then); a failed read gives no candles.
+  void Begin(QFuture<void> after = QtFuture::makeReadyFuture());
   // The feed's history was posted; called after each post, only the first one counts.
   void HistoryArrived();
   // Cancels the delivery; a read that ends afterwards posts nothing.

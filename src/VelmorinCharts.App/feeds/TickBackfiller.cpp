@@ -40,12 +40,15 @@ TickBackfiller::TickBackfiller(std::shared_ptr<storage::TickStore> store,
       status_(std::move(status)),
       now_(now ? std::move(now) : WallClock) {}
 
-std::vector<TickBackfiller::PlannedWindow> TickBackfiller::Plan(double recording_start,
-                                                                double now) const {
+std::vector<TickBackfiller::PlannedWindow> TickBackfiller::Plan(
+    double recording_start, double now, std::optional<double> live_until) const {
   const std::string& symbol = instrument_->Symbol;
   std::vector<PlannedWindow> planned;
-  const std::optional<core::BackfillWindow> gap = core::BackfillPlanner::GapWindow(
-      now - SecondsPerDay, now, store_->NewestTime(symbol), recording_start);
+  std::optional<double> newest = store_->NewestTime(symbol);
+  // The chart has the live trades: the gap starts after the last of them, as after a stored one.
+  if (live_until && (!newest || *newest < *live_until)) newest = live_until;
+  const std::optional<core::BackfillWindow> gap =
+      core::BackfillPlanner::GapWindow(now - SecondsPerDay, now, newest, recording_start);
   if (gap) planned.push_back({false, *gap});
   // With nothing stored, the earlier days end where the recent gap begins rather than now.
   std::optional<double> oldest = store_->OldestTime(symbol);
@@ -62,10 +65,11 @@ std::vector<TickBackfiller::PlannedWindow> TickBackfiller::Plan(double recording
   return planned;
 }
 
-void TickBackfiller::Run(double recording_start, std::stop_token stop) {
+void TickBackfiller::Run(double recording_start, std::stop_token stop,
+                         std::optional<double> live_until) {
   const std::string& symbol = instrument_->Symbol;
   try {
-    const std::vector<PlannedWindow> planned = Plan(recording_start, now_());
+    const std::vector<PlannedWindow> planned = Plan(recording_start, now_(), live_until);
     const int count = static_cast<int>(planned.size());
     for (int i = 0; i < count; ++i) {
       if (stop.stop_requested()) break;

@@ -42,10 +42,13 @@ class TickBackfiller {
                  int days, core::TickBatchSource source, std::vector<CandleSink> sinks,
                  Status status, std::function<double()> now = {});
 
-  // One run on the calling thread; recording_start is when the current live recording began.
+  // One run on the calling thread; recording_start is when the current live recording began,
+  // live_until the last trade an earlier recording of this chart posted live (none when there
+  // was none): the chart has the trades up to it, so the recent gap starts after it.
   // A failure ends the run with a log entry and an "interrumpido" status; a stop request ends
   // it silently. Windows saved before stay saved.
-  void Run(double recording_start, std::stop_token stop);
+  void Run(double recording_start, std::stop_token stop,
+           std::optional<double> live_until = std::nullopt);
 
  private:
   struct PlannedWindow {
@@ -53,7 +56,8 @@ class TickBackfiller {
     core::BackfillWindow Window;
   };
 
-  std::vector<PlannedWindow> Plan(double recording_start, double now) const;
+  std::vector<PlannedWindow> Plan(double recording_start, double now,
+                                  std::optional<double> live_until) const;
   void FillWindow(const PlannedWindow& planned, int index, int count, std::stop_token stop);
   // own_last_second: the last second the current window stored, whose other trades may follow
   // in the next batch.

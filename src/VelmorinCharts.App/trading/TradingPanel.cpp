@@ -26,10 +26,11 @@ void SetStyleSheetOnce(QWidget* widget, const QString& sheet) {
 }  // namespace
 
 TradingPanel::TradingPanel(core::BrokerPorts brokers, ChartSnapshotSource chart_snapshot,
-                           QWidget* parent)
+                           core::TradingDestinations* destinations, QWidget* parent)
     : QFrame(parent),
       brokers_(brokers),
       chart_snapshot_(std::move(chart_snapshot)),
+      destinations_(destinations),
       controls_(TradingPanelControls::Build(this)) {
   runner_ = new ActionRunner([this](const QString& text) { SetMessage(text); },
                              [this] { Refresh(); }, this);
@@ -46,6 +47,7 @@ TradingPanel::TradingPanel(core::BrokerPorts brokers, ChartSnapshotSource chart_
           [this](bool enabled) { OnBracketSwitch(enabled); });
   connect(controls_.ArmingToggle, &QPushButton::clicked, this, [this] { ToggleArmedAsync(); });
   WireOrderControls();
+  WireDestinations();
 
   pnl_timer_.setInterval(1000);
   connect(&pnl_timer_, &QTimer::timeout, this, [this] {
@@ -71,6 +73,9 @@ void TradingPanel::ApplyPreferences(const core::Preferences& preferences) {
   controls_.StopTicks->setValue(preferences.DefaultStopTicks);
   controls_.TargetTicks->setValue(preferences.DefaultTargetTicks);
   controls_.BreakEvenOffset->setValue(preferences.BreakEvenOffsetTicks);
+  const bool cross_trading_changed = cross_trading_ != preferences.CrossTrading;
+  cross_trading_ = preferences.CrossTrading;
+  if (cross_trading_changed && instrument_) Rebind();
 }
 
 void TradingPanel::OnBracketSwitch(bool enabled) {

@@ -11,19 +11,27 @@
 #include <vector>
 
 #include "VelmorinCharts.App/trading/ActionRunner.h"
+#include "VelmorinCharts.App/trading/DestinationList.h"
 #include "VelmorinCharts.App/trading/PanelArming.h"
+#include "VelmorinCharts.App/trading/SessionOpenings.h"
+#include "VelmorinCharts.App/trading/SessionOrigin.h"
 #include "VelmorinCharts.App/trading/TradingPanelControls.h"
+#include "core/app/ChartSource.h"
 #include "core/marketdata/ChartSnapshot.h"
+#include "core/marketdata/Tick.h"
 #include "core/settings/Preferences.h"
 #include "core/trading/BracketHelpers.h"
 #include "core/trading/BracketPlans.h"
 #include "core/trading/BreakEvenWatch.h"
 #include "core/trading/BrokerPorts.h"
 #include "core/trading/ExecutionReport.h"
+#include "core/trading/GroupSessionKey.h"
 #include "core/trading/IStrategyTradingPort.h"
 #include "core/trading/ITradingSession.h"
 #include "core/trading/PublishedSnapshots.h"
 #include "core/trading/SimulatedTradingSession.h"
+#include "core/trading/TradingDestinations.h"
+#include "core/util/AtomicSharedPtr.h"
 
 namespace vc::app {
 
@@ -38,19 +46,13 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
  public:
   using ChartSnapshotSource = std::function<core::ChartSnapshotPtr()>;
 
-  // What an opening knows of the session it hands the panel.
-  struct SessionOrigin {
-    std::string ContractLabel;                // shown after the account
-    std::string Symbol;                       // the trade symbol the session serves
-    std::weak_ptr<core::IIbGateway> Gateway;  // an IBKR session's gateway
-    std::shared_ptr<core::IRithmicTradingAccount> RithmicAccount;  // a Rithmic session's account
-    std::optional<bool> GroupIsReal;  // a copy-group session: whether any member trades real money
-  };
+  using SessionOrigin = vc::app::SessionOrigin;
 
   // chart_snapshot gives the latest publication of the pane's chart engine (or none): the
-  // panel's only source of last price, bid and ask.
+  // panel's only source of last price, bid and ask. Without destinations the panel offers no
+  // copy groups.
   TradingPanel(core::BrokerPorts brokers, ChartSnapshotSource chart_snapshot,
-               QWidget* parent = nullptr);
+               core::TradingDestinations* destinations = nullptr, QWidget* parent = nullptr);
 
   const std::shared_ptr<core::ITradingSession>& Session() const override { return session_; }
   const core::BracketPlans& BracketPlans() const { return bracket_plans_; }
@@ -65,11 +67,33 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   // known to be a paper one, or else an IBKR connection on a live port.
   bool IsRealAccount() const;
   bool WantsArming() const { return arming_->Wanted(); }
+  // The pane's chart instrument; set by the chart window before it calls Rebind.
+  const core::InstrumentPtr& Instrument() const { return instrument_; }
+  void SetInstrument(core::InstrumentPtr instrument) { instrument_ = std::move(instrument); }
+  // Whether the chart window still picks the destination that matches its data source.
+  bool FollowsChartSource() const { return destination_list_->FollowsChartSource(); }
+  // The account named in the journal and in notifications.
+  std::string AccountLabel() const;
 
   void ApplyPreferences(const core::Preferences& preferences);
   void Refresh();
   void RefreshPnl();
   void SetMessage(const QString& text);
+
+  // Destinations and the session's lifecycle (TradingPanelDestinations.cpp). Rebind opens, keeps
+  // or closes the session for the destination and the trade instrument; its future ends with the
+  // opening it started.
+  QFuture<void> Rebind();
+  // The chart's data source changed while the panel follows it.
+  void SelectDestination(core::ChartSource kind);
+  // Trades on a fresh replay paper account stamped with the replay's clock, from now on.
+  QFuture<void> UseReplayAccount(core::SimulatedTradingSession::Clock clock);
+  // The replay's trades, each a quote for a paper session; callable from any thread.
+  void FeedReplayTicks(const std::vector<core::Tick>& ticks);
+  // Closes the open session; never fails.
+  QFuture<void> CloseSessionAsync();
+  // The window closes: no more events, timers or openings, and the session is closed.
+  QFuture<void> ShutDownAsync();
 
   // The end of every session opening: the session becomes the panel's, its events are
   // subscribed, it is armed when wanted and the panel shows it.
@@ -129,6 +153,17 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   void BracketEnabledChanged(bool enabled);
 
  private:
+  // Destinations (TradingPanelDestinations.cpp).
+  void WireDestinations();
+  void RebuildDestinationChoices();
+  void ReloadGroups();
+  QFuture<void> RebindRithmic();
+  QFuture<void> RebindGroup(const core::CopyGroup& group);
+  // Leaves the panel without session, giving up any opening in flight.
+  QFuture<void> CloseAndRefresh();
+  // Instrument, or the contract it is traded through while cross trading; none without one.
+  core::InstrumentPtr TradeInstrument() const;
+
   void Subscribe(const std::shared_ptr<core::ITradingSession>& session);
   bool IsCurrent(const std::weak_ptr<core::ITradingSession>& session) const;
   void OnBracketSwitch(bool enabled);
@@ -176,9 +211,18 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
 
   const core::BrokerPorts brokers_;
   const ChartSnapshotSource chart_snapshot_;
+  core::TradingDestinations* const destinations_;
   TradingPanelControls controls_;
   ActionRunner* runner_;
   PanelArming* arming_;
+  DestinationList* destination_list_;
+  SessionOpenings* openings_;
+  core::InstrumentPtr instrument_;
+  bool cross_trading_ = true;
+  // The copy-group session asked for last; the group reopens only when it changes.
+  std::optional<core::GroupSessionKey> group_key_;
+  // The open session when it is a paper one, for the replay's thread.
+  core::AtomicSharedPtr<core::SimulatedTradingSession> paper_session_;
 
   std::shared_ptr<core::ITradingSession> session_;
   SessionOrigin origin_;

@@ -13,6 +13,7 @@ void TradingPanel::InstallSession(std::shared_ptr<core::ITradingSession> session
   published_.Follow(*session);
   Subscribe(session);
   session_ = std::move(session);
+  paper_session_.Store(std::dynamic_pointer_cast<core::SimulatedTradingSession>(session_));
   arming_->ArmIfWanted(session_);
   SetMessage(QString());
   Refresh();
@@ -81,8 +82,7 @@ void TradingPanel::FeedQuoteToPaperSession() {
   if (paper == nullptr || !chart_snapshot_) return;
   const core::ChartSnapshotPtr chart = chart_snapshot_();
   if (!chart) return;
-  paper->SetLastQuote(chart->Bid, chart->Ask);
-  paper->OnQuote(chart->Bid, chart->Ask);
+  paper->FeedQuote(chart->Bid, chart->Ask);
 }
 
 }  // namespace vc::app

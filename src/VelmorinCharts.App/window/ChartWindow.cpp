@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/window/ChartStack.h"
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
 #include "core/util/AppLog.h"
@@ -63,6 +64,8 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   SetChartStyle(layout_ ? layout_->Style : core::ChartStyle::Candles);
   ApplyCandlePreferences();
   simulated_feed_ = std::make_unique<SimulatedFeedDriver>(*group_, instrument_, simulated_seed_);
+  history_cache_ = std::move(inputs.HistoryCache);
+  BuildLiveFeeds();
   BuildPersistence(inputs);
   chart_->Attach(main_engine_);
   WireShield();
@@ -70,9 +73,9 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   // The icon the application settled on at start: one that could not be read left the platform's
   // default there, and the window keeps that too.
   setWindowIcon(QApplication::windowIcon());
-  history_cache_ = std::move(inputs.HistoryCache);
   PlaceWindow();
   UpdateTitle();
+  TakeQuotes(inputs.Quotes);
   BuildRoot();
   ApplyIndicators(indicators_, false);
   StartInitialSource();
@@ -84,6 +87,11 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
 ChartWindow::~ChartWindow() { TearDown(); }
 
 void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
+  journal_ = inputs.Journal;
+  if (journal_ == nullptr) {
+    own_journal_ = std::make_unique<core::TradeJournal>(std::nullopt);
+    journal_ = own_journal_.get();
+  }
   alerts_ = inputs.Alerts;
   if (alerts_ == nullptr) {
     own_alerts_ = std::make_unique<core::AlertLog>();
@@ -98,6 +106,7 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
   history_days_ =
       core::Timeframes::EffectiveHistoryDays(*timeframe_, layout_ ? layout_->HistoryDays : 0);
   hotkeys_ = inputs.Hotkeys;
+  rithmic_ = inputs.Rithmic;
   if (hotkeys_ == nullptr) {
     own_hotkeys_ = std::make_unique<core::HotkeyStore>(std::nullopt);
     hotkeys_ = own_hotkeys_.get();
@@ -106,9 +115,51 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
   preferences_ = preferences_store_ ? preferences_store_->Load() : core::Preferences().Normalized();
 }
 
+void ChartWindow::TakeQuotes(QuotesService* quotes) {
+  quotes_ = quotes;
+  if (quotes_ == nullptr && ibkr_ != nullptr) {
+    own_quotes_ = std::make_unique<QuotesService>(
+        *ibkr_, core::FavoritesStore(ChartWindowFiles::FallbackFavoritesFile()));
+    quotes_ = own_quotes_.get();
+  }
+  if (quotes_ != nullptr) {
+    favorites_ = &quotes_->Favorites();
+  } else {
+    favorites_ = &own_favorites_.emplace(ChartWindowFiles::FallbackFavoritesFile());
+  }
+}
+
 void ChartWindow::BuildMainEngine() {
   main_engine_ =
       std::make_shared<core::ChartEngine>(instrument_, *timeframe_, preferences_.RepaintIntervalMs);
+}
+
+// Both live feeds sample their trades' delay into the window's latency, their trade times read
+// against the IBKR gateway's clock (the local one without IBKR). Their statuses come from feed
+// threads and are posted to the status text.
+void ChartWindow::BuildLiveFeeds() {
+  constexpr double kTradeTimeGranularity = 1.0;
+  LatencyTrackingInput::ClockShift shift;
+  if (IbkrConnection* ibkr = ibkr_) {
+    shift = [ibkr](double) { return ibkr->GatewayArrivalShiftSeconds(); };
+  }
+  const auto show_status = [this](const QString& text) { feed_status_text_->setText(text); };
+  if (ibkr_ != nullptr) {
+    ibkr_latency_input_ =
+        std::make_unique<LatencyTrackingInput>(*group_, latency_, shift, kTradeTimeGranularity);
+    ibkr_feed_ =
+        std::make_unique<IbkrFeedDriver>(*ibkr_, *ibkr_latency_input_, tick_store_, history_cache_);
+    connect(ibkr_feed_.get(), &IbkrFeedDriver::StatusChanged, feed_status_text_, show_status,
+            Qt::QueuedConnection);
+  }
+  if (rithmic_ != nullptr) {
+    rithmic_latency_input_ =
+        std::make_unique<LatencyTrackingInput>(*group_, latency_, shift, kTradeTimeGranularity);
+    rithmic_feed_ = std::make_unique<RithmicFeedDriver>(*rithmic_, *rithmic_latency_input_,
+                                                        tick_store_, history_cache_);
+    connect(rithmic_feed_.get(), &RithmicFeedDriver::StatusChanged, feed_status_text_, show_status,
+            Qt::QueuedConnection);
+  }
 }
 
 void ChartWindow::BuildPersistence(ChartWindowInputs& inputs) {

@@ -17,9 +17,13 @@
 #include "VelmorinCharts.App/chart/LoadingShield.h"
 #include "VelmorinCharts.App/chart/LowerTimeframeWindow.h"
 #include "VelmorinCharts.App/chart/PanelSettingsButton.h"
+#include "VelmorinCharts.App/feeds/IbkrFeedDriver.h"
+#include "VelmorinCharts.App/feeds/LatencyTrackingInput.h"
+#include "VelmorinCharts.App/feeds/RithmicFeedDriver.h"
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
 #include "VelmorinCharts.App/indicators/IndicatorCatalogDialog.h"
 #include "VelmorinCharts.App/indicators/IndicatorLegend.h"
+#include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
@@ -28,6 +32,7 @@
 #include "core/indicators/ActiveIndicators.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/ChartGroup.h"
+#include "core/marketdata/TickLatency.h"
 #include "core/settings/ChartStyle.h"
 #include "core/settings/Preferences.h"
 
@@ -73,10 +78,24 @@ class ChartWindow : public QWidget {
   PanelSettingsButton* SettingsButton() const { return settings_button_; }
   core::AlertLog& Alerts() const { return *alerts_; }
   core::HotkeyStore& Hotkeys() const { return *hotkeys_; }
+  // The trade journal: the application's, or one of the window's own that never touches the disk.
+  core::TradeJournal& Journal() const { return *journal_; }
   // The process-wide IBKR connection; null in a window built without one.
   IbkrConnection* Ibkr() const { return ibkr_; }
+  // The watch-list quotes: the application's, else the window's own while it has an IBKR
+  // connection, else none.
+  QuotesService* Quotes() const { return quotes_; }
+  // The favourites and watch list: those of Quotes, else a file in the private temporary folder.
+  const core::FavoritesStore& Favorites() const { return *favorites_; }
   const std::shared_ptr<storage::TickStore>& TickStore() const { return tick_store_; }
   const std::shared_ptr<storage::HistoryCache>& HistoryCache() const { return history_cache_; }
+  // How late the live trades of the IBKR and Rithmic feeds arrive.
+  const core::TickLatency& Latency() const { return latency_; }
+  // The live feeds; each exists only with its connection.
+  IbkrFeedDriver* IbkrFeed() const { return ibkr_feed_.get(); }
+  RithmicFeedDriver* RithmicFeed() const { return rithmic_feed_.get(); }
+  // The process-wide Rithmic connection; null when the window was given none.
+  RithmicConnection* Rithmic() const { return rithmic_; }
   const std::optional<std::string>& IndicatorsPath() const { return indicators_path_; }
   // The main chart's indicator instances and the legend that shows them.
   const core::ActiveIndicators& Indicators() const { return indicators_; }
@@ -85,9 +104,10 @@ class ChartWindow : public QWidget {
   core::ChartStyle Style() const { return style_; }
   const QTimer& WindowTimer() const { return window_timer_; }
 
-  // Makes the list the main chart's indicators: the engine computes its visible instances and
-  // the legend shows it; with save, the list is written to the window's indicators file. A failed
-  // save is logged and shown in the status line, and the list still applies.
+  // Makes the list the main chart's indicators: the engine computes its visible instances, the
+  // chart marks the journal's trades with the settings of a visible "trades_on_chart" instance
+  // and the legend shows the list; with save, the list is written to the window's indicators file.
+  // A failed save is logged and shown in the status line, and the list still applies.
   void ApplyIndicators(core::ActiveIndicators list, bool save);
   // Opens the indicator catalog over the window; each addition is applied and saved at once.
   IndicatorCatalogDialog* OpenIndicatorCatalog();
@@ -138,6 +158,7 @@ class ChartWindow : public QWidget {
   void TakeServices(ChartWindowInputs& inputs);
   void BuildMainEngine();
   void BuildPersistence(ChartWindowInputs& inputs);
+  void BuildLiveFeeds();
   std::vector<const core::Timeframe*> SavedSideTimeframes() const;
   void BuildSidePanes(const std::vector<const core::Timeframe*>& saved);
   void BuildLowerWindow();
@@ -151,6 +172,7 @@ class ChartWindow : public QWidget {
   void ApplyCandlePreferences();
   void PlaceWindow();
   void UpdateTitle();
+  void TakeQuotes(QuotesService* quotes);
   void BuildRoot();
   void WireDrawingTools();
   QWidget* BuildChartArea();
@@ -178,6 +200,13 @@ class ChartWindow : public QWidget {
   core::AlertLog* alerts_ = nullptr;
   std::unique_ptr<core::HotkeyStore> own_hotkeys_;
   core::HotkeyStore* hotkeys_ = nullptr;
+  std::unique_ptr<QuotesService> own_quotes_;
+  QuotesService* quotes_ = nullptr;
+  std::optional<core::FavoritesStore> own_favorites_;
+  const core::FavoritesStore* favorites_ = nullptr;
+  std::unique_ptr<core::TradeJournal> own_journal_;
+  core::TradeJournal* journal_ = nullptr;
+  RithmicConnection* rithmic_ = nullptr;
 
   const core::Timeframe* timeframe_ = &core::Timeframes::Default;
   int history_days_ = 0;
@@ -205,6 +234,12 @@ class ChartWindow : public QWidget {
   // is gone before the group and the group before the engines.
   std::unique_ptr<core::ChartGroup> group_;
   std::unique_ptr<SimulatedFeedDriver> simulated_feed_;
+  // The live feeds post through their latency inputs, which go after them.
+  core::TickLatency latency_;
+  std::unique_ptr<LatencyTrackingInput> ibkr_latency_input_;
+  std::unique_ptr<LatencyTrackingInput> rithmic_latency_input_;
+  std::unique_ptr<IbkrFeedDriver> ibkr_feed_;
+  std::unique_ptr<RithmicFeedDriver> rithmic_feed_;
   QTimer window_timer_;
 };
 

@@ -57,16 +57,19 @@ void ChartWindow::FinishExit(ExitChoice choice, const std::vector<QPointer<Chart
   close();
 }
 
-// Feed first, so nothing is posted to an engine that has stopped; then the engines, main chart
+// Feeds first, so nothing is posted to an engine that has stopped; then the engines, main chart
 // first, the side panes in order and the lower-timeframe window last.
 void ChartWindow::TearDown() {
   if (torn_down_) return;
   torn_down_ = true;
   window_timer_.stop();
   simulated_feed_->Stop();
+  if (ibkr_feed_) ibkr_feed_->Stop();
+  if (rithmic_feed_) rithmic_feed_->Stop();
   main_engine_->Dispose();
   for (SidePanePlaceholder* pane : panes_) pane->Engine()->Dispose();
   lower_window_->Engine()->Dispose();
+  if (own_quotes_) own_quotes_->Dispose();
 }
 
 }  // namespace vc::app

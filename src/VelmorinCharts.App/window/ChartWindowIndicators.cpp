@@ -1,14 +1,31 @@
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/indicators/ChartIndicators.h"
+#include "core/journal/TradesOnChartIndicator.h"
 #include "core/util/AppLog.h"
 
 // The main chart's indicator instances: loaded with the window, shown by the legend, computed by
 // the main engine and saved to the window's indicators file after each change.
 namespace vc::app {
+namespace {
+
+// The settings of the list's "trades_on_chart" instance while it is visible; none otherwise.
+std::optional<core::TradesOnChartSettings> VisibleTradesSettings(
+    const core::ActiveIndicators& list) {
+  for (const core::ActiveIndicator& item : list.Items()) {
+    if (item.Key != core::TradesOnChartIndicator::IndicatorKey) continue;
+    const auto* settings = item.Settings.As<core::TradesOnChartSettings>();
+    if (!item.Visible || settings == nullptr) return std::nullopt;
+    return *settings;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 void ChartWindow::LoadIndicators(const ChartWindowInputs& inputs) {
   // A window without a file of its own starts from the application's list and saves nothing.
@@ -49,6 +66,8 @@ void ChartWindow::WireLegend() {
 void ChartWindow::ApplyIndicators(core::ActiveIndicators list, bool save) {
   indicators_ = std::move(list);
   main_engine_->SetIndicators(core::ChartIndicators::From(indicators_.Selections()));
+  chart_->SetTradesSettings(VisibleTradesSettings(indicators_));
+  chart_->RequestRepaint(ChartControl::RepaintInput);
   legend_->SetIndicators(indicators_);
   legend_->Rebuild();
   if (save && indicators_path_) SaveIndicators();

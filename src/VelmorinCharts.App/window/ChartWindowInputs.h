@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/app/AlertLog.h"
+#include "core/journal/TradeJournal.h"
 #include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
 #include "core/settings/PreferencesStore.h"
@@ -16,6 +17,8 @@
 namespace vc::app {
 
 class IbkrConnection;
+class QuotesService;
+class RithmicConnection;
 
 // What the application hands a chart window, in the order it passes them. Everything but the
 // symbol may be absent; the services are the process-wide ones and outlive the window.
@@ -31,9 +34,12 @@ struct ChartWindowInputs {
   std::optional<core::PreferencesStore> PreferencesStore;  // absent: the default preferences
   std::optional<core::WindowLayout> Layout;                // absent for a fresh window
   core::AlertLog* Alerts = nullptr;                        // absent: a private log
+  QuotesService* Quotes = nullptr;  // absent: the window's own while it has an IBKR connection
+  core::TradeJournal* Journal = nullptr;  // the process-wide journal; absent: one without a file
   std::shared_ptr<storage::HistoryCache> HistoryCache;
   std::optional<std::string> DefaultIndicatorsPath;  // the application's "indicators.json"
   core::ConnectionStore* Connections = nullptr;      // the saved connections
+  RithmicConnection* Rithmic = nullptr;              // the process-wide Rithmic connection
   bool IsMain = false;
 };
 

@@ -4,8 +4,14 @@
 #include "core/indicators/EaseIndicator.h"
 #include "core/indicators/StackedImbalanceIndicator.h"
 #include "core/indicators/TrappedTradersIndicator.h"
+#include "core/journal/TradesOnChartIndicator.h"
 #include "core/options/GammaLevelsIndicator.h"
+#include "core/structure/BosPullbackIndicator.h"
 #include "core/structure/CrtIndicator.h"
+#include "core/structure/ElliottIndicator.h"
+#include "core/structure/FvgIndicator.h"
+#include "core/structure/InverseFvgIndicator.h"
+#include "core/structure/KeyCandleIndicator.h"
 #include "core/structure/RangeDetectorIndicator.h"
 #include "core/structure/StrongObIndicator.h"
 #include "core/structure/SwingObIndicator.h"
@@ -19,12 +25,18 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
   static const std::shared_ptr<const IndicatorMap> catalog =
       std::make_shared<const IndicatorMap>(std::vector<IndicatorPtr>{
           std::make_shared<const CrtIndicator>(),
+          std::make_shared<const TradesOnChartIndicator>(),
           std::make_shared<const GammaLevelsIndicator>(),
+          std::make_shared<const FvgIndicator>(),
+          std::make_shared<const InverseFvgIndicator>(),
           std::make_shared<const AbsorptionIndicator>(),
           std::make_shared<const TrappedTradersIndicator>(),
           std::make_shared<const EaseIndicator>(),
           std::make_shared<const StackedImbalanceIndicator>(),
+          std::make_shared<const BosPullbackIndicator>(),
           std::make_shared<const SwingObIndicator>(),
+          std::make_shared<const KeyCandleIndicator>(),
+          std::make_shared<const ElliottIndicator>(),
           std::make_shared<const StrongObIndicator>(),
           std::make_shared<const RangeDetectorIndicator>(),
       });

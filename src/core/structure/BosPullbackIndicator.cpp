@@ -252,4 +252,64 @@ void Engine::OpenNewSetups(int32_t i, bool bullish_confirmed, bool bearish_confi
   }
 }
 
+OverlayPtr BosPullbackIndicator::ComputeClosed(const IndicatorInput& input,
+                                               const BosPullbackSettings& settings) const {
+  const std::span<const FootprintCandle> closed(input.Candles().data(), input.Closed().Count());
+  return BuildOverlay(Engine(closed, input.TickSize(), settings).Run(), settings);
+}
+
+std::vector<BosSetupResult> BosPullbackIndicator::Compute(std::span<const FootprintCandle> candles,
+                                                          double tick_size,
+                                                          const BosPullbackSettings& settings) {
+  return Engine(candles, tick_size, settings).Run();
+}
+
+OverlayPtr BosPullbackIndicator::BuildOverlay(std::span<const BosSetupResult> results,
+                                              const BosPullbackSettings& settings) {
+  OverlayBuilder builder;
+  for (const BosSetupResult& result : results) {
+    const std::string color(result.Direction == 1 ? BullColor : BearColor);
+    const bool confirmed = result.Status == BosStatus::Confirmed;
+    const auto line = [&](double start, double end, double price, std::string_view line_color,
+                          bool dashed) {
+      builder.Add(Segment{.StartTime = start,
+                          .StartPrice = price,
+                          .EndTime = end,
+                          .EndPrice = price,
+                          .Color = std::string(line_color),
+                          .Width = 2,
+                          .Dashed = dashed,
+                          .Label = ""});
+    };
+    const auto marker = [&](double time, double price, std::string_view kind,
+                            std::string_view text) {
+      builder.Add(Marker{.Time = time,
+                         .Price = price,
+                         .Kind = std::string(kind),
+                         .Color = color,
+                         .Text = std::string(text),
+                         .Direction = result.Direction,
+                         .Size = 5,
+                         .OffsetY = 0,
+                         .MinColumnPitch = 0});
+    };
+    if (confirmed || settings.ShowDeveloping) {
+      if (result.RetestTime) {
+        line(result.ReferenceTime, *result.RetestTime, result.Reference, color, true);
+      } else {
+        line(result.ReferenceTime, result.EndTime, result.Reference, ReferenceColor, false);
+      }
+      line(result.ExtremeTime, result.EndTime, result.Target, color, false);
+    }
+    if (result.RetestTime && settings.ShowPullbackText) {
+      marker(result.ReferenceTime, result.Reference, "label", "Valid Pullback");
+    }
+    if (result.RetestTime && settings.ShowTouchCircle) {
+      marker(*result.RetestTime, result.Reference, "circle", "");
+    }
+    if (confirmed) marker(result.ExtremeTime, result.Target, "check", "✓");
+  }
+  return builder.Build();
+}
+
 }  // namespace vc::core

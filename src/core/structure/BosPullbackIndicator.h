@@ -4,9 +4,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/indicators/Indicator.h"
 #include "core/marketdata/FootprintCandle.h"
 #include "core/structure/BosPullbackSettings.h"
 #include "core/structure/BosSetupResult.h"
@@ -15,9 +17,14 @@ namespace vc::core {
 
 // Break-of-structure pullback setups: a close beyond the most extreme recent swing, a move that
 // settles, a pullback that touches the broken level after staying away from it, and a close
-// beyond the move's extreme that completes the setup.
-class BosPullbackIndicator {
+// beyond the move's extreme that completes the setup. Stateless: every call runs a fresh engine
+// over the whole list it is given.
+class BosPullbackIndicator : public IndicatorOf<BosPullbackSettings> {
  public:
+  static constexpr std::string_view BullColor = "#7CFC00";
+  static constexpr std::string_view BearColor = "#f23645";
+  static constexpr std::string_view ReferenceColor = "#EAEAEA";  // the level before its retest
+
   // One confirmed pivot: the candle's high for a swing high, its low for a swing low.
   struct Swing {
     double Value = 0;
@@ -91,6 +98,22 @@ class BosPullbackIndicator {
     std::vector<RetiredLevel> retired_lows_;
     std::vector<BosSetupResult> confirmed_;
   };
+
+  std::string_view Key() const override { return "bos"; }
+  std::string_view Title() const override { return "BOS Pullback"; }
+
+  using IndicatorOf<BosPullbackSettings>::ComputeClosed;
+  OverlayPtr ComputeClosed(const IndicatorInput& input,
+                           const BosPullbackSettings& settings) const override;
+
+  // The setups of any candle list, as Engine::Run gives them.
+  static std::vector<BosSetupResult> Compute(std::span<const FootprintCandle> candles,
+                                             double tick_size, const BosPullbackSettings& settings);
+  // Per setup: the broken level and the extreme (completed setups, or every setup with
+  // ShowDeveloping), the pullback label and the touch circle once retested, and a check mark
+  // once completed.
+  static OverlayPtr BuildOverlay(std::span<const BosSetupResult> results,
+                                 const BosPullbackSettings& settings);
 };
 
 std::string ToString(const BosPullbackIndicator::Swing& swing);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vc::core {
 
@@ -13,5 +14,7 @@ struct ElliottPivot {
 
   bool operator==(const ElliottPivot&) const = default;
 };
+
+std::string ToString(const ElliottPivot& pivot);
 
 }  // namespace vc::core

@@ -127,9 +127,19 @@ QFuture<void> SimulatedTradingSession::DisposeAsync() {
 }
 
 void SimulatedTradingSession::OnQuote(std::optional<double> bid, std::optional<double> ask) {
+  TakeQuote(bid, ask, false);
+}
+
+void SimulatedTradingSession::FeedQuote(std::optional<double> bid, std::optional<double> ask) {
+  TakeQuote(bid, ask, true);
+}
+
+void SimulatedTradingSession::TakeQuote(std::optional<double> bid, std::optional<double> ask,
+                                        bool as_last_quote) {
   std::vector<ExecutionReport> reports;
   {
     std::lock_guard lock(gate_);
+    if (as_last_quote) last_quote_ = {bid, ask};
     const std::vector<Fill> fills = broker_.OnQuote(bid, ask);
     if (fills.empty()) return;
     reports = ReportsLocked(fills);

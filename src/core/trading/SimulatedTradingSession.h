@@ -59,6 +59,9 @@ class SimulatedTradingSession final : public ITradingSession {
 
   // Feeds one quote to the broker; its fills are published and then reported (SIM-1, SIM-2, ...).
   void OnQuote(std::optional<double> bid, std::optional<double> ask);
+  // Stores the quote as LastQuote and feeds it to the broker in one step, so that a close-all
+  // from another thread never fills against a quote older than the fills it has seen.
+  void FeedQuote(std::optional<double> bid, std::optional<double> ask);
 
   // The time stamped on executions; the current UTC time unless a replay sets its own clock.
   void SetClock(Clock clock);
@@ -66,6 +69,7 @@ class SimulatedTradingSession final : public ITradingSession {
   void SetLastQuote(std::optional<double> bid, std::optional<double> ask);
 
  private:
+  void TakeQuote(std::optional<double> bid, std::optional<double> ask, bool as_last_quote);
   void PublishLocked();
   std::vector<ExecutionReport> ReportsLocked(const std::vector<Fill>& fills);
   void Report(const std::vector<ExecutionReport>& reports);

@@ -96,28 +96,11 @@ QFuture<void> RithmicDataHub::CorrectSystemNameAsync(std::exception_ptr refusal,
   auto self = shared_from_this();
   return DisposePlantsAsync()
       .then([self, refusal, cancellation] {
-        std::string refusal_text;
-        try {
-          std::rethrow_exception(refusal);
-        } catch (const std::exception& error) {
-          refusal_text = error.what();
-        }
-        const std::vector<std::string> valid = RithmicSystems::ValidFromError(refusal_text);
-        if (valid.empty()) std::rethrow_exception(refusal);
-        const std::string configured = self->SystemName();
-        const std::optional<std::string> corrected = RithmicSystems::Resolve(configured, valid);
-        if (!corrected) {
-          try {
-            std::rethrow_exception(refusal);
-          } catch (...) {
-            std::throw_with_nested(
-                core::InvalidOperationError(RithmicSystems::NotFoundMessage(configured, valid)));
-          }
-        }
-        core::AppLog::Info("Sistema '" + configured + "' corregido a '" + *corrected + "'");
+        const std::string corrected =
+            RithmicSystems::CorrectAfterRefusal(self->SystemName(), refusal);
         {
           std::lock_guard lock(self->mutex_);
-          self->system_name_ = *corrected;
+          self->system_name_ = corrected;
         }
         // Tried once per opening: a second refusal ends it as it is.
         return self->ConnectPlantsAsync(cancellation);
@@ -168,9 +151,15 @@ QFuture<void> RithmicDataHub::DisposePlantsAsync() {
     subscriptions_.reset();
   }
   QFuture<void> ticker_closed = ticker ? ticker->DisposeAsync() : QtFuture::makeReadyFuture();
+  // Each plant is let go inside the step that closed it, before the returned future finishes: a
+  // plant whose last owner is a finished continuation would otherwise be destroyed on a pool
+  // thread after the caller moved on, possibly while the application itself is being torn down.
   return ticker_closed
-      .then([ticker, history] {
-        return history ? history->DisposeAsync() : QtFuture::makeReadyFuture();
+      .then([ticker = std::move(ticker), history = std::move(history)]() mutable {
+        ticker.reset();
+        if (!history) return QtFuture::makeReadyFuture();
+        QFuture<void> history_closed = history->DisposeAsync();
+        return history_closed.then([history = std::move(history)]() mutable { history.reset(); });
       })
       .unwrap();
 }

@@ -80,7 +80,7 @@ class RithmicDataHub : public std::enable_shared_from_this<RithmicDataHub> {
   QFuture<std::optional<std::string>> ResolveFrontMonthAsync(
       const core::Instrument& instrument, std::stop_token cancellation = {}) const;
 
-  // Closes both plants; no text follows.
+  // Closes both plants and lets them go before it finishes; no text follows.
   QFuture<void> DisposeAsync();
 
   // Connection texts for the user.

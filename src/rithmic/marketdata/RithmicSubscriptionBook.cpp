@@ -62,7 +62,11 @@ QFuture<void> RithmicSubscriptionBook::AcquireAsync(std::string symbol, std::str
     QFuture<void> subscribed = self->HoldersOf(pair.first, pair.second) == 0
                                    ? self->SubscribeAsync(pair, cancellation)
                                    : QtFuture::makeReadyFuture();
-    return subscribed.then([self, pair] { self->AddHolder(pair); });
+    return subscribed.then([self, pair](QFuture<void> done) mutable {
+      const auto book = std::move(self);
+      done.waitForFinished();
+      book->AddHolder(pair);
+    });
   });
 }
 
@@ -100,24 +104,35 @@ QFuture<void> RithmicSubscriptionBook::ReplayFrom(std::shared_ptr<const std::vec
   if (index >= pairs->size()) return QtFuture::makeReadyFuture();
   auto self = shared_from_this();
   return SubscribeAsync((*pairs)[index], {})
-      .then([self, pairs, index] { return self->ReplayFrom(pairs, index + 1); })
+      .then([self, pairs, index]() mutable {
+        const auto book = std::move(self);
+        return book->ReplayFrom(pairs, index + 1);
+      })
       .unwrap();
 }
 
 QFuture<void> RithmicSubscriptionBook::WhileHolding(std::stop_token cancellation,
                                                     std::function<QFuture<void>()> work) {
   auto self = shared_from_this();
+  // Every step moves its hold on the book (and so on the plant) into a local, so that it is let
+  // go before the step's future finishes, also when the step fails: a book whose last owner is
+  // a finished continuation would otherwise be destroyed on a pool thread after its caller moved
+  // on, possibly while the application itself is being torn down.
   return gate_.EnterAsync(cancellation)
-      .then([self, work = std::move(work)] {
+      .then([self, work = std::move(work)](QFuture<void> entered) mutable {
+        auto book = std::move(self);
+        const auto run = std::move(work);
+        entered.waitForFinished();
         QFuture<void> running;
         try {
-          running = work();
+          running = run();
         } catch (...) {
-          self->gate_.Leave();
+          book->gate_.Leave();
           throw;
         }
-        return running.then([self](QFuture<void> finished) {
-          const auto leave = qScopeGuard([&self] { self->gate_.Leave(); });
+        return running.then([book = std::move(book)](QFuture<void> finished) mutable {
+          const auto held = std::move(book);
+          const auto leave = qScopeGuard([&held] { held->gate_.Leave(); });
           finished.waitForFinished();
         });
       })

@@ -6,6 +6,9 @@
 #include <numeric>
 #include <utility>
 
+#include "core/util/AppLog.h"
+#include "core/util/Errors.h"
+
 namespace vc::rithmic {
 
 namespace {
@@ -91,6 +94,28 @@ std::vector<std::string> RithmicSystems::CloseMatches(const std::string& configu
     matches.push_back(*scored[i].second);
   }
   return matches;
+}
+
+std::string RithmicSystems::CorrectAfterRefusal(const std::string& configured,
+                                                std::exception_ptr refusal) {
+  std::string refusal_text;
+  try {
+    std::rethrow_exception(refusal);
+  } catch (const std::exception& error) {
+    refusal_text = error.what();
+  }
+  const std::vector<std::string> valid = ValidFromError(refusal_text);
+  if (valid.empty()) std::rethrow_exception(refusal);
+  const std::optional<std::string> corrected = Resolve(configured, valid);
+  if (!corrected) {
+    try {
+      std::rethrow_exception(refusal);
+    } catch (...) {
+      std::throw_with_nested(core::InvalidOperationError(NotFoundMessage(configured, valid)));
+    }
+  }
+  core::AppLog::Info("Sistema '" + configured + "' corregido a '" + *corrected + "'");
+  return *corrected;
 }
 
 std::string RithmicSystems::NotFoundMessage(const std::string& configured,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ class RithmicSystems {
   // first; equally similar ones keep their order.
   static std::vector<std::string> CloseMatches(const std::string& configured,
                                                const std::vector<std::string>& valid_names);
+  // The name to log in with after the gateway refused the configured one: the valid name Resolve
+  // picks from the refusal's list, logged at Info as a correction. Throws the refusal again when
+  // it lists no name, and InvalidOperationError with NotFoundMessage, the refusal nested inside,
+  // when Resolve finds none.
+  static std::string CorrectAfterRefusal(const std::string& configured, std::exception_ptr refusal);
   // The text shown when Resolve finds nothing.
   static std::string NotFoundMessage(const std::string& configured,
                                      const std::vector<std::string>& valid_names);

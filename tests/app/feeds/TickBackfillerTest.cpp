@@ -107,6 +107,15 @@ TEST_F(TickBackfillerTest, AnInternalHoleStartsAfterTheSecondOfTheTradeBeforeIt)
   EXPECT_NE(std::find(asked_.begin(), asked_.end(), std::floor(before) + 1), asked_.end());
 }
 
+TEST_F(TickBackfillerTest, TheRecentGapStartsAfterTheLastLiveTradeTheStoreDoesNotHaveYet) {
+  store_->Save("ES", std::vector<core::Tick>{{kNow - 900, 5000, 1}});
+  // The chart had live trades up to kNow - 300; the recording of them is not saved yet.
+  Backfiller(1, Market({kNow - 600, kNow - 300, kNow - 120}, 100)).Run(kNow - 60, {}, kNow - 300);
+  ASSERT_FALSE(asked_.empty());
+  EXPECT_EQ(asked_.front(), kNow - 299);
+  EXPECT_EQ(recorded_volume_, 1) << "only the trade after the live ones";
+}
+
 TEST_F(TickBackfillerTest, AnIncompleteEarlierWindowIsDroppedWhileTheRecentGapKeepsItsBatches) {
   const std::string log = core::AppLog::Configure(dir_.filePath("logs").toStdString());
   const double oldest = kNow - 3 * kDay;

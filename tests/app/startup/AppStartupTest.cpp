@@ -11,6 +11,7 @@
 
 #include "VelmorinCharts.App/connections/KeyringPasswordProtector.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
+#include "VelmorinCharts.App/options/OptionChainService.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "VelmorinCharts.App/shell/TermsDialog.h"
@@ -152,10 +153,20 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(window->IndicatorsPath(), core::DataFile("indicators.json"));
   EXPECT_EQ(&window->Alerts(), &app.Alerts());
   EXPECT_EQ(&window->Hotkeys(), &app.Hotkeys());
+  EXPECT_EQ(&window->Journal(), &app.Journal());
+  EXPECT_EQ(app.Journal().Path(), core::DataFile("trades.json"));
   EXPECT_EQ(window->Ibkr(), &app.Ibkr());
   EXPECT_EQ(app.Ibkr().State(), ibkr::TwsConnectionState::Disconnected);
+  EXPECT_EQ(window->Quotes(), &app.Quotes());
+  EXPECT_EQ(window->Favorites().Path(), core::DataFile("favorites.json"));
+  EXPECT_EQ(app.Quotes().Status(), "Cotizaciones disponibles al conectar con IBKR");
   EXPECT_NE(window->HistoryCache(), nullptr);
   EXPECT_NE(window->TickStore(), nullptr);
+  EXPECT_EQ(window->Rithmic(), &app.Rithmic());
+  // The option chain is made on first use, once, and idles until its window wants it.
+  EXPECT_EQ(&app.OptionChains(), &app.OptionChains());
+  EXPECT_EQ(app.OptionChains().State()->Message, OptionChainService::IdleText);
+  EXPECT_EQ(app.Rithmic().State(), RithmicConnectionState::Disconnected);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const core::ChartSnapshotPtr snapshot = window->MainEngine()->Latest();
@@ -220,6 +231,10 @@ TEST_F(AppStartupTest, AWorkspaceOfThreeWindowsRoundTripsThroughCloseAndRestart)
     EXPECT_TRUE(app.OpenWindows()[0]->IsMain());
     EXPECT_FALSE(app.OpenWindows()[1]->IsMain());
     EXPECT_EQ(app.OpenWindows()[1]->IndicatorsPath(), std::nullopt);
+    for (const ChartWindow* window : app.OpenWindows()) {
+      EXPECT_EQ(window->Quotes(), &app.Quotes()) << "one watch list for every window";
+      EXPECT_EQ(&window->Favorites(), &app.Quotes().Favorites());
+    }
     app.MainWindow()->close();
     EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::SaveAndExitButton)), 0);
     EXPECT_TRUE(app.OpenWindows().empty());

@@ -11,6 +11,7 @@
 
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/indicators/ActiveIndicators.h"
+#include "core/journal/TradesOnChartSettings.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/DataFolder.h"
 #include "core/util/FileFaults.h"
@@ -150,6 +151,26 @@ TEST_F(ChartWindowIndicatorsTest, TheCatalogAddsToTheMainChart) {
   EXPECT_FALSE(crt->AddButton()->isEnabled());
   EXPECT_TRUE(core::ActiveIndicators::Load(path_).Contains("crt"));
   dialog->CloseButton()->click();
+}
+
+TEST_F(ChartWindowIndicatorsTest, OnlyAVisibleTradesOnChartInstanceGivesTheMainChartItsSettings) {
+  ChartWindow* window = Open(path_);
+  EXPECT_FALSE(window->Journal().Path().has_value()) << "no journal given: one in memory";
+  EXPECT_FALSE(window->Chart()->TradesSettings().has_value());
+
+  window->ApplyIndicators(window->Indicators().Add("trades_on_chart"), true);
+  EXPECT_EQ(window->Chart()->TradesSettings(), core::TradesOnChartSettings{});
+  core::TradesOnChartSettings large;
+  large.ArrowSize = 30;
+  window->ApplyIndicators(
+      window->Indicators().SetSettings("trades_on_chart", core::IndicatorSettings::Of(large)),
+      true);
+  EXPECT_EQ(window->Chart()->TradesSettings(), large);
+
+  window->ApplyIndicators(window->Indicators().SetVisible("trades_on_chart", false), true);
+  EXPECT_FALSE(window->Chart()->TradesSettings().has_value());
+  // A hidden instance restored from the file gives none either.
+  EXPECT_FALSE(Open(path_)->Chart()->TradesSettings().has_value());
 }
 
 }  // namespace

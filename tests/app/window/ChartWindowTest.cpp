@@ -12,9 +12,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/dialogs/OptionalNumberBox.h"
+#include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "VelmorinCharts.App/window/ChartWindowFiles.h"
 #include "core/settings/PreferencesStore.h"
 #include "core/util/AppLog.h"
 #include "core/util/Errors.h"
@@ -468,6 +471,31 @@ TEST_F(ChartWindowTest, ASecondaryWindowClosesWithoutAsking) {
   window->show();
   EXPECT_TRUE(window->close());
   EXPECT_EQ(OpenExitDialog(), nullptr);
+}
+
+TEST_F(ChartWindowTest, WithoutTheApplicationsQuotesTheFavoritesLiveInThePrivateTemporaryFolder) {
+  ChartWindow* plain = Open(Inputs());
+  EXPECT_EQ(plain->Quotes(), nullptr) << "no IBKR connection, no quotes";
+  EXPECT_EQ(plain->Favorites().Path(), ChartWindowFiles::FallbackFavoritesFile());
+
+  auto ibkr = std::make_unique<IbkrConnection>(std::nullopt);
+  ChartWindowInputs with_ibkr = Inputs();
+  with_ibkr.Ibkr = ibkr.get();
+  ChartWindow* own = Open(std::move(with_ibkr));
+  ASSERT_NE(own->Quotes(), nullptr);
+  EXPECT_EQ(&own->Favorites(), &own->Quotes()->Favorites());
+  EXPECT_EQ(own->Favorites().Path(), ChartWindowFiles::FallbackFavoritesFile());
+
+  QuotesService shared(*ibkr, core::FavoritesStore("/nonexistent/favorites.json"));
+  ChartWindowInputs given = Inputs();
+  given.Ibkr = ibkr.get();
+  given.Quotes = &shared;
+  ChartWindow* sharing = Open(std::move(given));
+  EXPECT_EQ(sharing->Quotes(), &shared);
+  EXPECT_EQ(&sharing->Favorites(), &shared.Favorites());
+  // The services outlive the windows.
+  delete own;
+  delete sharing;
 }
 
 TEST_F(ChartWindowTest, AnUnknownSymbolFailsTheConstruction) {

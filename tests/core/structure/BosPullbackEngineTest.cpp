@@ -159,6 +159,19 @@ TEST(BosPullbackEngineTest, ATouchBeforeTheExtremeHasStoodRestartsTheUntouchedCo
   }
 }
 
+TEST(BosPullbackEngineTest, ACandleThatTouchesTheLevelAndClosesBeyondTheExtremeDoesNotComplete) {
+  // Candle 10 reaches down to 105 and closes above 108: its high is the new extreme, which has
+  // not stood yet, so the touch is no retest and nothing completes.
+  std::vector<Prices> prices = BullishSetup();
+  prices[10] = {106, 108.5, 104.5, 108.25};
+  BosSetupResult developing = kConfirmed;
+  developing.Status = BosStatus::Developing;
+  developing.Target = 108.5;
+  developing.ExtremeTime = T(10);
+  developing.RetestTime = std::nullopt;
+  EXPECT_EQ(Setups(prices), std::vector<BosSetupResult>{developing});
+}
+
 TEST(BosPullbackEngineTest, ACloseBackThroughTheReferenceBeyondTheAllowanceDropsTheSetup) {
   for (const auto& [close, kept] : {std::pair{104.0, true}, std::pair{103.75, false}}) {
     std::vector<Prices> prices = BullishSetup();

@@ -10,6 +10,10 @@
 #include "core/indicators/IndicatorCatalog.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/SimulatedTickSource.h"
+#include "core/structure/BosPullbackSettings.h"
+#include "core/structure/ElliottSettings.h"
+#include "core/structure/InverseFvgSettings.h"
+#include "core/structure/KeyCandleSettings.h"
 #include "core/structure/RangeDetectorSettings.h"
 #include "core/structure/StrongObSettings.h"
 #include "core/structure/SwingObSettings.h"
@@ -106,6 +110,65 @@ TEST_F(StructureIndicatorsOnTheChartEngineTest, TheRangeDetectorPublishesItsClos
   const Overlay& every = *snapshot->Overlays[1].Closed;
   EXPECT_FALSE(every.Zones.empty());
   EXPECT_FALSE(every.Segments.empty());
+}
+
+TEST_F(StructureIndicatorsOnTheChartEngineTest, GapsAndPullbacksPublishTheirClosedParts) {
+  InverseFvgSettings every_inversion;
+  every_inversion.MaxGapAtr = 0;
+  every_inversion.ShowEnded = true;
+  BosPullbackSettings loose_pullbacks;
+  loose_pullbacks.MinUntouchedBars = 0;
+  loose_pullbacks.TouchTicks = 40;
+  ChartIndicators indicators;
+  indicators.Selections = {
+      IndicatorCatalog::DefaultSelection("fvg"),
+      IndicatorCatalog::DefaultSelection("ifvg"),
+      {"ifvg", IndicatorSettings::Of(every_inversion), "ifvg#2"},
+      IndicatorCatalog::DefaultSelection("bos"),
+      {"bos", IndicatorSettings::Of(loose_pullbacks), "bos#2"},
+  };
+  engine_.SetIndicators(indicators);
+  const ChartSnapshotPtr snapshot = FeedSeededTrades();
+
+  EXPECT_TRUE(Failures().empty());
+  ASSERT_EQ(snapshot->Overlays.size(), 5u);
+  for (const IndicatorOverlay& overlay : snapshot->Overlays) {
+    EXPECT_EQ(overlay.Live, Overlay::Empty()) << overlay.Key;  // closed candles only
+  }
+  EXPECT_FALSE(snapshot->Overlays[0].Closed->Zones.empty());
+  EXPECT_FALSE(snapshot->Overlays[2].Closed->Zones.empty());
+  EXPECT_LE(snapshot->Overlays[1].Closed->Zones.size(), snapshot->Overlays[2].Closed->Zones.size());
+  EXPECT_EQ(snapshot->Overlays[4].Key, "bos");
+  EXPECT_FALSE(snapshot->Overlays[4].Closed->Segments.empty());
+}
+
+TEST_F(StructureIndicatorsOnTheChartEngineTest, WavesAndKeyCandlesPublishTheirClosedParts) {
+  // A finer zigzag than the default, which counts no wave on these 400 candles.
+  ElliottSettings finer;
+  finer.AtrMultiple = 1.5;
+  KeyCandleSettings with_trend;
+  with_trend.OnlyWithTrend = true;
+  ChartIndicators indicators;
+  indicators.Selections = {
+      {"elliott", IndicatorSettings::Of(finer), std::nullopt},
+      IndicatorCatalog::DefaultSelection("key_candle"),
+      {"key_candle", IndicatorSettings::Of(with_trend), "key_candle#2"},
+  };
+  engine_.SetIndicators(indicators);
+  const ChartSnapshotPtr snapshot = FeedSeededTrades();
+
+  EXPECT_TRUE(Failures().empty());
+  ASSERT_EQ(snapshot->Overlays.size(), 3u);
+  for (const IndicatorOverlay& overlay : snapshot->Overlays) {
+    EXPECT_EQ(overlay.Live, Overlay::Empty()) << overlay.Key;  // closed candles only
+  }
+  EXPECT_EQ(snapshot->Overlays[0].Key, "elliott");
+  EXPECT_FALSE(snapshot->Overlays[0].Closed->Segments.empty());
+  const Overlay& key_candles = *snapshot->Overlays[1].Closed;
+  EXPECT_FALSE(key_candles.Segments.empty());
+  EXPECT_FALSE(key_candles.Zones.empty());
+  // The trend filter only takes signals away.
+  EXPECT_LE(snapshot->Overlays[2].Closed->Zones.size(), key_candles.Zones.size());
 }
 
 }  // namespace

@@ -176,6 +176,18 @@ TEST_F(SimulatedTradingSessionTest, CloseAllNeedsAQuoteOnlyWithAPosition) {
   EXPECT_EQ(closing.StrategyKey, std::nullopt);
 }
 
+TEST_F(SimulatedTradingSessionTest, AFedQuoteIsTheLastQuoteAndFillsAtOnce) {
+  session_.PlaceAsync(Side::Buy, OrderKind::Market, 0, 1, false, {}).waitForFinished();
+  session_.FeedQuote(100.25, 100.25);
+  const SimulatedTradingSession::Quote fed{100.25, 100.25};
+  EXPECT_EQ(session_.LastQuote(), fed);
+  EXPECT_EQ(session_.Latest()->PositionQuantity, 1);
+  EXPECT_EQ(log_.events, (std::vector<std::string>{"snapshot 0", "snapshot 1", "report SIM-1"}));
+
+  session_.OnQuote(101, 101.25);  // a plain quote leaves the last quote as it was
+  EXPECT_EQ(session_.LastQuote(), fed);
+}
+
 TEST_F(SimulatedTradingSessionTest, BreakEvenPublishesOnlyWhenApplied) {
   EXPECT_EQ(session_.BreakEvenAsync(100, 100.25, 0).result(), BreakEvenResult::NoPosition);
   EXPECT_TRUE(log_.snapshots.empty());

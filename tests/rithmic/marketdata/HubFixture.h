@@ -23,6 +23,7 @@
 #include "rithmic/transport/WebSocketTransport.h"
 #include "support/FutureWait.h"
 #include "support/LogFileReader.h"
+#include "support/Polling.h"
 #include "support/rithmic/FakeRithmic.h"
 
 namespace vc::rithmic::test {
@@ -36,41 +37,8 @@ using vc::test::WaitFinished;
 inline constexpr int kTickerPlant = 1;
 inline constexpr int kHistoryPlant = 3;
 
-// Polls the condition until it holds; false when it does not within the tests' bound.
-template <typename Predicate>
-bool Eventually(Predicate predicate) {
-  const auto end = std::chrono::steady_clock::now() + vc::test::kFutureBound;
-  while (!predicate()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
-// Values handed over on other threads, gathered for the test's thread.
-template <typename T>
-class Gathered {
- public:
-  void Add(T value) {
-    std::lock_guard lock(mutex_);
-    values_.push_back(std::move(value));
-  }
-  std::vector<T> Values() const {
-    std::lock_guard lock(mutex_);
-    return values_;
-  }
-  size_t Count() const {
-    std::lock_guard lock(mutex_);
-    return values_.size();
-  }
-  bool WaitForCount(size_t count) const {
-    return Eventually([&] { return Count() >= count; });
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<T> values_;
-};
+using vc::test::Eventually;
+using vc::test::Gathered;
 
 inline core::Instrument Es() {
   core::Instrument es;
@@ -121,8 +89,16 @@ class HubTest : public ::testing::Test {
   }
 
   ~HubTest() override {
-    for (const auto& hub : hubs_) WaitFinished(hub->DisposeAsync());
+    std::vector<std::weak_ptr<RithmicPlant>> plants;
+    for (const auto& hub : hubs_) {
+      plants.push_back(hub->TickerPlant());
+      plants.push_back(hub->HistoryPlant());
+      WaitFinished(hub->DisposeAsync());
+    }
     hubs_.clear();
+    // A feed or subscription step still ending may hold a plant a moment longer; its sockets must
+    // be gone before the fake gateway and the application are.
+    for (const auto& plant : plants) Eventually([&plant] { return plant.expired(); });
     core::AppLog::Shutdown();
   }
 

@@ -121,6 +121,17 @@ TEST_F(HubTest, OutsideItsOpeningTheHubHasNoMarketData) {
   EXPECT_EQ(texts.Count(), 0U);
 }
 
+TEST_F(HubTest, ADisposedHubHasLetItsPlantsGoWhenItsDisposalFinishes) {
+  for (int round = 0; round < 5; ++round) {
+    auto hub = Opened();
+    const std::weak_ptr<RithmicPlant> ticker = hub->TickerPlant();
+    const std::weak_ptr<RithmicPlant> history = hub->HistoryPlant();
+    ASSERT_TRUE(WaitFinished(hub->DisposeAsync()));
+    EXPECT_TRUE(ticker.expired());
+    EXPECT_TRUE(history.expired());
+  }
+}
+
 TEST_F(HubTest, TheFirstNonEmptyTradingSymbolIsTheFrontMonth) {
   struct Case {
     std::vector<FakeRithmic::Reply> answers;

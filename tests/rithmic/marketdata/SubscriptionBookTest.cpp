@@ -35,6 +35,19 @@ TEST_F(HubTest, FeedsOfOneContractShareOneSubscription) {
   EXPECT_EQ(request.update_bits(), 3U);
 }
 
+TEST_F(HubTest, ABookDroppedByItsOwnersIsGoneWhenItsLastStepFinishes) {
+  for (int round = 0; round < 5; ++round) {
+    auto hub = Opened();
+    std::shared_ptr<RithmicSubscriptionBook> book = hub->Subscriptions();
+    ASSERT_EQ(FailureOf(book->AcquireAsync("ESZ6", "CME")), "");
+    ASSERT_TRUE(WaitFinished(hub->DisposeAsync()));
+    const std::weak_ptr<RithmicSubscriptionBook> watched = book;
+    QFuture<void> released = std::exchange(book, nullptr)->ReleaseAsync("ESZ6", "CME");
+    ASSERT_TRUE(WaitFinished(released));
+    EXPECT_TRUE(watched.expired());
+  }
+}
+
 TEST_F(HubTest, PairsInOtherLetterCaseAreSeparateAndAPairNeverHeldIsStillUnsubscribed) {
   auto hub = Opened();
   auto book = hub->Subscriptions();

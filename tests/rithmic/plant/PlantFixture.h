@@ -17,6 +17,7 @@
 #include "rithmic/transport/WebSocketTransport.h"
 #include "support/FutureWait.h"
 #include "support/LogFileReader.h"
+#include "support/Polling.h"
 #include "support/rithmic/FakeRithmic.h"
 
 namespace vc::rithmic::test {
@@ -39,16 +40,7 @@ inline RithmicTiming TestTiming() {
   return timing;
 }
 
-// Polls the condition until it holds; false when it does not within the tests' bound.
-template <typename Predicate>
-bool Eventually(Predicate predicate) {
-  const auto end = std::chrono::steady_clock::now() + vc::test::kFutureBound;
-  while (!predicate()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
+using vc::test::Eventually;
 
 // The messages a plant handed to MessageReceived, gathered on its thread.
 class ReceivedMessages {

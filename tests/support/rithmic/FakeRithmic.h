@@ -40,6 +40,24 @@ struct FakeRithmicReceived {
   QByteArray Frame;
 };
 
+// One trade route of a FakeTradingUser.
+struct FakeTradeRoute {
+  std::string Exchange;
+  std::string Route;
+  std::string Status;
+  bool IsDefault = false;
+};
+
+// A trading user as the fake's order plant describes it.
+struct FakeTradingUser {
+  bool HasLoginInfo = true;  // false: the login-info request is answered empty
+  std::string FcmId = "FCM1";
+  std::string IbId = "IB1";
+  std::optional<int> UserType = 3;
+  std::vector<std::string> AccountIds = {"ACC-1"};  // one account-list row each, in order
+  std::vector<FakeTradeRoute> Routes = {{"CME", "Rithmic-SIM", "enabled", true}};
+};
+
 // A Rithmic gateway for tests: a TLS WebSocket server on 127.0.0.1 (a port the system picks) on
 // a thread of its own, speaking the real framing both ways. It answers logins, logouts and
 // heartbeats by itself, answers other requests from scripts chosen by plant and template id,
@@ -83,6 +101,19 @@ class FakeRithmic {
   void ReleaseHeld(int template_id);
   // The heartbeat_interval of the built-in login answer; none leaves it out.
   void SetLoginHeartbeat(std::optional<double> seconds);
+
+  // Answers the order plant's login info (300), account list (302) and trade routes (310) for
+  // the user, each row its own message before the closing one, and accepts the order-update
+  // (308) and PnL (400) subscriptions.
+  void ServeTradingUser(FakeTradingUser user);
+  // From now on a login succeeds only with exactly these texts; others are refused with "13"
+  // and "permission denied".
+  void RequireLogin(std::string user, std::string password, std::string system_name);
+  // An account PnL update (451) of the account with its figures as texts; an absent open result
+  // leaves the field out.
+  static Reply AccountPnl(const std::string& account_id, const std::string& balance,
+                          const std::string& day_closed_pnl,
+                          const std::optional<std::string>& open_pnl);
 
   // Sends to every open connection of the plant (0: all); returns how many it reached.
   int Push(const google::protobuf::Message& message, int plant = 0);

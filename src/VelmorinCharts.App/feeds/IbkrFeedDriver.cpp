@@ -1,0 +1,314 @@
+#include "VelmorinCharts.App/feeds/IbkrFeedDriver.h"
+
+#include <QDateTime>
+#include <QThreadPool>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <utility>
+
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
+#include "VelmorinCharts.App/feeds/BackfillThread.h"
+#include "VelmorinCharts.App/feeds/CallbackGate.h"
+#include "VelmorinCharts.App/feeds/RecordedHistory.h"
+#include "VelmorinCharts.App/feeds/TickBackfiller.h"
+#include "VelmorinCharts.App/feeds/TickServerClient.h"
+#include "core/marketdata/TickBatchSources.h"
+#include "core/util/AppLog.h"
+#include "core/util/Errors.h"
+#include "ibkr/feeds/IbkrTickFeed.h"
+#include "ibkr/feeds/TradeTickFetcher.h"
+#include "storage/FootprintCandleLoader.h"
+#include "storage/TickRecorder.h"
+
+namespace vc::app {
+
+namespace {
+
+double Now() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+// The gateway's historical trades as the back-fill asks for them: one request per call, waited
+// for on the back-fill's thread. The fetcher ends its answer cancelled once the binding ends.
+core::TickBatchSource FromGateway(ibkr::TradeTickFetcher::FetchFunction fetch) {
+  return [fetch = std::move(fetch)](double from, std::stop_token) {
+    QFuture<std::vector<core::Tick>> answer = fetch(from);
+    answer.waitForFinished();  // rethrows the request's failure
+    if (answer.isCanceled()) throw core::OperationCanceledError();
+    return answer.result();
+  };
+}
+
+}  // namespace
+
+// One binding to one gateway: the feed, the recording and the back-fill, and the gate that the
+// feed's callbacks pass, closed first when the binding ends.
+struct IbkrFeedDriver::Binding {
+  std::shared_ptr<ibkr::TwsGateway> Gateway;
+  std::shared_ptr<ibkr::IbkrTickFeed> Feed;
+  std::shared_ptr<storage::TickRecorder> Recorder;
+  std::unique_ptr<RecordedHistory> Recorded;
+  std::shared_ptr<CallbackGate> Gate = std::make_shared<CallbackGate>();
+  std::stop_source Cancellation;
+  core::InstrumentPtr Instrument;
+  const core::Timeframe* Timeframe = nullptr;
+  int Days = 0;
+  // The last trade posted live by the bindings before this one since the start.
+  std::optional<double> LiveUntil;
+
+  std::mutex Lock;  // the back-fill, started on a feed thread
+  std::unique_ptr<BackfillThread> Backfill;
+};
+
+IbkrFeedDriver::IbkrFeedDriver(IbkrConnection& connection, core::IChartInput& input,
+                               std::shared_ptr<storage::TickStore> store,
+                               std::shared_ptr<const core::IHistoryCache> cache, QObject* parent)
+    : QObject(parent),
+      connection_(connection),
+      input_(input),
+      store_(std::move(store)),
+      cache_(std::move(cache)),
+      control_(input, {.Subscribe =
+                           [this] {
+                             subscription_ = connect(
+                                 &connection_, &IbkrConnection::Changed, this,
+                                 [this] { changes_.Run([this] { Bind(); }); },
+                                 Qt::DirectConnection);
+                           },
+                       .Unsubscribe = [this] { disconnect(subscription_); },
+                       .Bind = [this] { Bind(); },
+                       .Unbind = [this] { Unbind(); },
+                       .Forget = [this] { live_.Clear(); }}) {}
+
+IbkrFeedDriver::~IbkrFeedDriver() {
+  changes_.Close();
+  Stop();
+}
+
+void IbkrFeedDriver::Start(const core::InstrumentPtr& instrument, const core::Timeframe& timeframe,
+                           int days) {
+  control_.Start(instrument, timeframe, days);
+}
+
+void IbkrFeedDriver::Stop() {
+  control_.Stop();
+  retirements_.WaitAll();
+}
+
+void IbkrFeedDriver::Status(const std::string& text) {
+  emit StatusChanged(QString::fromStdString(text));
+}
+
+void IbkrFeedDriver::Bind() {
+  std::lock_guard lock(control_.Lock());
+  if (!control_.Subscribed() || !control_.Instrument()) return;
+  std::shared_ptr<ibkr::TwsGateway> gateway = connection_.Gateway();
+  if (!gateway || connection_.State() != ibkr::TwsConnectionState::Connected) {
+    Unbind();
+    Status(WaitingText);
+    emit StageChanged(WaitingForConnection);
+    return;
+  }
+  if (binding_ && binding_->Gateway == gateway) return;
+  try {
+    BindTo(gateway);
+  } catch (...) {
+    core::AppLog::Error("No se pudieron pedir a IBKR los datos de " + control_.Instrument()->Symbol,
+                        std::current_exception());
+    Unbind();
+    Status(WaitingText);
+  }
+}
+
+void IbkrFeedDriver::BindTo(const std::shared_ptr<ibkr::TwsGateway>& gateway) {
+  Unbind();
+  auto binding = std::make_shared<Binding>();
+  binding->Gateway = gateway;
+  binding->Instrument = control_.Instrument();
+  binding->Timeframe = control_.Timeframe();
+  binding->Days = control_.HistoryDays();
+  binding->LiveUntil = live_.Last();
+  // Kept at once: a failure below unbinds it like any other binding.
+  binding_ = binding;
+  const std::shared_ptr<CallbackGate> gate = binding->Gate;
+  core::IChartInput* input = &input_;
+  LiveTradeSpan* live = &live_;
+  if (store_) {
+    binding->Recorder =
+        std::make_shared<storage::TickRecorder>(store_, binding->Instrument->Symbol);
+    binding->Recorded = std::make_unique<RecordedHistory>(
+        store_, binding->Instrument, *binding->Timeframe, binding->Days, binding->Recorder, input_);
+    // The trades posted live before are in the store once the earlier bindings are torn down.
+    if (const std::optional<double> first = live_.First()) {
+      binding->Recorded->LeaveOutFrom(binding->Timeframe->OpenTime(*first));
+    }
+  }
+  storage::TickRecorder* recorder = binding->Recorder.get();
+  RecordedHistory* recorded = binding->Recorded.get();
+  auto on_tick = [gate, input, live, recorder](const core::Tick& tick) {
+    gate->Run([&] {
+      input->PostTick(tick);
+      live->Note(tick.Timestamp);
+      if (recorder) recorder->Enqueue(tick);
+    });
+  };
+  auto on_quote = [gate, input](double bid, double ask) {
+    gate->Run([&] { input->PostQuote(bid, ask); });
+  };
+  auto on_history = [gate, input, recorded](std::vector<core::FootprintCandle> candles) {
+    gate->Run([&] {
+      input->PostHistory(std::move(candles));
+      if (recorded) recorded->HistoryArrived();
+    });
+  };
+  if (recorded) recorded->Begin(retirements_.Done());
+  std::vector<ibkr::SideHistory> sides;
+  for (const core::SideHistorySink& side : input_.SideHistorySinks(*binding->Timeframe)) {
+    auto handler = std::make_shared<const ibkr::HistoryHandler>(
+        [gate, sink = side.Sink](std::vector<core::FootprintCandle> candles) {
+          gate->Run([&] { sink(std::move(candles)); });
+        });
+    sides.push_back(ibkr::SideHistory{side.Timeframe, std::move(handler), side.Days});
+  }
+  binding->Feed = std::make_shared<ibkr::IbkrTickFeed>(
+      *gateway, *binding->Instrument, std::move(on_tick), std::move(on_quote),
+      ibkr::IbkrTickFeed::Today(), binding->Timeframe, binding->Days, std::move(on_history),
+      std::move(sides), cache_);
+  Binding* raw = binding.get();
+  binding->Feed->OnContractResolved([this, gate, raw](int con_id, const std::string& local_symbol) {
+    gate->Run([&] { OnContractResolved(*raw, con_id, local_symbol); });
+  });
+  binding->Feed->OnFailed(
+      [this, gate](const std::string& text) { gate->Run([&] { Status(text); }); });
+  Status(ResolvingText);
+  emit StageChanged(ResolvingContract);
+  binding->Feed->Start();
+}
+
+void IbkrFeedDriver::OnContractResolved(Binding& binding, int con_id,
+                                        const std::string& local_symbol) {
+  Status("IBKR · " + local_symbol);
+  emit StageChanged(ContractResolved);
+  if (binding.Recorded && store_) StartBackfill(binding, con_id);
+}
+
+void IbkrFeedDriver::StartBackfill(Binding& binding, int con_id) {
+  const std::shared_ptr<CallbackGate> gate = binding.Gate;
+  core::IChartInput* input = &input_;
+  std::vector<TickBackfiller::CandleSink> sinks;
+  sinks.push_back({binding.Timeframe, [gate, input](std::vector<core::FootprintCandle> candles) {
+                     gate->Run([&] { input->PostRecordedCandles(std::move(candles)); });
+                   }});
+  for (const core::SideRecordedSink& side : input_.SideRecordedSinks(*binding.Timeframe)) {
+    sinks.push_back(
+        {side.Timeframe, [gate, sink = side.Sink](std::vector<core::FootprintCandle> candles) {
+           gate->Run([&] { sink(std::move(candles)); });
+         }});
+  }
+  const std::string symbol = binding.Instrument->Symbol;
+  core::TickBatchSource source = FromGateway(ibkr::TradeTickFetcher::For(
+      *binding.Gateway, con_id, binding.Instrument->Exchange, binding.Cancellation.get_token()));
+  if (const std::optional<std::string> address = TickServerClient::ConfiguredAddress()) {
+    source = core::TickBatchSources::PreferRemote(
+        TickServerClient::For(*address, symbol), std::move(source),
+        [address = *address](std::exception_ptr error) {
+          core::AppLog::Error(
+              "Servidor de ticks " + address + " sin respuesta: se rellena desde IBKR",
+              std::move(error));
+        });
+  }
+  auto status = [this, gate, symbol](const std::string& text) {
+    gate->Run([&] { Status(text.empty() ? "IBKR · " + symbol : text); });
+  };
+  auto backfiller =
+      std::make_shared<TickBackfiller>(store_, binding.Instrument, binding.Days, std::move(source),
+                                       std::move(sinks), std::move(status));
+  auto thread =
+      std::make_unique<BackfillThread>(std::move(backfiller), binding.Recorded->Delivery(),
+                                       binding.Recorded->StartTime(), binding.LiveUntil);
+  std::lock_guard lock(binding.Lock);
+  binding.Backfill = std::move(thread);
+}
+
+// With the lock held, possibly on the gateway's own reader thread: the callbacks are shut out
+// and the feed stopped here; the waits and the last holds go to the pool.
+void IbkrFeedDriver::Unbind() {
+  std::shared_ptr<Binding> binding = std::move(binding_);
+  binding_.reset();
+  if (!binding) return;
+  binding->Gate->Close();
+  binding->Cancellation.request_stop();
+  std::unique_ptr<BackfillThread> backfill;
+  {
+    std::lock_guard lock(binding->Lock);
+    backfill = std::move(binding->Backfill);
+  }
+  if (backfill) backfill->RequestStop();
+  if (binding->Feed) binding->Feed->Stop();
+  if (binding->Recorded) binding->Recorded->Cancel();
+  struct Parts {
+    std::unique_ptr<BackfillThread> Backfill;
+    std::shared_ptr<storage::TickRecorder> Recorder;
+    std::unique_ptr<RecordedHistory> Recorded;
+    std::shared_ptr<ibkr::IbkrTickFeed> Feed;
+    std::shared_ptr<ibkr::TwsGateway> Gateway;
+  };
+  auto parts = std::make_shared<Parts>(Parts{std::move(backfill), std::move(binding->Recorder),
+                                             std::move(binding->Recorded), std::move(binding->Feed),
+                                             std::move(binding->Gateway)});
+  retirements_.Add([parts] {
+    try {
+      parts->Backfill.reset();  // joined before the gateway it asks goes
+      if (parts->Recorder) {
+        parts->Recorder->Dispose();
+        parts->Recorder->WaitSaved();
+      }
+      parts->Recorded.reset();
+      parts->Recorder.reset();
+      parts->Feed.reset();
+      parts->Gateway.reset();
+    } catch (...) {
+      core::AppLog::Uncaught("fin de un enlace con IBKR", std::current_exception());
+    }
+  });
+}
+
+bool IbkrFeedDriver::ReloadPanel(const core::Timeframe& timeframe, int days,
+                                 const std::function<void()>& started, CandleSink history_sink,
+                                 CandleSink recorded_sink, bool store) {
+  std::shared_ptr<ibkr::IbkrTickFeed> feed;
+  std::shared_ptr<ibkr::TwsGateway> gateway;  // the feed sends through it
+  core::InstrumentPtr instrument;
+  {
+    std::lock_guard lock(control_.Lock());
+    instrument = control_.Instrument();
+    if (!binding_ || !binding_->Feed || !instrument) return false;
+    feed = binding_->Feed;
+    gateway = binding_->Gateway;
+  }
+  const int effective_days = core::Timeframes::EffectiveHistoryDays(timeframe, days);
+  const double now = Now();
+  const double from = now - effective_days * 86400.0;
+  auto on_history = std::make_shared<const ibkr::HistoryHandler>(
+      [store = store_, instrument, tf = &timeframe, from, now,
+       history_sink = std::move(history_sink),
+       recorded_sink = std::move(recorded_sink)](std::vector<core::FootprintCandle> candles) {
+        history_sink(std::move(candles));
+        if (!store) return;
+        QThreadPool::globalInstance()->start([store, instrument, tf, from, now, recorded_sink] {
+          try {
+            std::vector<core::FootprintCandle> recorded =
+                storage::FootprintCandleLoader::Load(*store, *instrument, *tf, from, now);
+            if (!recorded.empty()) recorded_sink(std::move(recorded));
+          } catch (...) {
+            core::AppLog::Error("No se pudo leer el histórico grabado de " + instrument->Symbol,
+                                std::current_exception());
+          }
+        });
+      });
+  if (started) started();
+  return feed->ReloadHistory(ibkr::SideHistory{&timeframe, std::move(on_history), effective_days},
+                             store);
+}
+
+}  // namespace vc::app

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "VelmorinCharts.App/brokers/HandlerGate.h"
+#include "VelmorinCharts.App/feeds/BindingRetirements.h"
+#include "VelmorinCharts.App/feeds/LiveFeedControl.h"
+#include "VelmorinCharts.App/feeds/LiveTradeSpan.h"
+#include "core/marketdata/FootprintCandle.h"
+#include "core/marketdata/IChartInput.h"
+#include "core/marketdata/IHistoryCache.h"
+#include "storage/TickStore.h"
+
+namespace vc::ibkr {
+class TwsGateway;
+}  // namespace vc::ibkr
+
+namespace vc::app {
+
+class IbkrConnection;
+
+// Feeds one chart window from Interactive Brokers. While started it watches the connection and,
+// whenever that has a connected gateway, binds an IbkrTickFeed to it: the front contract's trades
+// and quotes go live into the chart, each trade then queued for the tick recorder; the broker
+// history comes next, the footprint candles of the recorded trades once it is in, and then the
+// back-fill of the trades that were missed. A drop unbinds; the next connection binds again
+// without resetting the chart, and then neither the recorded candles nor the back-fill add again
+// the trades the chart already has live.
+//
+// Threads: Start, Stop and ReloadPanel run on the owner's thread, which needs no event loop.
+// Binding also runs on whatever thread the connection raises Changed on, and never lets an
+// exception out. Trades take no lock of the driver. StatusChanged and StageChanged are raised on
+// the connection's, the gateway's, the pool's and the back-fill's threads: receivers that touch
+// the UI connect queued.
+class IbkrFeedDriver : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* WaitingText = "Esperando conexión con IBKR (abre Conexiones)";
+  static constexpr const char* ResolvingText = "Resolviendo contrato…";
+  enum Stage { WaitingForConnection = 0, ResolvingContract = 1, ContractResolved = 2 };
+
+  using CandleSink = std::function<void(std::vector<core::FootprintCandle>)>;
+
+  // The connection and the input are not owned and must outlive the driver. Without a tick
+  // store nothing is recorded and there is neither recorded history nor back-fill.
+  IbkrFeedDriver(IbkrConnection& connection, core::IChartInput& input,
+                 std::shared_ptr<storage::TickStore> store,
+                 std::shared_ptr<const core::IHistoryCache> cache, QObject* parent = nullptr);
+  // Stops.
+  ~IbkrFeedDriver() override;
+
+  // Resets the chart for the instrument and timeframe and binds as soon as the connection is
+  // up; days out of 1..3650 take the timeframe's default depth.
+  void Start(const core::InstrumentPtr& instrument, const core::Timeframe& timeframe, int days);
+  // Unbinds and stops watching the connection; once it returns nothing more reaches the chart
+  // and the recorded trades are saved.
+  void Stop();
+  void Dispose() { Stop(); }
+
+  // Downloads one side pane's history again: its candles go to history_sink, then those of its
+  // recorded trades to recorded_sink; store asks to keep the bars in the history cache. started
+  // runs right before the request. False, doing nothing, while unbound; false after started
+  // while the contract is not resolved yet.
+  bool ReloadPanel(const core::Timeframe& timeframe, int days, const std::function<void()>& started,
+                   CandleSink history_sink, CandleSink recorded_sink, bool store);
+
+ signals:
+  void StatusChanged(const QString& text);
+  void StageChanged(int stage);
+
+ private:
+  struct Binding;
+
+  void Bind();
+  void BindTo(const std::shared_ptr<ibkr::TwsGateway>& gateway);
+  void Unbind();
+  void OnContractResolved(Binding& binding, int con_id, const std::string& local_symbol);
+  void StartBackfill(Binding& binding, int con_id);
+  void Status(const std::string& text);
+
+  IbkrConnection& connection_;
+  core::IChartInput& input_;
+  const std::shared_ptr<storage::TickStore> store_;
+  const std::shared_ptr<const core::IHistoryCache> cache_;
+  LiveTradeSpan live_;
+  BindingRetirements retirements_;
+  HandlerGate changes_;  // the connection's Changed handler runs only while the driver lives
+  QMetaObject::Connection subscription_;
+  std::shared_ptr<Binding> binding_;  // under the control's lock
+  LiveFeedControl control_;
+};
+
+}  // namespace vc::app

@@ -1,0 +1,248 @@
+#include "VelmorinCharts.App/options/OptionChainService.h"
+
+#include <QPromise>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "core/options/ChainStrikes.h"
+#include "core/util/AppLog.h"
+#include "core/util/Errors.h"
+#include "core/util/UncaughtExceptions.h"
+
+namespace vc::app {
+
+namespace {
+
+constexpr const char* kNoConnection =
+    "el Gateway no respondió a la conexión de la cadena; ¿está su clientId en uso?";
+constexpr int kDelayedFrozen = 4;
+
+// A gateway of the chain: it belongs to no thread (every handler is called directly), and it is
+// destroyed on the pool, never on its own reader or on the UI thread, whoever lets it go last.
+std::shared_ptr<ibkr::TwsGateway> MakeGateway(const ibkr::TwsConnectionSettings& settings) {
+  auto* gateway = new ibkr::TwsGateway(settings, std::nullopt, true);
+  gateway->moveToThread(nullptr);
+  return std::shared_ptr<ibkr::TwsGateway>(
+      gateway, [](ibkr::TwsGateway* done) { core::RunDetached([done] { delete done; }); });
+}
+
+}  // namespace
+
+OptionChainService::OptionChainService(IbkrConnection& connection, OptionChainTimings timings,
+                                       QObject* parent)
+    : QObject(parent),
+      connection_(connection),
+      timings_(timings),
+      state_(
+          std::make_shared<const core::OptionChainState>(core::OptionChainState::Empty(IdleText))) {
+  publish_timer_.setInterval(timings_.PublishPeriod);
+  connect(&publish_timer_, &QTimer::timeout, this, [this] { Publish(false); });
+  // Raised on varying threads; Evaluate runs on this object's thread.
+  connect(&connection_, &IbkrConnection::Changed, this, &OptionChainService::Evaluate,
+          Qt::QueuedConnection);
+}
+
+OptionChainService::~OptionChainService() {
+  handlers_.Close();
+  Halt();
+}
+
+const std::vector<int>& OptionChainService::StrikeChoices() {
+  static const std::vector<int> choices{5, 8, 10, 15, 20};
+  return choices;
+}
+
+void OptionChainService::SetStrikesEachSide(int strikes_each_side) {
+  strikes_each_side_ =
+      std::clamp(strikes_each_side, StrikeChoices().front(), StrikeChoices().back());
+}
+
+void OptionChainService::Evaluate() {
+  const bool should_run = wanted_ && connection_.State() == ibkr::TwsConnectionState::Connected;
+  if (!should_run) {
+    if (!gateway_) {
+      SetMessage(IdleText);
+      Publish(true);
+    } else {
+      Stop(wanted_ ? IdleText : "");
+    }
+    return;
+  }
+  if (gateway_) return;
+  Start(++generation_);
+}
+
+void OptionChainService::Start(int generation) {
+  {
+    std::lock_guard lock(mutex_);
+    sticky_message_.clear();
+  }
+  ibkr::TwsConnectionSettings settings = connection_.Settings();
+  settings.ClientId += ChainClientIdOffset;
+  std::shared_ptr<ibkr::TwsGateway> gateway = MakeGateway(settings);
+  Hook(*gateway);
+  gateway_ = gateway;
+  SetMessage("Conectando…");
+  publish_timer_.start();
+  OpenAsync(gateway)
+      .then(this,
+            [this, gateway, generation] {
+              if (generation_ != generation) return QtFuture::makeReadyFuture();
+              if (underlying_) return LoadUnderlyingAsync(gateway, *underlying_, generation);
+              SetMessage("Elige un subyacente");
+              return QtFuture::makeReadyFuture();
+            })
+      .unwrap()
+      .then(this, [this, generation](QFuture<void> done) {
+        try {
+          done.waitForFinished();
+        } catch (const core::TimeoutError& failure) {
+          if (generation_ == generation) Stop(std::string("Cadena detenida: ") + failure.what());
+        } catch (const core::InvalidOperationError& failure) {
+          if (generation_ == generation) Stop(std::string("Cadena detenida: ") + failure.what());
+        } catch (...) {
+          core::AppLog::Uncaught(core::UncaughtWhere::Task, std::current_exception());
+        }
+      });
+}
+
+QFuture<void> OptionChainService::OpenAsync(std::shared_ptr<ibkr::TwsGateway> gateway) {
+  // The handshake blocks the thread that connects; the state is watched here meanwhile.
+  core::RunDetached([gateway] { gateway->Connect(); });
+  return PollUntil([gateway] { return gateway->State() == ibkr::TwsConnectionState::Connected; },
+                   Clock::now() + timings_.ConnectWait, timings_.ConnectPoll)
+      .then(this, [gateway](bool connected) {
+        if (!connected) throw core::TimeoutError(kNoConnection);
+        gateway->Client()->reqMarketDataType(kDelayedFrozen);
+      });
+}
+
+void OptionChainService::SetMessage(std::string message) {
+  message_ = std::move(message);
+  dirty_ = true;
+}
+
+void OptionChainService::Halt() {
+  ++generation_;
+  ++load_serial_;
+  ++subscribe_serial_;
+  publish_timer_.stop();
+  if (std::shared_ptr<ibkr::TwsGateway> gateway = std::exchange(gateway_, nullptr)) {
+    disconnect(gateway.get(), nullptr, this, nullptr);
+    core::RunDetached([gateway] { gateway->Disconnect(); });
+  }
+  std::lock_guard lock(mutex_);
+  quotes_by_id_.clear();
+  quotes_by_strike_.clear();
+  families_.clear();
+  family_.reset();
+  expiries_.clear();
+  expiry_.reset();
+  shown_strikes_.clear();
+}
+
+void OptionChainService::Stop(const std::string& message) {
+  Halt();
+  SetMessage(message);
+  Publish(true);
+}
+
+void OptionChainService::Publish(bool force) {
+  if (!dirty_.exchange(false) && !force) return;
+  auto state = std::make_shared<core::OptionChainState>();
+  {
+    std::lock_guard lock(mutex_);
+    const std::optional<double> reference =
+        underlying_quote_ ? underlying_quote_->Reference() : std::nullopt;
+    state->Underlying = underlying_;
+    state->Families = families_;
+    state->Family = family_;
+    state->Expiries = expiries_;
+    state->Expiry = expiry_;
+    state->UnderlyingPrice = reference;
+    if (reference) state->AtTheMoney = core::ChainStrikes::AtTheMoney(shown_strikes_, *reference);
+    for (double strike : shown_strikes_) {
+      core::ChainRow row{strike, std::nullopt, std::nullopt};
+      if (auto call = quotes_by_strike_.find({strike, true}); call != quotes_by_strike_.end()) {
+        row.Call = call->second->View();
+      }
+      if (auto put = quotes_by_strike_.find({strike, false}); put != quotes_by_strike_.end()) {
+        row.Put = put->second->View();
+      }
+      state->Rows.push_back(std::move(row));
+    }
+    state->Message = message_.empty() ? sticky_message_ : message_;
+  }
+  state_ = std::move(state);
+  emit Changed();
+}
+
+QFuture<bool> OptionChainService::PollUntil(std::function<bool()> condition,
+                                            Clock::time_point deadline,
+                                            std::chrono::milliseconds period) {
+  auto promise = std::make_shared<QPromise<bool>>();
+  promise->start();
+  QFuture<bool> future = promise->future();
+  // The pending timer holds the check; the check only refers to itself weakly.
+  auto check = std::make_shared<std::function<void()>>();
+  *check = [this, promise, condition = std::move(condition), deadline, period,
+            self = std::weak_ptr<std::function<void()>>(check)] {
+    const bool met = condition();
+    if (met || Clock::now() >= deadline) {
+      promise->addResult(met);
+      promise->finish();
+      return;
+    }
+    QTimer::singleShot(period, this, [next = self.lock()] { (*next)(); });
+  };
+  (*check)();
+  return future;
+}
+
+QFuture<void> OptionChainService::Settle(QFuture<void> work, std::function<bool()> current) {
+  return work.then(this, [current = std::move(current), this](QFuture<void> done) {
+    try {
+      done.waitForFinished();
+    } catch (const core::TimeoutError& failure) {
+      if (current()) SetMessage(failure.what());
+    } catch (const core::InvalidOperationError& failure) {
+      if (current()) SetMessage(failure.what());
+    } catch (...) {
+      core::AppLog::Uncaught(core::UncaughtWhere::Task, std::current_exception());
+    }
+  });
+}
+
+void OptionChainService::ChooseExpiry(const core::ChainExpiry& expiry) {
+  if (!gateway_) return;
+  {
+    std::lock_guard lock(mutex_);
+    expiry_ = expiry;
+  }
+  SubscribeChainAsync(gateway_, generation_);
+}
+
+void OptionChainService::ChooseStrikesEachSide(int strikes_each_side) {
+  if (strikes_each_side == strikes_each_side_) return;
+  SetStrikesEachSide(strikes_each_side);
+  if (gateway_) SubscribeChainAsync(gateway_, generation_);
+}
+
+ibkr::TwsOptionOrders* OptionChainService::OrderConnection() {
+  if (orders_) return orders_.get();
+  const std::string account = connection_.Account();
+  if (account.empty()) return nullptr;
+  ibkr::TwsConnectionSettings settings = connection_.Settings();
+  settings.ClientId += OrdersClientIdOffset;
+  settings.Account = account;
+  orders_ = std::make_unique<ibkr::TwsOptionOrders>(std::move(settings));
+  return orders_.get();
+}
+
+void OptionChainService::Dispose() {
+  Stop("");
+  if (orders_) orders_->Dispose();
+}
+
+}  // namespace vc::app

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/util/AppLog.h"
+#include "rithmic/plant/RithmicPlant.h"
+#include "rithmic/trading/RithmicTradingAccount.h"
+#include "rithmic/transport/WebSocketTransport.h"
+#include "support/FutureWait.h"
+#include "support/LogFileReader.h"
+#include "support/Polling.h"
+#include "support/rithmic/FakeAccountSession.h"
+#include "support/rithmic/FakeRithmic.h"
+
+namespace vc::rithmic::test {
+
+using namespace std::chrono_literals;
+using vc::test::Eventually;
+using vc::test::FailureOf;
+using vc::test::FakeAccountSession;
+using vc::test::FakeRithmic;
+using vc::test::FakeRithmicReceived;
+using vc::test::FakeTradingUser;
+using vc::test::Gathered;
+using vc::test::WaitFinished;
+
+inline constexpr int kOrderPlant = 2;
+inline constexpr int kPnlPlant = 4;
+
+inline core::InstrumentPtr Es() {
+  auto es = std::make_shared<core::Instrument>();
+  es->Symbol = "ES";
+  es->Exchange = "CME";
+  es->TickSize = 0.25;
+  es->PointValue = 50;
+  return es;
+}
+
+// A fake gateway serving one trading user, the run log in a temporary folder, and accounts
+// named "Demo" that trust the test CA and build fake sessions.
+class AccountTest : public ::testing::Test {
+ protected:
+  AccountTest() {
+    log_ = core::AppLog::Configure(logs_.filePath("logs").toStdString());
+    fake_.ServeTradingUser(FakeTradingUser{});
+  }
+
+  ~AccountTest() override {
+    for (const auto& account : accounts_) WaitFinished(account->DisposeAsync());
+    accounts_.clear();
+    core::AppLog::Shutdown();
+  }
+
+  static RithmicTiming TestTiming() {
+    RithmicTiming timing;
+    timing.ReconnectStep = 20ms;
+    timing.ReconnectMaxDelay = 100ms;
+    return timing;
+  }
+
+  std::shared_ptr<RithmicTradingAccount> Account(const std::string& system_name = "Rithmic Test") {
+    const RithmicCredentials credentials{fake_.Url(), system_name,      "trader1",
+                                         "s3creto",   "VelmorinCharts", "1.0"};
+    auto account = std::make_shared<RithmicTradingAccount>(
+        "Demo", credentials,
+        [](RithmicPlantKind) {
+          return std::make_shared<WebSocketTransportFactory>(FakeRithmic::TestCa());
+        },
+        TestTiming(), std::nullopt,
+        [this](RithmicSessionSetup setup) {
+          auto session =
+              std::make_shared<FakeAccountSession>(std::move(setup), next_start_failure_);
+          sessions_.Add(session);
+          return session;
+        });
+    accounts_.push_back(account);
+    return account;
+  }
+
+  // An account whose opening succeeded, its texts gathered from the start.
+  std::shared_ptr<RithmicTradingAccount> Opened(const std::string& system_name = "Rithmic Test") {
+    auto account = Account(system_name);
+    Gather(*account);
+    EXPECT_EQ(FailureOf(account->OpenAsync()), "");
+    return account;
+  }
+
+  void Gather(RithmicTradingAccount& account) {
+    account.ConnectionMessage.Subscribe([this](const std::string& text) { texts_.Add(text); });
+    account.SummaryChanged.Subscribe(
+        [this](const RithmicAccountSummary& summary) { summaries_.Add(summary); });
+  }
+
+  std::shared_ptr<FakeAccountSession> StartSession(RithmicTradingAccount& account) {
+    QFuture<std::shared_ptr<IRithmicAccountSession>> created =
+        account.CreateSessionAsync(Es(), "ESZ6", 5);
+    EXPECT_EQ(FailureOf(created), "");
+    return std::dynamic_pointer_cast<FakeAccountSession>(created.result());
+  }
+
+  int LogLinesWith(const std::string& text) const {
+    return vc::test::CountLinesWith(vc::test::ReadLogLines(log_), text);
+  }
+
+  QTemporaryDir logs_;
+  std::string log_;
+  FakeRithmic fake_;
+  std::exception_ptr next_start_failure_;
+  Gathered<std::shared_ptr<FakeAccountSession>> sessions_;
+  Gathered<std::string> texts_;
+  Gathered<RithmicAccountSummary> summaries_;
+  std::vector<std::shared_ptr<RithmicTradingAccount>> accounts_;
+};
+
+}  // namespace vc::rithmic::test
