@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/indicators/BollingerSettings.h"
 #include "core/indicators/IndicatorCatalog.h"
+#include "core/indicators/MovingAverageSettings.h"
 #include "core/marketdata/FootprintAggregator.h"
 #include "core/marketdata/SimulatedTickSource.h"
 #include "core/structure/HudTracker.h"
@@ -123,6 +125,48 @@ void ComputeLive(benchmark::State& state, const Indicator* indicator) {
   figures[std::string(indicator->Key())].LiveUs = seconds / static_cast<double>(count) * 1e6;
 }
 
+// A long-window live part on the first `count` candles of the chart, the last of them forming: its
+// cost must stay flat as the count grows.
+struct LongWindowCase {
+  std::string Key;
+  vc::core::IndicatorSettings Settings;
+  size_t Count = 0;
+};
+std::map<std::string, double> long_window_us;
+
+std::string NameOf(const LongWindowCase& c) { return c.Key + "(1000) " + std::to_string(c.Count); }
+
+void ComputeLongWindowLive(benchmark::State& state, const LongWindowCase& c) {
+  const Chart& chart = TheChart();
+  const std::vector<FootprintCandle> candles(chart.Candles.begin(),
+                                             chart.Candles.begin() + static_cast<long>(c.Count));
+  const IndicatorInput input(candles, Es(), Timeframes::M5, chart.Hud);
+  const Indicator* indicator = IndicatorCatalog::All().Find(c.Key);
+  double seconds = 0;
+  int64_t count = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(indicator->ComputeLive(input, c.Settings));
+    seconds += Seconds(start);
+    count += 1;
+  }
+  long_window_us[NameOf(c)] = seconds / static_cast<double>(count) * 1e6;
+}
+
+std::vector<LongWindowCase> LongWindowCases() {
+  vc::core::MovingAverageSettings sma;
+  sma.Period = 1000;
+  vc::core::BollingerSettings bollinger;
+  bollinger.Period = 1000;
+  bollinger.OnlyWhenRanging = false;  // drawn whatever the HUD says
+  std::vector<LongWindowCase> cases;
+  for (const size_t count : {size_t{1250}, size_t{kPeriods}}) {
+    cases.push_back({"sma", vc::core::IndicatorSettings::Of(sma), count});
+    cases.push_back({"bollinger", vc::core::IndicatorSettings::Of(bollinger), count});
+  }
+  return cases;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +179,11 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(("live/" + key).c_str(), ComputeLive, indicator.get())
           ->Unit(benchmark::kMicrosecond);
     }
+  }
+  const std::vector<LongWindowCase> long_windows = LongWindowCases();
+  for (const LongWindowCase& c : long_windows) {
+    benchmark::RegisterBenchmark(("live/" + NameOf(c)).c_str(), ComputeLongWindowLive, c)
+        ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
@@ -156,5 +205,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("  all live updates   %29.1f us  (goal: under 5000 us)\n", live_total);
+  std::printf("\nLive parts with period 1000 by candle count (flat as the count grows)\n");
+  for (const auto& [name, us] : long_window_us)
+    std::printf("  %-22s %10.1f us\n", name.c_str(), us);
   return 0;
 }

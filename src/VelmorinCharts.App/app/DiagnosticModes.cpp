@@ -1,8 +1,11 @@
 #include "app/DiagnosticModes.h"
 
+#include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
+#include "VelmorinCharts.App/diagnostics/IbkrProbe.h"
 #include "app/DiagnosticRequests.h"
 
 namespace vc::app {
@@ -23,19 +26,25 @@ int RunRenderPng(int&, char**, const std::vector<std::string>& arguments) {
   return ModeNotAvailable("--render-png");
 }
 
-int RunIbkrProbe(int&, char**, const std::vector<std::string>& arguments) {
-  [[maybe_unused]] const IbkrProbeRequest request = IbkrProbeRequestFrom(arguments);
-  return ModeNotAvailable("--ibkr-probe");
+int RunIbkrProbe(int& argc, char** argv, const std::vector<std::string>& arguments) {
+  const IbkrProbeRequest request = IbkrProbeRequestFrom(arguments);
+  const QCoreApplication application(argc, argv);
+  IbkrProbe::Run(request.ReportFile, request.Host, request.Port);
+  return EXIT_SUCCESS;
 }
 
-int RunIbkrBackfillProbe(int&, char**, const std::vector<std::string>& arguments) {
-  [[maybe_unused]] const IbkrBackfillProbeRequest request = IbkrBackfillProbeRequestFrom(arguments);
-  return ModeNotAvailable("--ibkr-backfill-probe");
+int RunIbkrBackfillProbe(int& argc, char** argv, const std::vector<std::string>& arguments) {
+  const IbkrBackfillProbeRequest request = IbkrBackfillProbeRequestFrom(arguments);
+  const QCoreApplication application(argc, argv);
+  IbkrProbe::RunBackfill(request.ReportFile, request.Host, request.Port, request.Minutes);
+  return EXIT_SUCCESS;
 }
 
-int RunIbkrEngineProbe(int&, char**, const std::vector<std::string>& arguments) {
-  [[maybe_unused]] const IbkrEngineProbeRequest request = IbkrEngineProbeRequestFrom(arguments);
-  return ModeNotAvailable("--ibkr-engine-probe");
+int RunIbkrEngineProbe(int& argc, char** argv, const std::vector<std::string>& arguments) {
+  const IbkrEngineProbeRequest request = IbkrEngineProbeRequestFrom(arguments);
+  const QCoreApplication application(argc, argv);
+  IbkrProbe::RunEngine(request.ReportFile, request.Host, request.Port);
+  return EXIT_SUCCESS;
 }
 
 int RunCrtBacktest(int&, char**, const std::vector<std::string>& arguments) {

@@ -15,6 +15,7 @@
 #include "core/chart/ChartGeometry.h"
 #include "core/chart/Crosshair.h"
 #include "core/drawings/DrawingKinds.h"
+#include "core/indicators/OscillatorPanels.h"
 #include "core/marketdata/Money.h"
 #include "core/util/AppLog.h"
 #include "render/FootprintRenderer.h"
@@ -26,14 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 RenderLoad::Duration Since(Clock::time_point start) {
   return std::chrono::duration_cast<RenderLoad::Duration>(Clock::now() - start);
-}
-
-int32_t OscillatorPanelCount(const core::ChartSnapshot& snapshot) {
-  size_t panels = 0;
-  for (const core::IndicatorOverlay& overlay : snapshot.Overlays) {
-    if (overlay.Closed) panels += overlay.Closed->Panels.size();
-  }
-  return static_cast<int32_t>(panels);
 }
 
 double BarSecondsOf(const core::ChartSnapshot& snapshot) {
@@ -192,8 +185,9 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
         core::ChartGeometry::ClampScroll(view_.ScrollCandles, candles.Count(), width, view_.Zoom);
   }
   const double tick_size = snapshot->Instrument ? snapshot->Instrument->TickSize : 0;
-  layout_ = core::ChartGeometry::Compute(candles, tick_size, width, height, view_, followed_price_,
-                                         OscillatorPanelCount(*snapshot));
+  layout_ = core::ChartGeometry::Compute(
+      candles, tick_size, width, height, view_, followed_price_,
+      static_cast<int32_t>(core::OscillatorPanels::Collect(snapshot->Overlays).size()));
   if (!layout_) {
     fill_background = true;
     last_operation_.reset();

@@ -16,7 +16,6 @@
 #include "VelmorinCharts.App/feeds/TickServerClient.h"
 #include "core/marketdata/TickBatchSources.h"
 #include "core/util/AppLog.h"
-#include "core/util/Errors.h"
 #include "ibkr/feeds/IbkrTickFeed.h"
 #include "ibkr/feeds/TradeTickFetcher.h"
 #include "storage/FootprintCandleLoader.h"
@@ -27,17 +26,6 @@ namespace vc::app {
 namespace {
 
 double Now() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
-
-// The gateway's historical trades as the back-fill asks for them: one request per call, waited
-// for on the back-fill's thread. The fetcher ends its answer cancelled once the binding ends.
-core::TickBatchSource FromGateway(ibkr::TradeTickFetcher::FetchFunction fetch) {
-  return [fetch = std::move(fetch)](double from, std::stop_token) {
-    QFuture<std::vector<core::Tick>> answer = fetch(from);
-    answer.waitForFinished();  // rethrows the request's failure
-    if (answer.isCanceled()) throw core::OperationCanceledError();
-    return answer.result();
-  };
-}
 
 }  // namespace
 
@@ -206,7 +194,7 @@ void IbkrFeedDriver::StartBackfill(Binding& binding, int con_id) {
          }});
   }
   const std::string symbol = binding.Instrument->Symbol;
-  core::TickBatchSource source = FromGateway(ibkr::TradeTickFetcher::For(
+  core::TickBatchSource source = ibkr::TradeTickFetcher::AsBatchSource(ibkr::TradeTickFetcher::For(
       *binding.Gateway, con_id, binding.Instrument->Exchange, binding.Cancellation.get_token()));
   if (const std::optional<std::string> address = TickServerClient::ConfiguredAddress()) {
     source = core::TickBatchSources::PreferRemote(

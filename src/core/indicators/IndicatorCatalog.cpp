@@ -1,8 +1,14 @@
 #include "core/indicators/IndicatorCatalog.h"
 
 #include "core/indicators/AbsorptionIndicator.h"
+#include "core/indicators/BollingerIndicator.h"
 #include "core/indicators/EaseIndicator.h"
+#include "core/indicators/MacdIndicator.h"
+#include "core/indicators/MovingAverageIndicator.h"
+#include "core/indicators/RsiIndicator.h"
 #include "core/indicators/StackedImbalanceIndicator.h"
+#include "core/indicators/StochRsiIndicator.h"
+#include "core/indicators/StochasticIndicator.h"
 #include "core/indicators/TrappedTradersIndicator.h"
 #include "core/journal/TradesOnChartIndicator.h"
 #include "core/options/GammaLevelsIndicator.h"
@@ -36,6 +42,13 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const BosPullbackIndicator>(),
           std::make_shared<const SwingObIndicator>(),
           std::make_shared<const KeyCandleIndicator>(),
+          std::make_shared<const BollingerIndicator>(),
+          std::make_shared<const EmaIndicator>(),
+          std::make_shared<const RsiIndicator>(),
+          std::make_shared<const StochasticIndicator>(),
+          std::make_shared<const StochRsiIndicator>(),
+          std::make_shared<const MacdIndicator>(),
+          std::make_shared<const SmaIndicator>(),
           std::make_shared<const ElliottIndicator>(),
           std::make_shared<const StrongObIndicator>(),
           std::make_shared<const RangeDetectorIndicator>(),

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "core/util/Errors.h"
 #include "core/util/TimerThread.h"
 #include "ibkr/gateway/TwsGateway.h"
 #include "ibkr/gateway/TwsPacingException.h"
@@ -138,6 +139,15 @@ TradeTickFetcher::FetchFunction TradeTickFetcher::For(TwsGateway& gateway, int c
     return core::DelayAsync(wait, std::move(token));
   };
   return Create(std::move(source), std::move(delay), std::move(cancellation));
+}
+
+core::TickBatchSource TradeTickFetcher::AsBatchSource(FetchFunction fetch) {
+  return [fetch = std::move(fetch)](double from, std::stop_token) {
+    QFuture<std::vector<core::Tick>> answer = fetch(from);
+    answer.waitForFinished();  // rethrows the request's failure
+    if (answer.isCanceled()) throw core::OperationCanceledError();
+    return answer.result();
+  };
 }
 
 }  // namespace vc::ibkr

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/marketdata/Tick.h"
+#include "core/marketdata/TickBackfill.h"
 #include "core/util/TimeSpan.h"
 #include "ibkr/gateway/TwsRecords.h"
 
@@ -37,6 +38,11 @@ class TradeTickFetcher {
   // failure. A cancellation, during a request or a delay, ends the call cancelled at once. The
   // result never finishes on the gateway's reader thread and needs no event loop.
   static FetchFunction Create(TradeSource source, Delay delay, std::stop_token cancellation);
+
+  // The fetch function as the back-fill asks for batches: each call waits for its request on
+  // the calling thread, rethrows its failure and throws core::OperationCanceledError when it
+  // ended cancelled.
+  static core::TickBatchSource AsBatchSource(FetchFunction fetch);
 };
 
 }  // namespace vc::ibkr

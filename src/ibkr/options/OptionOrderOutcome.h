@@ -7,6 +7,9 @@ namespace vc::ibkr {
 
 // How IBKR answered one option order: a what-if check with its figures, or a real order.
 struct OptionOrderOutcome {
+  // The status of an order IBKR did not answer in time.
+  static constexpr const char* NoAnswerStatus = "Sin respuesta";
+
   int OrderId = 0;
   // False when IBKR rejected the order, and for a what-if check that got no answer.
   bool Accepted = false;

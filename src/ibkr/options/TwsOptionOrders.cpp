@@ -296,7 +296,7 @@ OptionOrderOutcome TwsOptionOrders::Submit(const core::OptionOrderPlan& plan, do
   OptionOrderOutcome silent;
   silent.OrderId = order_id;
   silent.Accepted = !what_if;
-  silent.Status = "Sin respuesta";
+  silent.Status = OptionOrderOutcome::NoAnswerStatus;
   silent.Message =
       what_if ? "IBKR no respondió a la validación"
               : "IBKR no ha confirmado la orden todavía: míralo en TWS antes de reenviarla";

@@ -140,15 +140,27 @@ TEST_F(ProgramProcessTest, DiagnosticModesRunWithoutLogOrMarker) {
   struct Case {
     QStringList arguments;
     int expected_exit;
-    const char* expected_message;
+    const char* expected_message;  // none: nothing on the error output
   };
+  const QString report = QDir(root_.path()).filePath("informe.txt");
+  const QString unwritable = QDir(root_.path()).filePath("no-existe/informe.txt");
   const Case cases[] = {
       {{"--render-png", "a.png"},
        3,
        "El modo de diagnóstico --render-png todavía no está disponible"},
-      {{"--ibkr-probe", "r.txt", "h", "4002"}, 3, "--ibkr-probe todavía no está disponible"},
-      {{"--ibkr-backfill-probe", "r.txt"}, 3, "--ibkr-backfill-probe todavía no está disponible"},
-      {{"--ibkr-engine-probe", "r.txt"}, 3, "--ibkr-engine-probe todavía no está disponible"},
+      {{"--ibkr-probe", "r.txt", "h", "cuatro"},
+       2,
+       "--ibkr-probe: se esperaba un número entero para el puerto y se recibió «cuatro»"},
+      {{"--ibkr-backfill-probe", "r.txt", "sesenta"},
+       2,
+       "--ibkr-backfill-probe: se esperaba un número entero para los minutos y se recibió "
+       "«sesenta»"},
+      // The engine probe reports on the gateway of the default host, whether or not one runs.
+      {{"--ibkr-engine-probe", report}, 0, nullptr},
+      // A report that cannot be written ends the mode with its error.
+      {{"--ibkr-engine-probe", unwritable},
+       1,
+       "El modo de diagnóstico --ibkr-engine-probe falló: "},
       {{"--crt-backtest", "ES", "M5", "100"}, 3, "--crt-backtest todavía no está disponible"},
       {{"--crt-backtest", "ES", "M5", "cien"},
        2,
@@ -159,12 +171,22 @@ TEST_F(ProgramProcessTest, DiagnosticModesRunWithoutLogOrMarker) {
     const std::string label = c.arguments.join(' ').toStdString();
     QProcess process;
     Start(process, c.arguments);
-    ASSERT_TRUE(process.waitForFinished(30000)) << label;
+    ASSERT_TRUE(process.waitForFinished(60000)) << label;
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << label;
     EXPECT_EQ(process.exitCode(), c.expected_exit) << label;
-    EXPECT_THAT(process.readAllStandardError().toStdString(), HasSubstr(c.expected_message))
-        << label;
+    const std::string errors = process.readAllStandardError().toStdString();
+    if (c.expected_message != nullptr) {
+      EXPECT_THAT(errors, HasSubstr(c.expected_message)) << label;
+    } else {
+      EXPECT_EQ(errors, "") << label;
+    }
   }
+  QFile written(report);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray bytes = written.readAll();
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+  EXPECT_TRUE(bytes.endsWith("  desconectado\r\n"));
+  EXPECT_FALSE(QFile::exists(unwritable));
   EXPECT_FALSE(QDir(DataFolder()).exists());
 }
 

@@ -220,10 +220,14 @@ TEST_F(PlantTest, RequestsFinishOutsideThePlantsThread) {
   fake_.Push(Trade(4500.25));
   ASSERT_TRUE(received.WaitForCount(1));
 
+  // Answered only once the continuation is attached, so it cannot run here at once.
+  fake_.Hold(113);
   QFuture<std::thread::id> continued =
       plant->RequestAsync(FrontMonthRequest(), 114).then([](const RithmicMessages&) {
         return std::this_thread::get_id();
       });
+  ASSERT_TRUE(fake_.WaitForReceived(113));
+  fake_.ReleaseHeld(113);
   ASSERT_TRUE(WaitFinished(continued));
   EXPECT_NE(continued.result(), reader.load());
   EXPECT_NE(continued.result(), std::this_thread::get_id());
