@@ -12,24 +12,10 @@
 namespace vc::core {
 namespace {
 
-constexpr int64_t kDayMillis = 86'400'000;
 constexpr double kMinDiameterForLabels = 16;
 
 int64_t Millis(TimeSpan span) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(span).count();
-}
-
-int64_t FloorDiv(int64_t value, int64_t divisor) {
-  const int64_t quotient = value / divisor;
-  return quotient - ((value % divisor) < 0 ? 1 : 0);
-}
-
-std::string DateText(int64_t day) {
-  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{day}}};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
 }
 
 }  // namespace
@@ -54,11 +40,11 @@ BigTradesScanner::BigTradesScanner(const BigTradesSettings& settings)
 
 BigTradesScanner::Key BigTradesScanner::KeyOf(double time) {
   const int64_t utc = ZoneConverter::ToMillis(time);
-  Key key{.Day = FloorDiv(session_zone_.LocalMillis(utc) - session_start_ms_, kDayMillis)};
+  Key key{.Day = ZoneConverter::DayOf(session_zone_.LocalMillis(utc) - session_start_ms_)};
   if (!settings_.RestartAtRth) return key;
   const int64_t new_york = new_york_.LocalMillis(utc);
-  const int64_t new_york_day = FloorDiv(new_york, kDayMillis);
-  const int64_t time_of_day = new_york - new_york_day * kDayMillis;
+  const int64_t new_york_day = ZoneConverter::DayOf(new_york);
+  const int64_t time_of_day = ZoneConverter::TimeOfDayMillis(new_york);
   if (time_of_day < rth_open_ms_ || time_of_day >= rth_close_ms_) {
     key.Segment = 1;
   } else {
@@ -70,9 +56,9 @@ BigTradesScanner::Key BigTradesScanner::KeyOf(double time) {
 
 std::string BigTradesScanner::StatisticsKey(double time) {
   const Key key = KeyOf(time);
-  std::string text = DateText(key.Day);
+  std::string text = ZoneConverter::DateText(key.Day);
   if (key.Segment == 1) text += "|outside_rth";
-  if (key.Segment == 2) text += "|rth|" + DateText(key.NewYorkDay);
+  if (key.Segment == 2) text += "|rth|" + ZoneConverter::DateText(key.NewYorkDay);
   return text;
 }
 

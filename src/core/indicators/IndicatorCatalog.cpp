@@ -3,6 +3,7 @@
 #include "core/indicators/AbsorptionIndicator.h"
 #include "core/indicators/BigTradesIndicator.h"
 #include "core/indicators/BollingerIndicator.h"
+#include "core/indicators/DeltaDivergenceIndicator.h"
 #include "core/indicators/EaseIndicator.h"
 #include "core/indicators/MacdIndicator.h"
 #include "core/indicators/MovingAverageIndicator.h"
@@ -43,6 +44,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const BosPullbackIndicator>(),
           std::make_shared<const SwingObIndicator>(),
           std::make_shared<const KeyCandleIndicator>(),
+          std::make_shared<const DeltaDivergenceIndicator>(),
           std::make_shared<const BigTradesIndicator>(),
           std::make_shared<const BollingerIndicator>(),
           std::make_shared<const EmaIndicator>(),

@@ -1,6 +1,8 @@
 #include "core/util/ZoneConverter.h"
 
 #include <QDateTime>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -75,6 +77,19 @@ void ZoneConverter::Refresh(int64_t utc_millis) {
     span_start_ = utc_millis;
     span_end_ = utc_millis + 1;
   }
+}
+
+int64_t ZoneConverter::DayOf(int64_t local_millis) {
+  const int64_t quotient = local_millis / kDayMillis;
+  return quotient - (local_millis % kDayMillis < 0 ? 1 : 0);
+}
+
+std::string ZoneConverter::DateText(int64_t day) {
+  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{day}}};
+  char text[24];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
 }
 
 int64_t ZoneConverter::ToMillis(double unix_seconds) {

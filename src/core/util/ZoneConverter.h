@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace vc::core {
@@ -29,6 +30,17 @@ class ZoneConverter {
   }
   // Unix seconds rounded to the millisecond, halves to even, then converted.
   int64_t LocalMillis(double unix_seconds) { return LocalMillis(ToMillis(unix_seconds)); }
+
+  // The day number (days since 1970-01-01) of a local time in milliseconds.
+  static int64_t DayOf(int64_t local_millis);
+  // Milliseconds since midnight of a local time.
+  static int64_t TimeOfDayMillis(int64_t local_millis) {
+    return local_millis - DayOf(local_millis) * kDayMillis;
+  }
+  // A day number as "yyyy-MM-dd".
+  static std::string DateText(int64_t day);
+
+  static constexpr int64_t kDayMillis = 86'400'000;
 
   // Unix seconds as whole milliseconds, halves to even; NaN gives 0, saturates at the range.
   static int64_t ToMillis(double unix_seconds);
