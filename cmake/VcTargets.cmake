@@ -1,8 +1,14 @@
 # Warnings and defaults shared by every target of ours (never applied to generated code).
 function(vc_target_defaults target)
-  # -Wrestrict gives false alarms on std::string concatenation with g++ 12 at -O3 (GCC bug 105329).
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
-    -Wno-restrict)
+  if(VC_FUZZ)
+    # The fuzz tree is built by clang, whose warnings differ: g++ builds are held to them.
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  else()
+    # -Wrestrict gives false alarms on std::string concatenation with g++ 12 at -O3 (GCC bug
+    # 105329).
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
+      -Wno-restrict)
+  endif()
   # The sanitizers' instrumentation makes g++ 12 see uninitialised reads inside std::function,
   # std::regex and std::optional<QString> that do not exist.
   if(VC_SANITIZE OR VC_TSAN)

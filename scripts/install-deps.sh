@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/packages.txt that are missing, and says which.
+# Installs the Debian packages of scripts/packages.txt that are missing, and says which. With
+# --fuzz, the optional ones of the fuzz build instead (the lines "# fuzz: <package>").
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed '/^\s*$/d')
+if [ "${1:-}" = --fuzz ]; then
+  mapfile -t wanted < <(sed -n 's/^#\s*fuzz:\s*//p' "$here/packages.txt")
+else
+  mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed '/^\s*$/d')
+fi
 missing=()
 for pkg in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then

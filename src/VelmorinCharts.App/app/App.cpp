@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VelmorinCharts.App/brokers/IbkrSettingsFile.h"
+#include "VelmorinCharts.App/connections/AutoConnector.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "VelmorinCharts.App/shell/LegalGate.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
@@ -210,6 +211,8 @@ void App::ContinueWithStores(QFuture<std::shared_ptr<const core::IPasswordProtec
 void App::RestoreAndRun() {
   try {
     RestoreWorkspace(splash_);
+    // The windows exist by now and follow the connections as they come up.
+    AutoConnector::Start(*connections_, *ibkr_, *rithmic_);
     mirror_.StartPushing(data_folder_, QCoreApplication::instance());
     watchdog_ = std::make_unique<UiStallWatchdog>();
     watchdog_->Start();

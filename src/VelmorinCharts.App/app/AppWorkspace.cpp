@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "VelmorinCharts.App/connections/ConnectionsDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "app/App.h"
 #include "core/util/AppLog.h"
@@ -73,6 +74,9 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.Quotes = &Quotes();
   inputs.Journal = &Journal();
   inputs.HistoryCache = History();
+  inputs.OpenConnectionsDialog = [this](QWidget* owner) -> QDialog* {
+    return new ConnectionsDialog(*connections_, *ibkr_, *rithmic_, owner);
+  };
   if (!own_indicators) inputs.DefaultIndicatorsPath = indicators_path_;
   inputs.Connections = connections_.get();
   inputs.Rithmic = rithmic_.get();

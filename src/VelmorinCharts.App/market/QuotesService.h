@@ -96,6 +96,9 @@ class QuotesService : public QObject {
   void Changed();
 
  private:
+  // Tests publish prepared quotes through it.
+  friend class QuotesServiceProbe;
+
   void ReactToConnection();
   void Start(int generation);
   void OnOpened(int generation, const std::exception_ptr& failure);

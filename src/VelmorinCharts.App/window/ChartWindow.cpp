@@ -1,6 +1,7 @@
 #include "VelmorinCharts.App/window/ChartWindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -107,12 +108,22 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
       core::Timeframes::EffectiveHistoryDays(*timeframe_, layout_ ? layout_->HistoryDays : 0);
   hotkeys_ = inputs.Hotkeys;
   rithmic_ = inputs.Rithmic;
+  open_connections_dialog_ = std::move(inputs.OpenConnectionsDialog);
+  connections_ = inputs.Connections;
   if (hotkeys_ == nullptr) {
     own_hotkeys_ = std::make_unique<core::HotkeyStore>(std::nullopt);
     hotkeys_ = own_hotkeys_.get();
   }
   preferences_store_ = std::move(inputs.PreferencesStore);
   preferences_ = preferences_store_ ? preferences_store_->Load() : core::Preferences().Normalized();
+}
+
+QDialog* ChartWindow::OpenConnectionsDialog() {
+  if (!open_connections_dialog_) return nullptr;
+  QDialog* dialog = open_connections_dialog_(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  return dialog;
 }
 
 void ChartWindow::TakeQuotes(QuotesService* quotes) {
@@ -329,7 +340,11 @@ void ChartWindow::BuildRoot() {
   WireDrawingTools();
   middle->addWidget(BuildChartArea(), 1);
   root->addLayout(middle, 1);
-  root->addWidget(feed_status_text_);
+  if (ibkr_ != nullptr) {
+    root->addWidget(BuildStatusBar());
+  } else {
+    root->addWidget(feed_status_text_);
+  }
 }
 
 void ChartWindow::WireDrawingTools() {

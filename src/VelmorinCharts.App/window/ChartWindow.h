@@ -27,6 +27,7 @@
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
+#include "VelmorinCharts.App/window/IbkrStatusBar.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
 #include "VelmorinCharts.App/window/SidePanePlaceholder.h"
 #include "core/indicators/ActiveIndicators.h"
@@ -66,8 +67,11 @@ class ChartWindow : public QWidget {
   ChartControl* Chart() const { return chart_; }
   // Loads and saves the main chart's drawings and profile ranges for the current symbol.
   ChartPersistence& Persistence() const { return *persistence_; }
-  // The grey status line at the bottom: feed states and failed saves of the main chart.
+  // The grey status line at the bottom: feed states and failed saves of the main chart. With an
+  // IBKR connection it is the first item of the status bar.
   QLabel* FeedStatusText() const { return feed_status_text_; }
+  // The bar at the bottom; null in a window without an IBKR connection.
+  IbkrStatusBar* StatusBar() const { return status_bar_; }
   // The main chart's drawing toolbar, left of the chart area.
   DrawingToolbar* DrawingTools() const { return drawing_tools_; }
   // The veil over the main chart while it waits for its data.
@@ -97,6 +101,9 @@ class ChartWindow : public QWidget {
   // The process-wide Rithmic connection; null when the window was given none.
   RithmicConnection* Rithmic() const { return rithmic_; }
   const std::optional<std::string>& IndicatorsPath() const { return indicators_path_; }
+  // Opens the connections dialog window-modal over this window; null when the window was given
+  // no way to build it.
+  QDialog* OpenConnectionsDialog();
   // The main chart's indicator instances and the legend that shows them.
   const core::ActiveIndicators& Indicators() const { return indicators_; }
   IndicatorLegend* Legend() const { return legend_; }
@@ -174,6 +181,8 @@ class ChartWindow : public QWidget {
   void UpdateTitle();
   void TakeQuotes(QuotesService* quotes);
   void BuildRoot();
+  IbkrStatusBar* BuildStatusBar();
+  bool HasRithmicConnection() const;
   void WireDrawingTools();
   QWidget* BuildChartArea();
   void StartInitialSource();
@@ -207,6 +216,8 @@ class ChartWindow : public QWidget {
   std::unique_ptr<core::TradeJournal> own_journal_;
   core::TradeJournal* journal_ = nullptr;
   RithmicConnection* rithmic_ = nullptr;
+  std::function<QDialog*(QWidget* owner)> open_connections_dialog_;
+  core::ConnectionStore* connections_ = nullptr;
 
   const core::Timeframe* timeframe_ = &core::Timeframes::Default;
   int history_days_ = 0;
@@ -223,6 +234,7 @@ class ChartWindow : public QWidget {
   IndicatorLegend* legend_ = nullptr;
   NoticeLine* notice_ = nullptr;
   QLabel* feed_status_text_ = nullptr;
+  IbkrStatusBar* status_bar_ = nullptr;
   DrawingToolbar* drawing_tools_ = nullptr;
   LoadingShield* shield_ = nullptr;
   PanelSettingsButton* settings_button_ = nullptr;

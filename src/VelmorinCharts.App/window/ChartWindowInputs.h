@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 #include "core/settings/WindowLayout.h"
 #include "storage/HistoryCache.h"
 #include "storage/TickStore.h"
+
+class QDialog;
+class QWidget;
 
 namespace vc::app {
 
@@ -37,6 +41,9 @@ struct ChartWindowInputs {
   QuotesService* Quotes = nullptr;  // absent: the window's own while it has an IBKR connection
   core::TradeJournal* Journal = nullptr;  // the process-wide journal; absent: one without a file
   std::shared_ptr<storage::HistoryCache> HistoryCache;
+  // Builds the connections dialog over the given window, not yet shown; given with the IBKR
+  // connection.
+  std::function<QDialog*(QWidget* owner)> OpenConnectionsDialog;
   std::optional<std::string> DefaultIndicatorsPath;  // the application's "indicators.json"
   core::ConnectionStore* Connections = nullptr;      // the saved connections
   RithmicConnection* Rithmic = nullptr;              // the process-wide Rithmic connection

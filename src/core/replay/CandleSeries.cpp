@@ -20,6 +20,11 @@ void RequirePositiveTimeframe(int32_t timeframe_seconds) {
   }
 }
 
+int64_t FloorDivide(int64_t value, int64_t divisor) {
+  const int64_t quotient = value / divisor;
+  return value % divisor < 0 ? quotient - 1 : quotient;
+}
+
 template <typename T>
 std::string ListText(const std::vector<T>& values) {
   std::string text = "[";
@@ -74,11 +79,12 @@ CandleSeries::DayCandles CandleSeries::BuildDay(const TickDay& day, int32_t time
   const double day_start_seconds = static_cast<double>(day.StartUnixMilliseconds() / 1000);
   const std::vector<int32_t>& milliseconds = day.Milliseconds();
   const std::vector<int32_t>& prices = day.PriceTicks();
-  int64_t previous_bucket = -1;
+  int64_t previous_bucket = 0;
   for (size_t i = 0; i < milliseconds.size(); ++i) {
-    const int64_t bucket = milliseconds[i] / bucket_milliseconds;
+    // A day file may hold times before its midnight: they fall in the buckets before it.
+    const int64_t bucket = FloorDivide(milliseconds[i], bucket_milliseconds);
     const int32_t price = prices[i];
-    if (bucket == previous_bucket) {
+    if (i > 0 && bucket == previous_bucket) {
       int32_t& high = candles.High.back();
       int32_t& low = candles.Low.back();
       high = std::max(high, price);

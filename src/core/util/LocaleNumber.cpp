@@ -8,7 +8,10 @@
 namespace vc::core {
 
 std::string LocaleNumber::Localize(std::string_view invariant_text) {
-  const QLocale locale;
+  return Localize(invariant_text, QLocale());
+}
+
+std::string LocaleNumber::Localize(std::string_view invariant_text, const QLocale& locale) {
   const QString invariant =
       QString::fromUtf8(invariant_text.data(), static_cast<qsizetype>(invariant_text.size()));
   QString text;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "VelmorinCharts.App/connections/ConnectionsDialog.h"
 #include "VelmorinCharts.App/connections/KeyringPasswordProtector.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
@@ -20,6 +21,7 @@
 #include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/DataFolder.h"
+#include "support/FakeTws.h"
 #include "support/LogFileReader.h"
 #include "support/TempDataFolder.h"
 
@@ -212,6 +214,30 @@ TEST_F(AppStartupTest, TheSavedConnectionsAreReadOnceTheKeyringHasAnsweredBefore
   EXPECT_TRUE(app.Connections()->ProtectsPasswords());
   EXPECT_EQ(app.Connections()->Names(), std::vector<std::string>{"IBKR Gateway"});
   EXPECT_TRUE(core::FileExists(core::DataFile("connections.json")));
+
+  app.MainWindow()->close();
+  EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::ExitWithoutSavingButton)), 0);
+}
+
+TEST_F(AppStartupTest, AfterTheRestoreTheFlaggedConnectionConnectsAndWindowsOfferTheDialog) {
+  AcceptTerms();
+  test::FakeTws tws;
+  const std::string path = core::DataFile("connections.json");
+  core::CreateParentFolders(path);
+  core::WriteFileAtomically(path, R"({"connections": [{"name": "Casa", "kind": "ibkr", )"
+                                  R"("host": "127.0.0.1", "port": )" +
+                                      std::to_string(tws.Port()) + R"(, "auto_connect": true}]})");
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.Connections()->LastUsed() == "Casa"; }, kWaitMs));
+  EXPECT_EQ(app.Ibkr().State(), ibkr::TwsConnectionState::Connected);
+  EXPECT_EQ(app.Ibkr().Settings().Port, tws.Port());
+
+  QDialog* dialog = app.MainWindow()->OpenConnectionsDialog();
+  ASSERT_NE(qobject_cast<ConnectionsDialog*>(dialog), nullptr);
+  EXPECT_EQ(dialog->parentWidget(), app.MainWindow());
+  dialog->close();
 
   app.MainWindow()->close();
   EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::ExitWithoutSavingButton)), 0);

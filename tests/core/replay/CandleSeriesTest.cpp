@@ -41,6 +41,16 @@ TEST(CandleSeriesTest, BucketsTradesFromTheDaysMidnight) {
             std::vector<double>{kDayStart + 36000});
 }
 
+// A day file is outside input: times before its midnight, even first, fall in the buckets
+// before it instead of reading a candle that does not exist yet.
+TEST(CandleSeriesTest, TimesBeforeTheDaysMidnightFallInTheBucketsBeforeIt) {
+  const TickDay day = DayOf(kDay, {-60000, -30000, 5000}, {7, 9, 8});
+  const CandleSeries::DayCandles candles = CandleSeries::BuildDay(day, 60);
+  EXPECT_EQ(candles, (CandleSeries::DayCandles{
+                         {kDayStart - 60, kDayStart}, {7, 8}, {9, 8}, {7, 8}, {9, 8}, {0, 2}}))
+      << ToString(candles);
+}
+
 TEST(CandleSeriesTest, ATimeframeThatDoesNotDivideTheDayRestartsAtMidnight) {
   const std::vector<TickDay> days = {
       DayOf(kDay, {At(23, 54, 59), At(23, 55), At(23, 59, 59)}, {1, 2, 3}),

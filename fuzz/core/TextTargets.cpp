@@ -1,0 +1,24 @@
+// The texts under every reader: JSON itself, numbers and dates.
+#include "FuzzTarget.h"
+#include "core/replay/TapeDates.h"
+#include "core/settings/ChartStyle.h"
+#include "core/util/Json.h"
+#include "core/util/NumberParse.h"
+
+namespace vc::core {
+namespace {
+
+VC_FUZZ_TARGET(Json) {
+  const Json json = ParseJson(bytes, JsonOverflow::AsNull);
+  WriteJson(json);
+  WriteJson(json, {.Indented = false, .Escaping = JsonEscaping::Relaxed});
+}
+
+VC_FUZZ_TARGET(NumberAndDateText) {
+  ParseInvariantDouble(bytes);
+  ParseDayStamp(bytes);
+  ParseChartStyle(bytes);
+}
+
+}  // namespace
+}  // namespace vc::core
