@@ -12,6 +12,7 @@
 #include "core/indicators/StochRsiIndicator.h"
 #include "core/indicators/StochasticIndicator.h"
 #include "core/indicators/TrappedTradersIndicator.h"
+#include "core/indicators/ZiroduvaIndicator.h"
 #include "core/journal/TradesOnChartIndicator.h"
 #include "core/options/GammaLevelsIndicator.h"
 #include "core/structure/BosPullbackIndicator.h"
@@ -44,6 +45,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const BosPullbackIndicator>(),
           std::make_shared<const SwingObIndicator>(),
           std::make_shared<const KeyCandleIndicator>(),
+          std::make_shared<const ZiroduvaIndicator>(),
           std::make_shared<const DeltaDivergenceIndicator>(),
           std::make_shared<const BigTradesIndicator>(),
           std::make_shared<const BollingerIndicator>(),

@@ -30,10 +30,11 @@ TEST(SessionIndicatorsOnChartTest, OverlaysArePublishedWithoutFailing) {
                      failures.push_back(instance_id);
                    });
   ChartIndicators indicators;
+  indicators.Selections.push_back(IndicatorCatalog::DefaultSelection("ziroduva"));
   indicators.Selections.push_back(IndicatorCatalog::DefaultSelection("delta_divergence"));
   indicators.Selections.push_back(IndicatorCatalog::DefaultSelection("big_trades"));
   // Low thresholds, so that the simulated trades surely draw bubbles.
-  indicators.Selections[1].Settings = IndicatorSettings::Of(
+  indicators.Selections[2].Settings = IndicatorSettings::Of(
       BigTradesSettings{.Multiplier = 1, .MinimumSize = 1, .WarmupTrades = 0});
   engine.SetIndicators(indicators);
 
@@ -51,10 +52,12 @@ TEST(SessionIndicatorsOnChartTest, OverlaysArePublishedWithoutFailing) {
     snapshot = flushed.result();
   }
 
-  ASSERT_EQ(snapshot->Overlays.size(), 2u);
-  EXPECT_EQ(snapshot->Overlays[0].Key, "delta_divergence");
-  EXPECT_EQ(snapshot->Overlays[1].Key, "big_trades");
-  EXPECT_FALSE(snapshot->Overlays[1].Closed->Markers.empty());
+  ASSERT_EQ(snapshot->Overlays.size(), 3u);
+  EXPECT_EQ(snapshot->Overlays[0].Key, "ziroduva");
+  EXPECT_FALSE(snapshot->Overlays[0].Live->Segments.empty());  // at least the liquidity levels
+  EXPECT_EQ(snapshot->Overlays[1].Key, "delta_divergence");
+  EXPECT_EQ(snapshot->Overlays[2].Key, "big_trades");
+  EXPECT_FALSE(snapshot->Overlays[2].Closed->Markers.empty());
   engine.Dispose();
   std::lock_guard lock(gate);
   EXPECT_TRUE(failures.empty());
