@@ -31,17 +31,39 @@ class LevelBuilder {
   OverlayBuilder& Builder() { return builder_; }
   double LineEnd() const { return line_end_; }
 
-  // The span's candles whose key equals the span's key.
-  std::vector<FootprintCandle> Members(const SessionSpan& span, const Ziroduva::Keys& keys) const {
-    std::vector<FootprintCandle> members;
-    for (int32_t i = span.FirstIndex; i <= span.LastIndex; ++i) {
-      if (keys[static_cast<size_t>(i)] == span.Key)
-        members.push_back(candles_[static_cast<size_t>(i)]);
+  // The span's candles whose key equals the span's key: a view of the list when they lie side by
+  // side, as a day's RTH candles do, else a copy.
+  class MemberList {
+   public:
+    std::span<const FootprintCandle> View() const {
+      return copied_ ? std::span<const FootprintCandle>(owned_) : view_;
+    }
+
+   private:
+    friend class LevelBuilder;
+    std::span<const FootprintCandle> view_;
+    std::vector<FootprintCandle> owned_;
+    bool copied_ = false;
+  };
+
+  MemberList Members(const SessionSpan& span, const Ziroduva::Keys& keys) const {
+    MemberList members;
+    const auto first = static_cast<size_t>(span.FirstIndex);
+    const auto last = static_cast<size_t>(span.LastIndex);
+    bool side_by_side = true;
+    for (size_t i = first; i <= last && side_by_side; ++i) side_by_side = keys[i] == span.Key;
+    if (side_by_side) {
+      members.view_ = candles_.subspan(first, last - first + 1);
+      return members;
+    }
+    members.copied_ = true;
+    for (size_t i = first; i <= last; ++i) {
+      if (keys[i] == span.Key) members.owned_.push_back(candles_[i]);
     }
     return members;
   }
 
-  void AddHighLow(const SessionSpan& span, const std::vector<FootprintCandle>& members,
+  void AddHighLow(const SessionSpan& span, std::span<const FootprintCandle> members,
                   const LineStyle& style, std::string_view high_suffix,
                   std::string_view low_suffix) {
     if (members.empty()) return;
@@ -55,7 +77,7 @@ class LevelBuilder {
     AddLevel(Ziroduva::LevelLabel(span.Label, low_suffix), low, span, style);
   }
 
-  void AddValueArea(const SessionSpan& span, const std::vector<FootprintCandle>& members,
+  void AddValueArea(const SessionSpan& span, std::span<const FootprintCandle> members,
                     const LineStyle& area, const LineStyle& poc, bool with_histogram) {
     const std::optional<SessionProfile> profile =
         VolumeProfile::BuildSessionProfile(members, profile_settings_);
@@ -66,7 +88,7 @@ class LevelBuilder {
     if (with_histogram) AddHistogram(span, members, *profile);
   }
 
-  void AddHistogram(const SessionSpan& span, const std::vector<FootprintCandle>& members,
+  void AddHistogram(const SessionSpan& span, std::span<const FootprintCandle> members,
                     const SessionProfile& profile) {
     if (!settings_.ShowVolumeProfile) return;
     builder_.Add(
@@ -170,14 +192,15 @@ OverlayPtr Ziroduva::Compute(std::span<const FootprintCandle> candles, double ti
     const Keys overnight = OvernightKeys(keys);
     for (const SessionSpan& span :
          FindSessions(overnight, settings.OvernightSessionsToLoad, "ON", OvernightLabel)) {
-      levels.AddHighLow(span, levels.Members(span, overnight), Style(settings.OvernightColor, 1),
-                        "H", "L");
+      levels.AddHighLow(span, levels.Members(span, overnight).View(),
+                        Style(settings.OvernightColor, 1), "H", "L");
     }
   }
   if (settings.ShowYesterday) {
     for (const SessionSpan& span :
          FindSessions(keys, settings.DailySessionsToLoad, "Y", DailyLabel)) {
-      const std::vector<FootprintCandle> members = levels.Members(span, keys);
+      const auto list = levels.Members(span, keys);
+      const std::span<const FootprintCandle> members = list.View();
       levels.AddHighLow(span, members, Style(settings.YesterdayHighLowColor, settings.LineWidth),
                         "HOD", "LOD");
       levels.AddValueArea(span, members, Style(settings.ValueAreaColor, settings.LineWidth),
@@ -187,7 +210,8 @@ OverlayPtr Ziroduva::Compute(std::span<const FootprintCandle> candles, double ti
       const auto first = std::find(keys.begin(), keys.end(), current) - keys.begin();
       const SessionSpan span{*current, static_cast<int32_t>(first),
                              static_cast<int32_t>(candles.size() - 1), DailyLabel(*current)};
-      const std::vector<FootprintCandle> members = levels.Members(span, keys);
+      const auto list = levels.Members(span, keys);
+      const std::span<const FootprintCandle> members = list.View();
       if (const auto profile =
               VolumeProfile::BuildSessionProfile(members, settings.ToProfileSettings())) {
         levels.AddHistogram(span, members, *profile);
@@ -201,7 +225,8 @@ OverlayPtr Ziroduva::Compute(std::span<const FootprintCandle> candles, double ti
     }
     for (const SessionSpan& span :
          FindSessions(weekly, settings.WeeklySessionsToLoad, "W", WeeklyLabel)) {
-      const std::vector<FootprintCandle> members = levels.Members(span, weekly);
+      const auto list = levels.Members(span, weekly);
+      const std::span<const FootprintCandle> members = list.View();
       const LineStyle width = Style(settings.WeeklyHighLowColor, settings.WeeklyLineWidth);
       levels.AddHighLow(span, members, width, "HOD", "LOD");
       levels.AddValueArea(span, members,
