@@ -4,6 +4,8 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/util/ZoneConverter.h"
 
@@ -68,6 +70,24 @@ TEST(ZoneConverterTest, EqualsQtOverYearsInBothDirections) {
   for (int64_t t = Utc(2027, 1, 1, 0, 0); t > Utc(2019, 1, 1, 0, 0); t -= 3 * kDay + 1'800'000) {
     ASSERT_EQ(converter.OffsetSeconds(t), QtOffset(zone, t));
   }
+}
+
+// Converters on several threads share one resolved zone; each must still answer as Qt does.
+TEST(ZoneConverterTest, ThreadsShareAZone) {
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      ZoneConverter converter{std::string("Europe/Madrid")};
+      const QTimeZone zone("Europe/Madrid");  // the reference, one per thread
+      for (int64_t at = Utc(2020, 1, 1, 0, 0) + t * 3'600'000; at < Utc(2026, 1, 1, 0, 0);
+           at += 13 * 86'400'000LL) {
+        if (converter.OffsetSeconds(at) != QtOffset(zone, at)) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 TEST(ZoneConverterTest, UnknownZoneConvertsAsUtc) {
