@@ -1,7 +1,9 @@
 #include "core/indicators/IndicatorCatalog.h"
 
 #include "core/indicators/AbsorptionIndicator.h"
+#include "core/indicators/BigTradesIndicator.h"
 #include "core/indicators/BollingerIndicator.h"
+#include "core/indicators/DeltaDivergenceIndicator.h"
 #include "core/indicators/EaseIndicator.h"
 #include "core/indicators/MacdIndicator.h"
 #include "core/indicators/MovingAverageIndicator.h"
@@ -10,6 +12,7 @@
 #include "core/indicators/StochRsiIndicator.h"
 #include "core/indicators/StochasticIndicator.h"
 #include "core/indicators/TrappedTradersIndicator.h"
+#include "core/indicators/ZiroduvaIndicator.h"
 #include "core/journal/TradesOnChartIndicator.h"
 #include "core/options/GammaLevelsIndicator.h"
 #include "core/structure/BosPullbackIndicator.h"
@@ -42,6 +45,9 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const BosPullbackIndicator>(),
           std::make_shared<const SwingObIndicator>(),
           std::make_shared<const KeyCandleIndicator>(),
+          std::make_shared<const ZiroduvaIndicator>(),
+          std::make_shared<const DeltaDivergenceIndicator>(),
+          std::make_shared<const BigTradesIndicator>(),
           std::make_shared<const BollingerIndicator>(),
           std::make_shared<const EmaIndicator>(),
           std::make_shared<const RsiIndicator>(),
