@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <future>
 #include <thread>
@@ -14,6 +18,36 @@ namespace {
 using test::HttpAnswer;
 using test::HttpFraming;
 using test::LocalHttpServer;
+
+// A port whose connections the kernel completes but nobody ever reads: a TLS handshake sent to
+// it never gets an answer, nor is the connection closed.
+class SilentPort {
+ public:
+  SilentPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(fd_, 8) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      ADD_FAILURE() << "no silent port";
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+
+  int Port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
 
 std::string LargeBody() {
   std::string body;
@@ -169,7 +203,8 @@ TEST(HttpClientTest, TheConnectLimitCoversReachingTheServerNotItsAnswer) {
 
   // A peer that takes the connection but never completes the TLS handshake: the request is
   // never sent.
-  const std::string tls_url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/x";
+  const SilentPort silent;
+  const std::string tls_url = "https://127.0.0.1:" + std::to_string(silent.Port()) + "/x";
   EXPECT_THROW(client.Get(tls_url, {.Timeout = std::chrono::minutes(5),
                                     .ConnectTimeout = milliseconds(200)}),
                HttpTimeoutError);
