@@ -1,6 +1,7 @@
 #include "core/indicators/IndicatorCatalog.h"
 
 #include "core/indicators/AbsorptionIndicator.h"
+#include "core/indicators/BarTimer.h"
 #include "core/indicators/BigTradesIndicator.h"
 #include "core/indicators/BollingerIndicator.h"
 #include "core/indicators/DeltaDivergenceIndicator.h"
@@ -48,6 +49,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const ZiroduvaIndicator>(),
           std::make_shared<const DeltaDivergenceIndicator>(),
           std::make_shared<const BigTradesIndicator>(),
+          std::make_shared<const BarTimerIndicator>(),
           std::make_shared<const BollingerIndicator>(),
           std::make_shared<const EmaIndicator>(),
           std::make_shared<const RsiIndicator>(),
