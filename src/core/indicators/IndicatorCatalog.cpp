@@ -1,6 +1,7 @@
 #include "core/indicators/IndicatorCatalog.h"
 
 #include "core/indicators/AbsorptionIndicator.h"
+#include "core/indicators/AdrIndicator.h"
 #include "core/indicators/AtrStopIndicator.h"
 #include "core/indicators/BarTimer.h"
 #include "core/indicators/BigTradesIndicator.h"
@@ -58,6 +59,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const StochRsiIndicator>(),
           std::make_shared<const MacdIndicator>(),
           std::make_shared<const AtrStopIndicator>(),
+          std::make_shared<const AdrIndicator>(),
           std::make_shared<const SmaIndicator>(),
           std::make_shared<const ElliottIndicator>(),
           std::make_shared<const StrongObIndicator>(),
