@@ -10,6 +10,7 @@
 #include "core/indicators/EaseIndicator.h"
 #include "core/indicators/MacdIndicator.h"
 #include "core/indicators/MovingAverageIndicator.h"
+#include "core/indicators/ParabolicSarIndicator.h"
 #include "core/indicators/RsiIndicator.h"
 #include "core/indicators/StackedImbalanceIndicator.h"
 #include "core/indicators/StochRsiIndicator.h"
@@ -54,6 +55,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const BarTimerIndicator>(),
           std::make_shared<const BollingerIndicator>(),
           std::make_shared<const EmaIndicator>(),
+          std::make_shared<const ParabolicSarIndicator>(),
           std::make_shared<const RsiIndicator>(),
           std::make_shared<const StochasticIndicator>(),
           std::make_shared<const StochRsiIndicator>(),
