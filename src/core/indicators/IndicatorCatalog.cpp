@@ -16,6 +16,7 @@
 #include "core/indicators/StochRsiIndicator.h"
 #include "core/indicators/StochasticIndicator.h"
 #include "core/indicators/TrappedTradersIndicator.h"
+#include "core/indicators/VwapIndicator.h"
 #include "core/indicators/ZiroduvaIndicator.h"
 #include "core/journal/TradesOnChartIndicator.h"
 #include "core/options/GammaLevelsIndicator.h"
@@ -63,6 +64,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const AtrStopIndicator>(),
           std::make_shared<const AdrIndicator>(),
           std::make_shared<const SmaIndicator>(),
+          std::make_shared<const VwapIndicator>(),
           std::make_shared<const ElliottIndicator>(),
           std::make_shared<const StrongObIndicator>(),
           std::make_shared<const RangeDetectorIndicator>(),
