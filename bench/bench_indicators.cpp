@@ -17,6 +17,7 @@
 #include "core/indicators/BollingerSettings.h"
 #include "core/indicators/IndicatorCatalog.h"
 #include "core/indicators/MovingAverageSettings.h"
+#include "core/indicators/ZiroduvaSettings.h"
 #include "core/marketdata/FootprintAggregator.h"
 #include "core/marketdata/SimulatedTickSource.h"
 #include "core/structure/HudTracker.h"
@@ -131,10 +132,13 @@ struct LongWindowCase {
   std::string Key;
   vc::core::IndicatorSettings Settings;
   size_t Count = 0;
+  std::string Variant = "(1000)";
 };
 std::map<std::string, double> long_window_us;
 
-std::string NameOf(const LongWindowCase& c) { return c.Key + "(1000) " + std::to_string(c.Count); }
+std::string NameOf(const LongWindowCase& c) {
+  return c.Key + c.Variant + " " + std::to_string(c.Count);
+}
 
 void ComputeLongWindowLive(benchmark::State& state, const LongWindowCase& c) {
   const Chart& chart = TheChart();
@@ -164,6 +168,10 @@ std::vector<LongWindowCase> LongWindowCases() {
     cases.push_back({"sma", vc::core::IndicatorSettings::Of(sma), count});
     cases.push_back({"bollinger", vc::core::IndicatorSettings::Of(bollinger), count});
   }
+  vc::core::ZiroduvaSettings ziroduva;
+  ziroduva.LiquidityLookbackBars = 50000;
+  cases.push_back(
+      {"ziroduva", vc::core::IndicatorSettings::Of(ziroduva), kPeriods, "(lookback 50000)"});
   return cases;
 }
 
@@ -205,7 +213,7 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("  all live updates   %29.1f us  (goal: under 5000 us)\n", live_total);
-  std::printf("\nLive parts with period 1000 by candle count (flat as the count grows)\n");
+  std::printf("\nLong-window live parts by candle count (period 1000 flat as the count grows)\n");
   for (const auto& [name, us] : long_window_us)
     std::printf("  %-22s %10.1f us\n", name.c_str(), us);
   return 0;

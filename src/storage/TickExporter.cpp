@@ -17,6 +17,7 @@
 #include "core/replay/TickTape.h"
 #include "core/replay/TickTapeWriter.h"
 #include "core/util/AppLog.h"
+#include "core/util/DayStamp.h"
 #include "core/util/Errors.h"
 #include "core/util/LocaleSeparators.h"
 #include "core/util/RecordText.h"

@@ -42,7 +42,8 @@ std::exception_ptr Disposed() {
 
 }  // namespace
 
-// How the attempt waiting for its gateway learns the outcome of the handshake: the first
+// One connect attempt: the mark of the running one, and how it learns the outcome of its
+// handshake (from its gateway's state, or a "no" from Disconnect or Dispose): the first
 // completion counts.
 class IbkrConnection::AttemptSignal {
  public:
@@ -132,7 +133,7 @@ void IbkrConnection::SaveSettings() {
 TwsConnectionState IbkrConnection::StateLocked() const {
   const TwsConnectionState gateway_state =
       gateway_ ? gateway_->State() : TwsConnectionState::Disconnected;
-  if (connecting_ && gateway_state != TwsConnectionState::Connected) {
+  if (attempt_ && gateway_state != TwsConnectionState::Connected) {
     return TwsConnectionState::Connecting;
   }
   return gateway_state;
@@ -239,11 +240,12 @@ TwsConnectionSettings IbkrConnection::Settings() const {
 
 QFuture<std::optional<std::string>> IbkrConnection::ConnectAsync(TwsConnectionSettings settings) {
   using Outcome = std::optional<std::string>;
+  const auto attempt = std::make_shared<AttemptSignal>();
   {
     std::lock_guard lock(mutex_);
     if (disposed_) return core::FailedFuture<Outcome>(Disposed());
-    if (connecting_) return core::CompletedFuture(Outcome(AlreadyConnecting));
-    connecting_ = true;
+    if (attempt_) return core::CompletedFuture(Outcome(AlreadyConnecting));
+    attempt_ = attempt;
     last_error_.clear();
   }
   emit Changed();
@@ -251,7 +253,7 @@ QFuture<std::optional<std::string>> IbkrConnection::ConnectAsync(TwsConnectionSe
   QFuture<Outcome> future = promise->future();
   promise->start();
   auto fail = [&](std::exception_ptr error) {
-    EndAttempt();
+    EndAttempt(attempt);
     promise->setException(std::move(error));
     promise->finish();
     // Finished here, on the caller's thread: no continuation can land on the worker.
@@ -267,19 +269,17 @@ QFuture<std::optional<std::string>> IbkrConnection::ConnectAsync(TwsConnectionSe
   } catch (...) {
     return fail(std::current_exception());
   }
-  const bool queued = worker_.Post([this, settings = std::move(settings), promise] {
+  const bool queued = worker_.Post([this, settings = std::move(settings), attempt, promise] {
     Outcome error;
     try {
-      error = Attempt(settings);
-      std::lock_guard lock(mutex_);
-      keep_connected_ = !error.has_value();
+      error = Attempt(settings, attempt);
     } catch (...) {
-      EndAttempt();
+      EndAttempt(attempt);
       promise->setException(std::current_exception());
       promise->finish();
       return;
     }
-    EndAttempt();
+    EndAttempt(attempt, !error.has_value());
     promise->addResult(std::move(error));
     promise->finish();
   });
@@ -313,11 +313,17 @@ QFuture<std::optional<std::string>> IbkrConnection::SelectAccountAsync(std::stri
 }
 
 void IbkrConnection::Disconnect() {
+  std::shared_ptr<AttemptSignal> abandoned;
   {
     std::lock_guard lock(mutex_);
     keep_connected_ = false;
+    // Left running, an attempt would keep the state at Connecting, and one that had not made
+    // its gateway current yet would bring the link up again after this.
+    abandoned = std::move(attempt_);
+    attempt_.reset();
   }
   DropGateway();
+  if (abandoned) abandoned->Complete(false);
   emit Changed();
 }
 
@@ -327,7 +333,7 @@ void IbkrConnection::Dispose() {
     std::lock_guard lock(mutex_);
     if (disposed_) return;
     disposed_ = true;
-    attempt = attempt_signal_;
+    attempt = attempt_;
   }
   // Disconnecting the gateway also ends a handshake under way; a running attempt stops waiting.
   DropGateway();
@@ -335,26 +341,24 @@ void IbkrConnection::Dispose() {
   worker_.Stop();
 }
 
-std::optional<std::string> IbkrConnection::Attempt(const TwsConnectionSettings& settings) {
+std::optional<std::string> IbkrConnection::Attempt(const TwsConnectionSettings& settings,
+                                                   const std::shared_ptr<AttemptSignal>& attempt) {
   auto gateway = std::make_shared<TwsGateway>(settings, std::nullopt, false);
   // The dispatcher shares the fan-out, so a gateway kept by someone else never reaches a freed
   // one.
   gateway->SetOrderDispatcher(
       [fan_out = fan_out_](core::IbOrderAction action) { fan_out->Post(action); });
-  auto signal = std::make_shared<AttemptSignal>();
-  Subscribe(*gateway, signal);
+  Subscribe(*gateway, attempt);
+  bool abandoned = false;
   {
     std::lock_guard lock(mutex_);
     if (disposed_) throw core::ObjectDisposedError(kObjectName);
-    gateway_ = gateway;
-    attempt_signal_ = signal;
+    abandoned = attempt_ != attempt;
+    if (!abandoned) gateway_ = gateway;
   }
-  gateway->Connect();
-  const std::optional<bool> answer = signal->Wait(timings_.HandshakeWait);
-  {
-    std::lock_guard lock(mutex_);
-    if (attempt_signal_ == signal) attempt_signal_.reset();
-  }
+  // An abandoned attempt has its "no" already and never connects.
+  if (!abandoned) gateway->Connect();
+  const std::optional<bool> answer = attempt->Wait(timings_.HandshakeWait);
   if (answer == true) return std::nullopt;
   const std::string where = settings.Host + ":" + std::to_string(settings.Port);
   const std::string text =
@@ -368,7 +372,8 @@ std::optional<std::string> IbkrConnection::Attempt(const TwsConnectionSettings& 
                    std::to_string(settings.ClientId) + " no esté en uso.";
   {
     std::lock_guard lock(mutex_);
-    last_error_ = text;
+    // An abandoned attempt did not fail: the user stopped it.
+    if (attempt_ == attempt) last_error_ = text;
   }
   // It stays the current gateway, now disconnected.
   gateway->Disconnect();
@@ -418,10 +423,14 @@ void IbkrConnection::Subscribe(TwsGateway& gateway, const std::shared_ptr<Attemp
       kDirect);
 }
 
-void IbkrConnection::EndAttempt() {
+void IbkrConnection::EndAttempt(const std::shared_ptr<AttemptSignal>& attempt,
+                                std::optional<bool> keep_connected) {
   {
     std::lock_guard lock(mutex_);
-    connecting_ = false;
+    if (attempt_ == attempt) {
+      attempt_.reset();
+      if (keep_connected) keep_connected_ = *keep_connected;
+    }
   }
   emit Changed();
 }
@@ -451,22 +460,23 @@ void IbkrConnection::Retire(std::shared_ptr<TwsGateway> gateway) {
 
 void IbkrConnection::ReconnectIfDropped() {
   TwsConnectionSettings settings;
+  const auto attempt = std::make_shared<AttemptSignal>();
   {
     std::lock_guard lock(mutex_);
-    if (!keep_connected_ || connecting_ || disposed_) return;
+    if (!keep_connected_ || attempt_ || disposed_) return;
     if (gateway_ && gateway_->State() != TwsConnectionState::Disconnected) return;
-    connecting_ = true;
+    attempt_ = attempt;
     settings = settings_;
   }
   emit Changed();
   try {
     DropGateway();
     // Its error lands in LastError; the link is still wanted, so a later tick tries again.
-    Attempt(settings);
+    Attempt(settings, attempt);
   } catch (...) {
     core::AppLog::Warning("No se pudo reconectar con el Gateway", std::current_exception());
   }
-  EndAttempt();
+  EndAttempt(attempt);
 }
 
 void IbkrConnection::MeasureLatency() {

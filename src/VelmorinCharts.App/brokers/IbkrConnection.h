@@ -111,7 +111,8 @@ class IbkrConnection : public QObject {
   QFuture<std::optional<std::string>> ConnectAsync(ibkr::TwsConnectionSettings settings);
   // The account in use only remembers it (saved when none was); another one reconnects with it.
   QFuture<std::optional<std::string>> SelectAccountAsync(std::string account);
-  // Stops keeping the link up and drops the gateway.
+  // Stops keeping the link up and drops the gateway. An attempt still running is abandoned: it
+  // no longer counts as running, never makes its gateway current and changes nothing when it ends.
   void Disconnect();
   // Stops the worker and drops the gateway; neither raises Changed nor forgets that the link was
   // wanted. Later connects fail with ObjectDisposedError.
@@ -134,10 +135,13 @@ class IbkrConnection : public QObject {
 
   // Runs one attempt on the worker: a new gateway, made current, connected and waited for.
   // Returns the error text, or none once connected.
-  std::optional<std::string> Attempt(const ibkr::TwsConnectionSettings& settings);
+  std::optional<std::string> Attempt(const ibkr::TwsConnectionSettings& settings,
+                                     const std::shared_ptr<AttemptSignal>& attempt);
   void Subscribe(ibkr::TwsGateway& gateway, const std::shared_ptr<AttemptSignal>& signal);
-  // Clears the running mark and raises Changed.
-  void EndAttempt();
+  // Clears the running mark and sets the keep-connected flag when given, unless Disconnect
+  // abandoned the attempt meanwhile; raises Changed.
+  void EndAttempt(const std::shared_ptr<AttemptSignal>& attempt,
+                  std::optional<bool> keep_connected = std::nullopt);
   // Takes the gateway out with what it reported about the account and disconnects it.
   void DropGateway();
   // Lets go of a dropped gateway on the worker, where waiting for its reader cannot stall a
@@ -168,8 +172,7 @@ class IbkrConnection : public QObject {
   mutable std::mutex mutex_;
   ibkr::TwsConnectionSettings settings_;
   std::shared_ptr<ibkr::TwsGateway> gateway_;
-  std::shared_ptr<AttemptSignal> attempt_signal_;  // of the attempt that is running
-  bool connecting_ = false;
+  std::shared_ptr<AttemptSignal> attempt_;  // the attempt running, none when none is
   bool keep_connected_ = false;
   bool disposed_ = false;
   std::string last_error_;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/util/AppLog.h"
+#include "core/util/DayStamp.h"
 #include "core/util/Rounding.h"
 
 namespace vc::app {

@@ -1,15 +1,23 @@
 #include "core/indicators/IndicatorCatalog.h"
 
 #include "core/indicators/AbsorptionIndicator.h"
+#include "core/indicators/AdrIndicator.h"
+#include "core/indicators/AtrStopIndicator.h"
+#include "core/indicators/BarTimer.h"
+#include "core/indicators/BigTradesIndicator.h"
 #include "core/indicators/BollingerIndicator.h"
+#include "core/indicators/DeltaDivergenceIndicator.h"
 #include "core/indicators/EaseIndicator.h"
 #include "core/indicators/MacdIndicator.h"
 #include "core/indicators/MovingAverageIndicator.h"
+#include "core/indicators/ParabolicSarIndicator.h"
 #include "core/indicators/RsiIndicator.h"
 #include "core/indicators/StackedImbalanceIndicator.h"
 #include "core/indicators/StochRsiIndicator.h"
 #include "core/indicators/StochasticIndicator.h"
 #include "core/indicators/TrappedTradersIndicator.h"
+#include "core/indicators/VwapIndicator.h"
+#include "core/indicators/ZiroduvaIndicator.h"
 #include "core/journal/TradesOnChartIndicator.h"
 #include "core/options/GammaLevelsIndicator.h"
 #include "core/structure/BosPullbackIndicator.h"
@@ -42,13 +50,21 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const BosPullbackIndicator>(),
           std::make_shared<const SwingObIndicator>(),
           std::make_shared<const KeyCandleIndicator>(),
+          std::make_shared<const ZiroduvaIndicator>(),
+          std::make_shared<const DeltaDivergenceIndicator>(),
+          std::make_shared<const BigTradesIndicator>(),
+          std::make_shared<const BarTimerIndicator>(),
           std::make_shared<const BollingerIndicator>(),
           std::make_shared<const EmaIndicator>(),
+          std::make_shared<const ParabolicSarIndicator>(),
           std::make_shared<const RsiIndicator>(),
           std::make_shared<const StochasticIndicator>(),
           std::make_shared<const StochRsiIndicator>(),
           std::make_shared<const MacdIndicator>(),
+          std::make_shared<const AtrStopIndicator>(),
+          std::make_shared<const AdrIndicator>(),
           std::make_shared<const SmaIndicator>(),
+          std::make_shared<const VwapIndicator>(),
           std::make_shared<const ElliottIndicator>(),
           std::make_shared<const StrongObIndicator>(),
           std::make_shared<const RangeDetectorIndicator>(),

@@ -5,13 +5,6 @@
 #include "core/util/Rounding.h"
 
 namespace vc::core {
-namespace {
-
-bool Same(const std::optional<double>& a, const std::optional<double>& b) {
-  return a.has_value() == b.has_value() && (!a || SameDouble(*a, *b));
-}
-
-}  // namespace
 
 bool Segment::operator==(const Segment& other) const {
   return SameDouble(StartTime, other.StartTime) && SameDouble(StartPrice, other.StartPrice) &&
@@ -28,7 +21,7 @@ bool Marker::operator==(const Marker& other) const {
 }
 
 bool Zone::operator==(const Zone& other) const {
-  return SameDouble(StartTime, other.StartTime) && Same(EndTime, other.EndTime) &&
+  return SameDouble(StartTime, other.StartTime) && SameOptionalDouble(EndTime, other.EndTime) &&
          SameDouble(Bottom, other.Bottom) && SameDouble(Top, other.Top) &&
          FillColor == other.FillColor && BorderColor == other.BorderColor && Label == other.Label;
 }
@@ -58,7 +51,8 @@ bool PanelSeries::operator==(const PanelSeries& other) const {
 }
 
 bool OscillatorPanel::operator==(const OscillatorPanel& other) const {
-  return Title == other.Title && Same(Minimum, other.Minimum) && Same(Maximum, other.Maximum) &&
+  return Title == other.Title && SameOptionalDouble(Minimum, other.Minimum) &&
+         SameOptionalDouble(Maximum, other.Maximum) &&
          std::equal(Guides.begin(), Guides.end(), other.Guides.begin(), other.Guides.end(),
                     SameDouble) &&
          Series == other.Series;

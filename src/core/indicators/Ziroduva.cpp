@@ -31,6 +31,14 @@ QTimeZone Ziroduva::ZoneInfo(std::string_view id) {
   return QTimeZone::utc();
 }
 
+ZoneConverter Ziroduva::Converter(std::string_view id) {
+  ZoneConverter converter(id);
+  if (converter.Zone().isValid()) return converter;
+  ZoneConverter madrid{std::string_view(DefaultTimezone)};
+  LogFallbackOnce(id, madrid.Zone().isValid() ? "Europe/Madrid" : "UTC");
+  return madrid;  // converts as UTC when the system lacks Madrid too
+}
+
 TimeSpan Ziroduva::TimeOfDay(const std::optional<std::string>& text, TimeSpan fallback) {
   if (!text || text->size() != 5 || (*text)[2] != ':') return fallback;
   auto digit = [&](size_t i) -> int {

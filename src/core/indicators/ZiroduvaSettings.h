@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "core/indicators/ProfileSettings.h"
+
 namespace vc::core {
 
 template <class T>
@@ -70,6 +72,11 @@ struct ZiroduvaSettings {
   std::optional<std::string> LiquidityColor = "#ffc77dff";
   // write the labels of the levels
   bool ShowLabels = true;
+
+  // The profile defaults with this record's value-area share and step.
+  ProfileSettings ToProfileSettings() const {
+    return ProfileSettings{.ValueAreaPercent = ValueAreaPercent, .ValueAreaStep = ValueAreaStep};
+  }
 
   static const FieldTable<ZiroduvaSettings>& Table();
   bool operator==(const ZiroduvaSettings& other) const;

@@ -3,13 +3,6 @@
 #include "core/util/Rounding.h"
 
 namespace vc::core {
-namespace {
-
-bool Same(const std::optional<double>& a, const std::optional<double>& b) {
-  return a.has_value() == b.has_value() && (!a || SameDouble(*a, *b));
-}
-
-}  // namespace
 
 const std::vector<RangeProfileView>& ChartSnapshot::Ranges() const {
   static const std::vector<RangeProfileView> none;
@@ -30,10 +23,11 @@ bool ChartSnapshot::operator==(const ChartSnapshot& other) const {
   const bool same_timeframe = Timeframe == other.Timeframe ||
                               (Timeframe && other.Timeframe && *Timeframe == *other.Timeframe);
   return Revision == other.Revision && same_instrument && same_timeframe &&
-         Candles == other.Candles && Same(LastPrice, other.LastPrice) && Same(Bid, other.Bid) &&
-         Same(Ask, other.Ask) && DiscardedTicks == other.DiscardedTicks &&
-         CrtResults == other.CrtResults && Overlays == other.Overlays && Hud == other.Hud &&
-         RangeProfiles == other.RangeProfiles && HistoryLoads == other.HistoryLoads;
+         Candles == other.Candles && SameOptionalDouble(LastPrice, other.LastPrice) &&
+         SameOptionalDouble(Bid, other.Bid) && SameOptionalDouble(Ask, other.Ask) &&
+         DiscardedTicks == other.DiscardedTicks && CrtResults == other.CrtResults &&
+         Overlays == other.Overlays && Hud == other.Hud && RangeProfiles == other.RangeProfiles &&
+         HistoryLoads == other.HistoryLoads;
 }
 
 }  // namespace vc::core

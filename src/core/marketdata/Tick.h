@@ -16,11 +16,9 @@ struct Tick {
   std::optional<double> Ask;
 
   bool operator==(const Tick& other) const {
-    auto same = [](const std::optional<double>& a, const std::optional<double>& b) {
-      return a.has_value() == b.has_value() && (!a || SameDouble(*a, *b));
-    };
     return SameDouble(Timestamp, other.Timestamp) && SameDouble(Price, other.Price) &&
-           SameDouble(Size, other.Size) && same(Bid, other.Bid) && same(Ask, other.Ask);
+           SameDouble(Size, other.Size) && SameOptionalDouble(Bid, other.Bid) &&
+           SameOptionalDouble(Ask, other.Ask);
   }
 };
 

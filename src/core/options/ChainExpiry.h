@@ -7,7 +7,7 @@
 #include "core/marketdata/Instrument.h"
 #include "core/options/OptionExpiries.h"
 #include "core/options/OptionFamily.h"
-#include "core/replay/TapeDates.h"
+#include "core/util/DayStamp.h"
 
 namespace vc::core {
 

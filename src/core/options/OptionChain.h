@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/replay/TapeDates.h"
+#include "core/util/DayStamp.h"
 
 namespace vc::core {
 

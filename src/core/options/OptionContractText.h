@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/options/OptionRight.h"
-#include "core/replay/TapeDates.h"
+#include "core/util/DayStamp.h"
 
 // The broker's contract texts of an option, read the same whatever the user's locale.
 namespace vc::core::OptionContractText {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/replay/TapeDates.h"
+#include "core/util/DayStamp.h"
 
 namespace vc::core {
 

@@ -7,7 +7,7 @@
 #include "core/options/OptionContractText.h"
 #include "core/options/OptionGreeks.h"
 #include "core/options/OptionRight.h"
-#include "core/replay/TapeDates.h"
+#include "core/util/DayStamp.h"
 
 namespace vc::core {
 

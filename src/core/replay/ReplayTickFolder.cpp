@@ -9,6 +9,7 @@
 #include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/DataFolder.h"
+#include "core/util/DayStamp.h"
 #include "core/util/RecordText.h"
 #include "core/util/Utf8.h"
 

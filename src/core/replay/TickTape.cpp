@@ -7,6 +7,7 @@
 
 #include "core/replay/TickTapeWriter.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/DayStamp.h"
 #include "core/util/Utf8.h"
 
 namespace vc::core {

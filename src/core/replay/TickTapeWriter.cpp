@@ -4,6 +4,7 @@
 
 #include "core/replay/TickTape.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/DayStamp.h"
 #include "core/util/Errors.h"
 #include "core/util/Rounding.h"
 

@@ -6,10 +6,6 @@
 namespace vc::core {
 namespace {
 
-bool SameAmount(const std::optional<double>& a, const std::optional<double>& b) {
-  return a.has_value() == b.has_value() && (!a || SameDouble(*a, *b));
-}
-
 std::string OptionalBool(const std::optional<bool>& value) {
   if (!value) return {};
   return *value ? "True" : "False";
@@ -19,9 +15,9 @@ std::string OptionalBool(const std::optional<bool>& value) {
 
 bool AccountRow::operator==(const AccountRow& other) const {
   return ConnectionName == other.ConnectionName && Account == other.Account &&
-         SameAmount(Balance, other.Balance) && Currency == other.Currency &&
-         SameAmount(ClosedPnlDollars, other.ClosedPnlDollars) &&
-         SameAmount(OpenPnlDollars, other.OpenPnlDollars) && IsPaper == other.IsPaper &&
+         SameOptionalDouble(Balance, other.Balance) && Currency == other.Currency &&
+         SameOptionalDouble(ClosedPnlDollars, other.ClosedPnlDollars) &&
+         SameOptionalDouble(OpenPnlDollars, other.OpenPnlDollars) && IsPaper == other.IsPaper &&
          IsMarketDataProvider == other.IsMarketDataProvider && PnlCurrency == other.PnlCurrency;
 }
 
@@ -41,8 +37,8 @@ std::string ToString(const AccountRow& row) {
 
 bool PositionRow::operator==(const PositionRow& other) const {
   return Symbol == other.Symbol && Quantity == other.Quantity &&
-         SameAmount(AveragePrice, other.AveragePrice) &&
-         SameAmount(OpenPnlDollars, other.OpenPnlDollars) && CanClose == other.CanClose;
+         SameOptionalDouble(AveragePrice, other.AveragePrice) &&
+         SameOptionalDouble(OpenPnlDollars, other.OpenPnlDollars) && CanClose == other.CanClose;
 }
 
 std::string ToString(const PositionRow& row) {
@@ -87,7 +83,7 @@ std::string ToString(const TradingSnapshotView& view) {
 }
 
 bool DisplayPnl::operator==(const DisplayPnl& other) const {
-  return Currency == other.Currency && SameAmount(Amount, other.Amount);
+  return Currency == other.Currency && SameOptionalDouble(Amount, other.Amount);
 }
 
 std::string ToString(const DisplayPnl& pnl) {

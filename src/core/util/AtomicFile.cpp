@@ -1,6 +1,7 @@
 #include "core/util/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int Get() const { return fd_; }
+  // Hands the descriptor over; it is no longer closed here.
+  void Release() { fd_ = -1; }
   // Closes now and reports the error, which for some file systems is the first sign of a
   // failed write.
   int Close() {
@@ -135,29 +138,65 @@ std::string TempSiblingReplacingExtension(const std::string& path) {
 
 namespace {
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the temporary sibling for this writer alone, emptied. Another process may write the same
+// file at the same moment (a second instance of the program, a second computer on a shared
+// folder): each writer holds an exclusive lock on the sibling from opening it to the rename, and
+// one that had to wait checks that the name still leads to the file it locked, since the writer
+// before it may have renamed that very file over the target. On a file system without locks the
+// writer goes on unguarded.
+int OpenLockedTemporary(const std::string& temp_path) {
+  for (;;) {
+    Descriptor file(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (file.Get() < 0) ThrowErrno("No se pudo crear", temp_path);
+    const bool locked = ::flock(file.Get(), LOCK_EX) == 0;
+    if (!locked) {
+      if (errno == EINTR) continue;
+      if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL) {
+        ThrowErrno("No se pudo crear", temp_path);
+      }
+    }
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(file.Get(), &opened) != 0) ThrowErrno("No se pudo crear", temp_path);
+    if (locked && (::stat(temp_path.c_str(), &named) != 0 || !SameFile(opened, named))) continue;
+    // A device in place of the sibling (a test's /dev/full) has nothing to empty.
+    if (S_ISREG(opened.st_mode) && ::ftruncate(file.Get(), 0) != 0) {
+      ThrowErrno("No se pudo escribir", temp_path);
+    }
+    const int fd = file.Get();
+    file.Release();
+    return fd;
+  }
+}
+
 void WriteAndReplace(const std::string& path, std::string_view bytes, const std::string& temp_path,
                      const std::filesystem::file_time_type* last_write_time) {
   InjectedFileFault::ThrowIfInjected(FileOperation::Write, path);
-  {
-    Descriptor file(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.Get() < 0) ThrowErrno("No se pudo crear", temp_path);
-    try {
-      // The new file takes the access rights of the one it replaces, so a file the user
-      // restricted stays restricted.
-      struct stat existing {};
-      if (::stat(path.c_str(), &existing) == 0) ::fchmod(file.Get(), existing.st_mode & 07777);
-      WriteAll(file.Get(), bytes, temp_path);
-      if (::fsync(file.Get()) != 0) ThrowErrno("No se pudo escribir", temp_path);
-      if (file.Close() != 0) ThrowErrno("No se pudo escribir", temp_path);
-      if (last_write_time) {
-        std::error_code error;
-        std::filesystem::last_write_time(temp_path, *last_write_time, error);
-        if (error) throw FileError(error.value(), "No se pudo escribir " + Quoted(temp_path));
-      }
-    } catch (...) {
-      ::unlink(temp_path.c_str());
-      throw;
+  Descriptor file(OpenLockedTemporary(temp_path));
+  // The lock lasts until the rename: it belongs to the open file, which this copy keeps open once
+  // the descriptor written through is closed.
+  const Descriptor lock(::dup(file.Get()));
+  try {
+    if (lock.Get() < 0) ThrowErrno("No se pudo crear", temp_path);
+    // The new file takes the access rights of the one it replaces, so a file the user
+    // restricted stays restricted.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) ::fchmod(file.Get(), existing.st_mode & 07777);
+    WriteAll(file.Get(), bytes, temp_path);
+    if (::fsync(file.Get()) != 0) ThrowErrno("No se pudo escribir", temp_path);
+    if (file.Close() != 0) ThrowErrno("No se pudo escribir", temp_path);
+    if (last_write_time) {
+      std::error_code error;
+      std::filesystem::last_write_time(temp_path, *last_write_time, error);
+      if (error) throw FileError(error.value(), "No se pudo escribir " + Quoted(temp_path));
     }
+  } catch (...) {
+    ::unlink(temp_path.c_str());
+    throw;
   }
   if (::rename(temp_path.c_str(), path.c_str()) != 0) ThrowErrno("No se pudo reemplazar", path);
   SyncFolderOf(path);

@@ -9,8 +9,9 @@
 // Whole-file reads and replacements for the stores. A replacement writes the new content to a
 // temporary sibling, flushes it to the disk and renames it over the target, so a reader sees
 // either the whole old file or the whole new one, and a failed write (full disk, read-only
-// folder, short write) is reported and leaves the target untouched. Tests make both fail on
-// purpose through InjectedFileFault (FileFaults.h).
+// folder, short write) is reported and leaves the target untouched. Writers of one file in
+// several processes take turns on its temporary sibling, so neither tears the other's file. Tests
+// make both fail on purpose through InjectedFileFault (FileFaults.h).
 namespace vc::core {
 
 // A failed file operation; code() holds the system error, what() names the path in Spanish.

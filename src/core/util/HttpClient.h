@@ -56,6 +56,12 @@ struct HttpExchange;
 
 // One answer, read on the caller's thread. Destroying it before the body has ended stops the
 // transfer. Must be destroyed before the client that gave it.
+//
+// A body with a stated length that arrives shorter or longer is always an error. A chunked body
+// that the server cuts short is an error only as far as Qt notices: when Qt finds the connection
+// already closed while it waits for the next chunk, it ends the answer as if whole, with the bytes
+// that did arrive. Callers that must know such a body is whole check it themselves (a digest, a
+// parse that needs the end).
 class HttpResponse {
  public:
   ~HttpResponse();

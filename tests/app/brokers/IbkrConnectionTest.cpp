@@ -5,8 +5,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,6 +43,49 @@ bool Eventually(const std::function<bool()>& condition) {
   }
   return true;
 }
+
+// Stops the first Changed that shows Connecting on the thread of this name until released: the
+// moment an attempt is marked as running, before it makes its gateway.
+class HoldAtAttemptStart {
+ public:
+  HoldAtAttemptStart(IbkrConnection& connection, std::string thread_name) {
+    subscription_ = QObject::connect(
+        &connection, &IbkrConnection::Changed, &connection,
+        [this, &connection, thread_name = std::move(thread_name)] {
+          if (core::AppLog::CurrentThreadName() != thread_name) return;
+          if (connection.State() != TwsConnectionState::Connecting) return;
+          std::unique_lock lock(mutex_);
+          if (held_) return;
+          held_ = true;
+          changed_.notify_all();
+          changed_.wait(lock, [this] { return released_; });
+        },
+        Qt::DirectConnection);
+  }
+  ~HoldAtAttemptStart() {
+    Release();
+    QObject::disconnect(subscription_);
+  }
+
+  bool WaitHeld() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, test::kFutureBound, [this] { return held_; });
+  }
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  QMetaObject::Connection subscription_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool released_ = false;
+};
 
 Outcome OutcomeOf(const QFuture<Outcome>& future) {
   EXPECT_TRUE(test::WaitFinished(future));
@@ -145,13 +190,14 @@ TEST_F(IbkrConnectionTest, AConnectDuringARunningAttemptIsRefusedAndTheAttemptGo
 TEST_F(IbkrConnectionTest, ADroppedLinkIsReconnectedUntilDisconnectIsAsked) {
   std::unique_ptr<IbkrConnection> connection = NewConnection();
   ASSERT_EQ(OutcomeOf(connection->ConnectAsync(At(tws_.Port()))), std::nullopt);
-  const ibkr::TwsGateway* first_gateway = connection->Gateway().get();
+  // Held, so that its address cannot come back as the next gateway's.
+  const std::shared_ptr<ibkr::TwsGateway> first_gateway = connection->Gateway();
 
   tws_.CloseClient();
   ASSERT_TRUE(Eventually([&] { return tws_.ClientsSeen() == 2; }))
       << "a new attempt after the drop";
   ASSERT_TRUE(Eventually([&] { return connection->State() == TwsConnectionState::Connected; }));
-  EXPECT_NE(connection->Gateway().get(), first_gateway) << "a new gateway for every attempt";
+  EXPECT_NE(connection->Gateway(), first_gateway) << "a new gateway for every attempt";
 
   connection->Disconnect();
   EXPECT_EQ(connection->State(), TwsConnectionState::Disconnected);
@@ -160,6 +206,45 @@ TEST_F(IbkrConnectionTest, ADroppedLinkIsReconnectedUntilDisconnectIsAsked) {
   // Many reconnect periods later nothing has tried again.
   std::this_thread::sleep_for(20 * Quick().ReconnectPeriod);
   EXPECT_EQ(tws_.ClientsSeen(), 2);
+}
+
+TEST_F(IbkrConnectionTest, ADisconnectAbandonsAReconnectAttemptThatHasNotConnectedYet) {
+  std::unique_ptr<IbkrConnection> connection = NewConnection();
+  ASSERT_EQ(OutcomeOf(connection->ConnectAsync(At(tws_.Port()))), std::nullopt);
+  HoldAtAttemptStart hold(*connection, "IBKR conexion");
+  tws_.CloseClient();
+  ASSERT_TRUE(hold.WaitHeld()) << "a reconnect attempt after the drop";
+
+  connection->Disconnect();
+  EXPECT_EQ(connection->State(), TwsConnectionState::Disconnected);
+  hold.Release();
+  // The worker runs one job at a time: this connect starts once the abandoned attempt is over.
+  EXPECT_EQ(OutcomeOf(connection->ConnectAsync(At(tws_.Port()))), std::nullopt);
+  EXPECT_EQ(tws_.ClientsSeen(), 2) << "the abandoned attempt never connected";
+  EXPECT_EQ(connection->State(), TwsConnectionState::Connected);
+}
+
+TEST_F(IbkrConnectionTest, ADisconnectAbandonsAConnectThatHasNotConnectedYet) {
+  std::unique_ptr<IbkrConnection> connection = NewConnection();
+  HoldAtAttemptStart hold(*connection, "llamada");
+  QFuture<Outcome> connecting;
+  std::thread caller([&] {
+    core::AppLog::SetCurrentThreadName("llamada");
+    connecting = connection->ConnectAsync(At(tws_.Port()));
+  });
+  const bool held = hold.WaitHeld();
+  if (held) connection->Disconnect();
+  hold.Release();
+  caller.join();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(OutcomeOf(connecting),
+            "No se pudo conectar con 127.0.0.1:" + std::to_string(tws_.Port()) +
+                ". ¿Está el Gateway encendido y con la sesión iniciada?");
+  EXPECT_EQ(connection->State(), TwsConnectionState::Disconnected);
+  EXPECT_EQ(connection->LastError(), "") << "stopped by the user, not failed";
+  // The connect did not turn the reconnection on: many periods later nothing has connected.
+  std::this_thread::sleep_for(20 * Quick().ReconnectPeriod);
+  EXPECT_EQ(tws_.ClientsSeen(), 0);
 }
 
 TEST_F(IbkrConnectionTest, TheLast30GatewayMessagesAreKeptAsTimeCodeAndText) {
@@ -220,7 +305,10 @@ TEST_F(IbkrConnectionTest, LatencyShowsOnlyWhileConnectedBesideTheGatewayClockOf
   timings.ReconnectPeriod = 1h;
   std::unique_ptr<IbkrConnection> connection = NewConnection(timings);
   ASSERT_EQ(OutcomeOf(connection->ConnectAsync(At(tws_.Port()))), std::nullopt);
-  ASSERT_TRUE(Eventually([&] { return connection->LatencyMs().has_value(); }));
+  // The clock offset is stored just after the latency, on the gateway's reader.
+  ASSERT_TRUE(Eventually([&] {
+    return connection->LatencyMs().has_value() && connection->GatewayArrivalShiftSeconds() != 0;
+  }));
   EXPECT_GE(*connection->LatencyMs(), 0);
   // The fake's clock runs an hour ahead; the bound only absorbs a slow machine.
   EXPECT_NEAR(connection->GatewayArrivalShiftSeconds(), 3600, 60);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GuardedApplication.h"
+#include "support/TsanSuppressions.h"
 
 int main(int argc, char** argv) {
   // Test discovery runs the executable without the tests' environment.

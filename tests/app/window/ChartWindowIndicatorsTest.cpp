@@ -58,7 +58,8 @@ class ChartWindowIndicatorsTest : public testing::Test {
   static bool PublishesInstance(const core::ChartEngine& engine, const std::string& key) {
     return QTest::qWaitFor(
         [&] {
-          for (const core::IndicatorOverlay& overlay : engine.Latest()->Overlays) {
+          const core::ChartSnapshotPtr snapshot = engine.Latest();
+          for (const core::IndicatorOverlay& overlay : snapshot->Overlays) {
             if (overlay.Key == key) return true;
           }
           return false;

@@ -52,7 +52,8 @@ TEST_F(ChartWindowPersistenceTest, TheMainChartsDrawingsComeBackInANewWindow) {
   const core::DrawingList drawn = TrendLine();
   ChartWindow* first = Open();
   first->Chart()->ChangeDrawings(drawn);
-  const std::vector<core::DrawingPtr>* saved = core::DrawingStore::Load(drawings_).Find("ES");
+  const core::DrawingsBySymbol store = core::DrawingStore::Load(drawings_);
+  const std::vector<core::DrawingPtr>* saved = store.Find("ES");
   ASSERT_NE(saved, nullptr);
   ASSERT_EQ(saved->size(), 1u);
   delete first;

@@ -49,7 +49,8 @@ TEST(BollingerIndicatorTest, SegmentsListTheUpperThenTheLowerBandThenTheMiddle) 
   const auto candles = CandlesClosingAt(Ramp(22));
   BollingerSettings settings;
   settings.LineWidth = 2;
-  const auto& segments = Compute(candles, settings).Closed->Segments;
+  const Computed computed = Compute(candles, settings);
+  const auto& segments = computed.Closed->Segments;
   ASSERT_EQ(segments.size(), 3u);
   EXPECT_GT(segments[0].EndPrice, segments[2].EndPrice);
   EXPECT_LT(segments[1].EndPrice, segments[2].EndPrice);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/indicators/SettingsReflection.h"
 #include "core/util/Errors.h"
@@ -71,7 +72,8 @@ TEST(SettingsReflectionTest, OnlyDescribedPropertiesAreFieldsInDeclarationOrder)
 }
 
 TEST(SettingsReflectionTest, ADoubleWithoutBoundsIsUnboundedWithStepOne) {
-  const SettingAttribute& info = SettingsReflection::FieldsOf(Sample::Table())[1].Info;
+  const std::vector<SettingField> fields = SettingsReflection::FieldsOf(Sample::Table());
+  const SettingAttribute& info = fields[1].Info;
   EXPECT_EQ(info.Minimum, -std::numeric_limits<double>::infinity());
   EXPECT_EQ(info.Maximum, std::numeric_limits<double>::infinity());
   EXPECT_EQ(info.Step, 1);

@@ -6,7 +6,7 @@
 #include "core/marketdata/Instrument.h"
 #include "core/marketdata/Timeframe.h"
 #include "core/options/GammaLevelsSettings.h"
-#include "core/replay/TapeDates.h"
+#include "core/util/DayStamp.h"
 
 namespace vc::core {
 

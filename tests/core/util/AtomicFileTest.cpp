@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +150,46 @@ TEST_F(AtomicFileTest, AFailedRenameLeavesTheTemporaryFileBesideTheTarget) {
   fs::create_directories(path + "/inside");
   EXPECT_THROW(WriteFileAtomically(path, "new"), FileError);
   EXPECT_EQ(Content(path + ".tmp"), "new");
+}
+
+// Whether some process waits for a lock on the file: Linux lists waiters in /proc/locks, "->"
+// before the kind of lock, the file as "major:minor:inode".
+bool SomeoneWaitsToLock(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(AtomicFileTest,
+       AWriterWaitsForAnotherProcessOnTheTemporarySiblingAndNeverWritesIntoItsFile) {
+  const std::string path = PathOf("preferences.json");
+  const std::string sibling = path + ".tmp";
+  WriteRaw(path, "old");
+  // Another writer has written the sibling and holds it.
+  const int other = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::write(other, "theirs", 6), 6);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  std::thread writer([&] { EXPECT_NO_THROW(WriteFileAtomically(path, "mine")); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool waited = false;
+  while (!(waited = SomeoneWaitsToLock(sibling)) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // The other writer finishes: its file becomes the target, then it lets go.
+  ::rename(sibling.c_str(), path.c_str());
+  const std::string between = Content(path);
+  ::close(other);
+  writer.join();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(between, "theirs");
+  EXPECT_EQ(Content(path), "mine");
+  EXPECT_FALSE(fs::exists(sibling));
 }
 
 TEST_F(AtomicFileTest, ReadingAFolderIsAnError) {

@@ -33,6 +33,8 @@ TEST_F(ConnectionLifetimeTest, ConnectingWhileTheLastReaderIsStillAttachedIsRefu
   pauses_.PauseAt(ClientStep::ReaderWillRead);
   ASSERT_TRUE(client_.Connect(tws_.Port()));
   ASSERT_TRUE(pauses_.WaitUntilHeld(ClientStep::ReaderWillRead));
+  // The first link's start request must have reached the gateway before the link is closed.
+  ASSERT_TRUE(tws_.WaitForRequest(OutgoingId::kStartApi));
   client_.Client.eDisconnect();
   // The old reader is about to read the number of a descriptor a new socket could reuse.
   EXPECT_FALSE(client_.Client.eConnect("127.0.0.1", tws_.Port(), 42));
