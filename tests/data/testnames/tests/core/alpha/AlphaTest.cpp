@@ -3,7 +3,9 @@
 
 #include <string>
 
-#define BRACES_IN_A_MACRO { {
+#define BRACES_IN_A_MACRO \
+  {                       \
+    {
 namespace vc::core {
 
 struct Shared {  // reported: beta defines another
