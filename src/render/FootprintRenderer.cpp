@@ -127,6 +127,8 @@ void FootprintRenderer::DrawCandles(QPainter& painter, const core::CandleList& c
   }
 }
 
+void FootprintRenderer::SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
+
 void FootprintRenderer::ClearCache() { pictures_.Clear(); }
 
 QColor FootprintRenderer::ColorOf(std::string_view text) {
@@ -155,6 +157,14 @@ double FootprintRenderer::CellFontSize(double row_height) {
   // A NaN row height would give NaN: the smallest size keeps the frame drawable.
   if (!(size >= MinCellFontSize)) return MinCellFontSize;
   return std::min(size, MaxCellFontSize);
+}
+
+QFont FootprintRenderer::LabelFontFor(const QString& text) {
+  // Printable ASCII is in every typeface: the common texts skip the glyph lookup.
+  const bool plain = std::all_of(text.begin(), text.end(),
+                                 [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+  if (plain || RegularTypefaceCovers(text)) return LabelFont();
+  return FallbackFont(text, LabelFont().pixelSize());
 }
 
 bool FootprintRenderer::RegularTypefaceCovers(QStringView text) const {
