@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -258,9 +259,16 @@ class FootprintRenderer {
   // The measurement of the measuring tool, drawn before the drawings.
   void DrawMeasure(QPainter& painter, const core::MeasureView& view,
                    const core::OverlayProjection& projection, const core::FootprintLayout& layout);
-  // The 11-pixel font, or the fallback font of a text with a character the regular typeface
-  // lacks.
-  QFont LabelFontFor(const QString& text);
+  // A label in the 11-pixel font (the 9-pixel one when small), its baseline at y, drawn as a
+  // glyph run: the frame has hundreds of them. Leaves the pen in the colour.
+  void DrawLabel(QPainter& painter, double x, double y, QStringView text, const QColor& color,
+                 TextAlign align = TextAlign::Left, bool small = false);
+  // The same for a text that may hold characters the regular typeface lacks, which is then
+  // drawn in their fallback font.
+  void DrawAnyLabel(QPainter& painter, double x, double y, const QString& text, const QColor& color,
+                    TextAlign align);
+  // The glyph fonts of the labels, made again when another thread draws.
+  const GlyphFont& LabelGlyphs(bool small);
   // The 9-pixel font of the bar statistics of narrow columns.
   const QFont& SmallFont() const { return fonts_[0]; }
   // The 11-pixel text font of the drawings, the measurement, the crosshair and the HUD.
@@ -286,6 +294,10 @@ class FootprintRenderer {
   std::map<std::pair<char32_t, int>, QFont> fallback_fonts_;  // by (character, pixel size)
   std::array<std::optional<QFont>, GammaFontSlots> gamma_fonts_;
   std::function<double()> clock_;
+  // Raw fonts belong to the thread that made them.
+  std::optional<GlyphFont> label_glyphs_;
+  std::optional<GlyphFont> small_glyphs_;
+  std::thread::id glyphs_thread_;
 };
 
 }  // namespace vc::render

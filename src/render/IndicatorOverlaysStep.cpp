@@ -108,9 +108,9 @@ void FootprintRenderer::DrawZone(QPainter& painter, const core::Zone& zone,
   QColor opaque = border;
   opaque.setAlpha(255);
   // A box whose start has scrolled off keeps its label in view at the left edge.
-  DrawingStrokes::Text(painter, LabelFont(), std::max(left, 0.0) + ZoneLabelInset,
-                       (top + bottom) / 2 + ZoneLabelBelowCentre,
-                       QString::fromStdString(zone.Label), opaque);
+  DrawLabel(painter, std::max(left, 0.0) + ZoneLabelInset,
+            (top + bottom) / 2 + ZoneLabelBelowCentre, QString::fromStdString(zone.Label), opaque);
+  painter.setPen(text_pen_);
 }
 
 void FootprintRenderer::DrawHistogram(QPainter& painter, const core::Histogram& histogram,
@@ -161,10 +161,10 @@ void FootprintRenderer::DrawSegment(QPainter& painter, const core::Segment& segm
   }
   if (segment.Label.empty()) return;
   // A label whose line runs under the price axis stays left of the axis.
-  DrawingStrokes::Text(painter, LabelFont(),
-                       std::min(x2, layout.AxisLeft - SegmentLabelAxisGap) - SegmentLabelGap,
-                       Pulled(y2 - SegmentLabelAbove), QString::fromStdString(segment.Label), color,
-                       TextAlign::Right);
+  DrawLabel(painter, std::min(x2, layout.AxisLeft - SegmentLabelAxisGap) - SegmentLabelGap,
+            Pulled(y2 - SegmentLabelAbove), QString::fromStdString(segment.Label), color,
+            TextAlign::Right);
+  painter.setPen(text_pen_);
 }
 
 }  // namespace vc::render

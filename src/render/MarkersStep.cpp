@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "render/ChartPalette.h"
-#include "render/DrawingStrokes.h"
 #include "render/FootprintRenderer.h"
 #include "render/OverlayColumns.h"
 #include "render/PainterSave.h"
@@ -80,7 +79,7 @@ void FootprintRenderer::DrawMarker(QPainter& painter, const core::Marker& marker
   const QString text = QString::fromStdString(marker.Text);
   auto draw_text = [&](double at_x, double baseline, const QColor& in, TextAlign align) {
     if (text.isEmpty()) return;
-    DrawingStrokes::Text(painter, LabelFontFor(text), at_x, baseline, text, in, align);
+    DrawAnyLabel(painter, at_x, baseline, text, in, align);
   };
   const QColor background = ChartPalette::Color(ChartPalette::Background);
 
@@ -93,7 +92,7 @@ void FootprintRenderer::DrawMarker(QPainter& painter, const core::Marker& marker
   } else if (kind == "arrow") {
     DrawArrow(painter, x, y, color, marker.Direction < 0, marker.Size);
   } else if (kind == "badge") {
-    const double width = DrawingStrokes::TextWidth(LabelFont(), text) + BadgePadding;
+    const double width = LabelGlyphs(false).Measure(text) + BadgePadding;
     const double top = marker.Direction < 0 ? y + marker.OffsetY : y - marker.OffsetY - BoxHeight;
     const QRectF box(QPointF(x - width / 2, top), QPointF(x + width / 2, top + BoxHeight));
     PixelShapes::Fill(painter, box, ChartPalette::Color(BadgeFill));
@@ -121,6 +120,7 @@ void FootprintRenderer::DrawMarker(QPainter& painter, const core::Marker& marker
     StrokeCircle(painter, x, y, RingRadius, color, RingWidth);
     draw_text(x, y + TextBelowCentre, background, TextAlign::Center);
   }
+  painter.setPen(text_pen_);
 }
 
 void FootprintRenderer::DrawArrow(QPainter& painter, double x, double y, const QColor& color,

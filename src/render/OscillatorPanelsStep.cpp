@@ -11,7 +11,6 @@
 #include "core/indicators/OscillatorPanels.h"
 #include "core/util/NumberFormat.h"
 #include "render/ChartPalette.h"
-#include "render/DrawingStrokes.h"
 #include "render/FootprintRenderer.h"
 #include "render/OverlayColumns.h"
 #include "render/PainterSave.h"
@@ -156,20 +155,20 @@ void FootprintRenderer::DrawOscillatorPanels(QPainter& painter, const core::Char
       }
     }
 
-    DrawingStrokes::Text(painter, LabelFont(), TextInset, top + TitleBaseline,
-                         QString::fromStdString(panel.Title), muted);
+    DrawLabel(painter, TextInset, top + TitleBaseline, QString::fromStdString(panel.Title), muted);
     // A bounded oscillator (0 … 100) reads to one decimal, an unbounded one to two.
     const char* const pattern = panel.Maximum ? "0.0" : "0.00";
     int k = 0;
     for (const core::PanelSeries& series : panel.Series) {
       if (series.IsHistogram || series.Points.empty()) continue;
-      DrawingStrokes::Text(
-          painter, LabelFont(), layout.AxisLeft + TextInset, top + TitleBaseline + ValuePitch * k,
+      DrawLabel(
+          painter, layout.AxisLeft + TextInset, top + TitleBaseline + ValuePitch * k,
           QString::fromStdString(core::NumberFormat::Custom(series.Points.back().Value, pattern)),
           ColorOf(series.Color));
       ++k;
     }
   }
+  painter.setPen(text_pen_);
 }
 
 }  // namespace vc::render

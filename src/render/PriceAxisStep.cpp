@@ -1,6 +1,5 @@
 // The price axis with its grid and currency, and the bid, ask and last-price lines across the
 // price area.
-#include <QFontMetricsF>
 #include <QString>
 #include <algorithm>
 
@@ -8,7 +7,6 @@
 #include "core/util/NumberFormat.h"
 #include "core/util/Rounding.h"
 #include "render/ChartPalette.h"
-#include "render/DrawingStrokes.h"
 #include "render/FootprintRenderer.h"
 #include "render/PixelShapes.h"
 
@@ -32,8 +30,8 @@ void FootprintRenderer::DrawPriceAxis(QPainter& painter, const core::FootprintLa
   const int tick_decimals = core::PriceMath::DecimalsOf(layout.TickSize);
   const QColor grid = ChartPalette::Color(ChartPalette::Grid);
   const QColor muted = ChartPalette::Color(ChartPalette::MutedText);
-  const QFontMetricsF metrics(LabelFont());
-  const double centring = (metrics.ascent() - metrics.descent()) / 2;
+  const GlyphFont& font = LabelGlyphs(false);
+  const double centring = (font.Ascent() - font.Descent()) / 2;
   // Counted in 64 bits: a step below the lowest price of the grid must not wrap around.
   for (int64_t t = layout.HighestTicks; t >= layout.LowestTicks; t -= step) {
     const auto ticks = static_cast<int32_t>(t);
@@ -41,10 +39,10 @@ void FootprintRenderer::DrawPriceAxis(QPainter& painter, const core::FootprintLa
     PixelShapes::StrokeHorizontal(painter, y + layout.RowHeight, 0, layout.AxisLeft, grid);
     const double price =
         core::RoundAwayFromZero(static_cast<double>(ticks) * layout.TickSize, tick_decimals);
-    DrawingStrokes::Text(painter, LabelFont(), layout.AxisLeft + TextInset,
-                         y + layout.RowHeight / 2 + centring,
-                         QString::fromStdString(core::NumberFormat::Fixed(price, decimals)), muted);
+    DrawLabel(painter, layout.AxisLeft + TextInset, y + layout.RowHeight / 2 + centring,
+              QString::fromStdString(core::NumberFormat::Fixed(price, decimals)), muted);
   }
+  painter.setPen(text_pen_);
 }
 
 void FootprintRenderer::DrawCurrencyLabel(QPainter& painter, const core::FootprintLayout& layout,
@@ -52,9 +50,9 @@ void FootprintRenderer::DrawCurrencyLabel(QPainter& painter, const core::Footpri
   PixelShapes::Fill(painter,
                     QRectF(QPointF(layout.AxisLeft, 0), QPointF(layout.Width, CurrencyBandHeight)),
                     ChartPalette::Color(ChartPalette::Background));
-  DrawingStrokes::Text(painter, LabelFont(), layout.AxisLeft + TextInset, CurrencyBaseline,
-                       QString::fromStdString(currency),
-                       ChartPalette::Color(ChartPalette::MutedText));
+  DrawLabel(painter, layout.AxisLeft + TextInset, CurrencyBaseline,
+            QString::fromStdString(currency), ChartPalette::Color(ChartPalette::MutedText));
+  painter.setPen(text_pen_);
 }
 
 void FootprintRenderer::DrawQuoteLines(QPainter& painter, const core::ChartSnapshot& snapshot,

@@ -1,7 +1,6 @@
 // The summary band under the volume panel: the delta and volume of each candle and the open
 // times of every few candles.
 #include <QDateTime>
-#include <QFontMetricsF>
 #include <QLocale>
 #include <QString>
 #include <algorithm>
@@ -9,7 +8,6 @@
 
 #include "core/util/Rounding.h"
 #include "render/ChartPalette.h"
-#include "render/DrawingStrokes.h"
 #include "render/FootprintRenderer.h"
 #include "render/NumberText.h"
 
@@ -44,15 +42,14 @@ void FootprintRenderer::DrawSummaries(QPainter& painter, const core::CandleList&
     const core::FrozenCandle& candle = candles[i];
     const double cx = layout.ColumnLeft(i) + layout.ColumnWidth / 2;
     if (stats) {
-      const QPen& pen = candle.Delta > 0 ? up_pen_ : candle.Delta < 0 ? down_pen_ : muted_pen_;
-      painter.setPen(pen);
+      painter.setPen(candle.Delta > 0 ? up_pen_ : candle.Delta < 0 ? down_pen_ : muted_pen_);
       DrawBarStats(painter, candle.Delta, candle.TotalVolume, layout.ColumnPitch, cx,
                    band + StatsBaseline);
     }
     // Counted from the first candle of the list, so the labelled candles stay while scrolling.
     if (i % every == 0) {
-      DrawingStrokes::Text(painter, LabelFont(), cx, band + TimeBaseline,
-                           LocalTime(candle.OpenTime), muted, TextAlign::Center);
+      DrawLabel(painter, cx, band + TimeBaseline, LocalTime(candle.OpenTime), muted,
+                TextAlign::Center);
     }
   }
   painter.setPen(text_pen_);
@@ -62,19 +59,16 @@ void FootprintRenderer::DrawBarStats(QPainter& painter, double delta, double vol
                                      double x, double y) {
   const QString d = NumberText::Signed(delta);
   const QString v = NumberText::Plain(volume);
-  auto centred = [&](const QFont& font, double baseline, const QString& text) {
-    painter.setFont(font);
-    const double width = QFontMetricsF(font).horizontalAdvance(text);
-    painter.drawText(QPointF(x - width / 2, baseline), text);
-  };
   if (pitch >= OneLinePitch) {
-    centred(LabelFont(), y, QStringLiteral("\u0394 ") + d + QStringLiteral("  V ") + v);
+    LabelGlyphs(false).Draw(painter, x, y,
+                            QStringLiteral("\u0394 ") + d + QStringLiteral("  V ") + v,
+                            TextAlign::Center);
   } else if (pitch >= LabelledPitch) {
-    centred(LabelFont(), y, QStringLiteral("\u0394 ") + d);
-    centred(LabelFont(), y + LinePitch, QStringLiteral("V ") + v);
+    LabelGlyphs(false).Draw(painter, x, y, QStringLiteral("\u0394 ") + d, TextAlign::Center);
+    LabelGlyphs(false).Draw(painter, x, y + LinePitch, QStringLiteral("V ") + v, TextAlign::Center);
   } else {
-    centred(SmallFont(), y, d);
-    centred(SmallFont(), y + LinePitch, v);
+    LabelGlyphs(true).Draw(painter, x, y, d, TextAlign::Center);
+    LabelGlyphs(true).Draw(painter, x, y + LinePitch, v, TextAlign::Center);
   }
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -11,7 +10,6 @@
 #include "core/indicators/Overlay.h"
 #include "core/marketdata/PriceMath.h"
 #include "render/ChartFonts.h"
-#include "render/DrawingStrokes.h"
 #include "render/GlyphFont.h"
 #include "render/overlays/OverlayCanvas.h"
 
@@ -26,7 +24,12 @@ using test::PixelsNear;
 using test::RowOf;
 using vc::test::CoveredPixels;
 
-QFont LabelFont(int size = 11) { return ChartFonts::Sized(ChartFonts::Typeface(false), size); }
+// A label as the chart draws it: a glyph run of the regular typeface at the pixel size.
+void DrawText(QPainter& painter, double x, double y, const QString& text, const QColor& color,
+              int size = 11, TextAlign align = TextAlign::Left) {
+  painter.setPen(color);
+  GlyphFont(ChartFonts::Typeface(false), size).Draw(painter, x, y, text, align);
+}
 
 // The part of the image inside the rectangle, for comparing what two drawings left there.
 QImage Crop(const QImage& image, const QRect& rect) { return image.copy(rect); }
@@ -81,11 +84,11 @@ TEST(PriceAxisRenderTest, PricesHaveTheDecimalsOfTheInstrumentsTick) {
     const int decimals = core::PriceMath::DecimalsOf(c.tick_size);
     const QImage image = canvas.Draw(
         [&](QPainter& p) { canvas.Renderer.DrawPriceAxis(p, canvas.Layout, decimals); });
-    const QFontMetricsF metrics(LabelFont());
+    // Centred in the 56 px row.
+    const GlyphFont font(ChartFonts::Typeface(false), 11);
     const QImage expected = canvas.Draw([&](QPainter& p) {
-      DrawingStrokes::Text(p, LabelFont(), canvas.Layout.AxisLeft + 6,
-                           28 + (metrics.ascent() - metrics.descent()) / 2, QString(c.text),
-                           ChartPalette::Color(ChartPalette::MutedText));
+      DrawText(p, canvas.Layout.AxisLeft + 6, 28 + (font.Ascent() - font.Descent()) / 2,
+               QString(c.text), ChartPalette::Color(ChartPalette::MutedText));
     });
     const QRect axis(400, 0, 78, 56);
     EXPECT_GT(InkIn(image, axis), 20) << c.text;
@@ -229,8 +232,8 @@ struct PanelCase {
 // What the last-value text of a series looks like, drawn alone.
 QImage ValueText(OverlayCanvas& canvas, double top, const char* text, const char* color) {
   return canvas.Draw([&](QPainter& p) {
-    DrawingStrokes::Text(p, LabelFont(), canvas.Layout.AxisLeft + 6, top + 11, QString(text),
-                         canvas.Renderer.ColorOf(color));
+    DrawText(p, canvas.Layout.AxisLeft + 6, top + 11, QString(text),
+             canvas.Renderer.ColorOf(color));
   });
 }
 
@@ -317,9 +320,8 @@ TEST(SummariesRenderTest, BarStatisticsFollowTheColumnPitch) {
     });
     const QImage expected = canvas.Draw([&](QPainter& p) {
       for (const Line& line : c.lines) {
-        DrawingStrokes::Text(p, LabelFont(line.font_size), 200, 400 + line.below,
-                             QString::fromUtf8(line.text), ChartPalette::Color(ChartPalette::Up),
-                             TextAlign::Center);
+        DrawText(p, 200, 400 + line.below, QString::fromUtf8(line.text),
+                 ChartPalette::Color(ChartPalette::Up), line.font_size, TextAlign::Center);
       }
     });
     EXPECT_GT(InkIn(image, image.rect()), 30) << c.pitch;
