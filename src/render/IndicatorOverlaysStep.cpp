@@ -149,7 +149,9 @@ void FootprintRenderer::DrawSegment(QPainter& painter, const core::Segment& segm
   if (projection.IsOutsideVisibleTime(segment.StartTime, segment.EndTime)) return;
   const double x1 = projection.XOfTime(segment.StartTime);
   const double x2 = projection.XOfTime(segment.EndTime);
-  if (std::max(x1, x2) < 0 || std::min(x1, x2) > layout.Width) return;
+  if (std::isnan(x1) || std::isnan(x2) || std::max(x1, x2) < 0 || std::min(x1, x2) > layout.Width) {
+    return;
+  }
   const double y1 = projection.YOfPrice(segment.StartPrice);
   const double y2 = projection.YOfPrice(segment.EndPrice);
   const QColor color = ColorOf(segment.Color);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -119,6 +120,36 @@ TEST(ZoneRenderTest, LabelsNeedTenPixelsAndStayFourPixelsFromTheLeftEdge) {
       EXPECT_LE(left, c.label_left + 2) << c.start;
     }
   }
+}
+
+TEST(ZoneRenderTest, PartsReachingFarOffTheChartAreDrawnWhereTheyShow) {
+  OverlayCanvas canvas;
+  const double year_ago = OverlayCanvas::OpenOf(0) - 365 * 86400.0;
+  const core::Zone zone{
+      year_ago, std::nullopt, canvas.PriceAt(8), canvas.PriceAt(5), "#ff3c5a8c", "#ffe3b341", ""};
+  // A level from a year ago to candle 8, and one whose start time is no number.
+  const core::Segment line{year_ago,
+                           canvas.PriceAt(20),
+                           OverlayCanvas::OpenOf(8),
+                           canvas.PriceAt(20),
+                           "#ff2ea67a",
+                           2,
+                           false,
+                           ""};
+  const core::Segment broken{std::nan(""),
+                             canvas.PriceAt(25),
+                             OverlayCanvas::OpenOf(8),
+                             canvas.PriceAt(25),
+                             "#ff2ea67a",
+                             2,
+                             false,
+                             "NaN"};
+  const QImage image = canvas.DrawOverlay(core::Overlay({line, broken}, {}, {zone}, {}));
+  EXPECT_EQ(image.pixel(0, 70), 0xFF3C5A8Cu);
+  EXPECT_EQ(image.pixel(399, 70), 0xFF3C5A8Cu);
+  EXPECT_EQ(image.pixel(0, 205), 0xFF2EA67Au);
+  EXPECT_EQ(image.pixel(static_cast<int>(BodyCentre(8)) - 2, 205), 0xFF2EA67Au);
+  EXPECT_EQ(InkIn(image, QRect(0, 240, 400, 30)), 0);
 }
 
 TEST(HistogramRenderTest, BarsGrowFromTheStartUpTo220PixelsColouredByTheValueArea) {
