@@ -1,6 +1,5 @@
 // The oscillator panels between the price area and the volume panel: guides, histogram and line
 // series scaled to the visible values, the panel's title and the last value of each line.
-#include <QPainterPath>
 #include <QPen>
 #include <QString>
 #include <algorithm>
@@ -65,6 +64,28 @@ ValueRange RangeOf(const core::OscillatorPanel& panel, const core::OverlayProjec
   return range;
 }
 
+// An anti-aliased line through the points, flat at its ends and round at its joins. Qt strokes a
+// long polyline as one self-overlapping outline, several times slower than its pieces: the line is
+// stroked segment by segment with a disc of the line's width at each inner point.
+void StrokeRoundJoined(QPainter& painter, const std::vector<QPointF>& points, const QColor& color,
+                       double width) {
+  if (points.size() < 2) return;
+  PainterSave save(painter);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  QPen pen(color);
+  pen.setWidthF(width);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  painter.setPen(pen);
+  // One call per segment: drawLines would join them into the slow single outline again.
+  for (size_t i = 1; i < points.size(); ++i) painter.drawLine(points[i - 1], points[i]);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  for (size_t i = 1; i + 1 < points.size(); ++i) {
+    painter.drawEllipse(points[i], width / 2, width / 2);
+  }
+}
+
 }  // namespace
 
 void FootprintRenderer::DrawOscillatorPanels(QPainter& painter, const core::ChartSnapshot& snapshot,
@@ -107,6 +128,7 @@ void FootprintRenderer::DrawOscillatorPanels(QPainter& painter, const core::Char
             ChartPalette::WithAlpha(ChartPalette::MutedText,
                                     guide == 50 ? MiddleGuideAlpha : GuideAlpha));
       }
+      std::vector<QPointF> points;
       for (const core::PanelSeries& series : panel.Series) {
         if (series.Points.empty()) continue;
         if (series.IsHistogram) {
@@ -128,30 +150,15 @@ void FootprintRenderer::DrawOscillatorPanels(QPainter& painter, const core::Char
           continue;
         }
         // One point beyond each edge, so the line leaves the panel at the clip.
-        QPainterPath path;
-        bool started = false;
+        points.clear();
         for (const core::PanelPoint& point : series.Points) {
           const int32_t i = OverlayColumns::IndexOf(projection, point.Time);
-          if (i < layout.StartIndex - 1 || i > layout.EndIndex || !std::isfinite(point.Value))
+          if (i < layout.StartIndex - 1 || i > layout.EndIndex || !std::isfinite(point.Value)) {
             continue;
-          const QPointF at(layout.ColumnLeft(i) + layout.ColumnWidth / 2, y_of(point.Value));
-          if (started) {
-            path.lineTo(at);
-          } else {
-            path.moveTo(at);
-            started = true;
           }
+          points.emplace_back(layout.ColumnLeft(i) + layout.ColumnWidth / 2, y_of(point.Value));
         }
-        if (!started) continue;
-        PainterSave line(painter);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        QPen pen(ColorOf(series.Color));
-        pen.setWidthF(series.Width);
-        pen.setJoinStyle(Qt::RoundJoin);
-        pen.setCapStyle(Qt::FlatCap);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
+        StrokeRoundJoined(painter, points, ColorOf(series.Color), series.Width);
       }
     }
 
