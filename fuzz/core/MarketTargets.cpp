@@ -7,6 +7,7 @@
 #include "core/market/MacroCalendar.h"
 #include "core/options/OptionChains.h"
 #include "core/options/OptionContractText.h"
+#include "core/options/RuvuroLevels.h"
 
 namespace vc::core {
 namespace {
@@ -41,6 +42,14 @@ VC_FUZZ_TARGET(OptionContractText) {
   OptionContractText::ParseMultiplier(bytes);
   OptionChains::ParseOptionSymbol(bytes);
   OptionChains::EasternTimestamp(bytes);
+}
+
+// One answer read as a primary answer and, over it, as a secondary one.
+VC_FUZZ_TARGET(RuvuroLevels) {
+  const std::vector<RuvuroExpiry> primary = RuvuroLevels::Parse(bytes);
+  for (const RuvuroExpiry& expiry : RuvuroLevels::MergeSecondary(primary, bytes)) {
+    RuvuroLevels::ExtraLines(expiry, GammaLevelsSettings());
+  }
 }
 
 VC_FUZZ_TARGET(Favorites) {
