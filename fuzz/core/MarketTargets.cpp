@@ -5,6 +5,7 @@
 #include "core/app/UpdateManifest.h"
 #include "core/market/FavoritesStore.h"
 #include "core/market/MacroCalendar.h"
+#include "core/options/GammaComparisonLog.h"
 #include "core/options/OptionChains.h"
 #include "core/options/OptionContractText.h"
 #include "core/options/RuvuroLevels.h"
@@ -50,6 +51,12 @@ VC_FUZZ_TARGET(RuvuroLevels) {
   for (const RuvuroExpiry& expiry : RuvuroLevels::MergeSecondary(primary, bytes)) {
     RuvuroLevels::ExtraLines(expiry, GammaLevelsSettings());
   }
+}
+
+VC_FUZZ_TARGET(GammaComparisonLog) {
+  const GammaComparisonLog log(fuzz::WriteInput(GammaComparisonLog::FileName, bytes));
+  GammaComparisonLog::Summarize(log.ReadAll());
+  log.LoadKeys();
 }
 
 VC_FUZZ_TARGET(Favorites) {
