@@ -82,6 +82,10 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   ApplyIndicators(indicators_, false);
   StartMacroCalendar(inputs.MacroCalendar);
   RefreshChartTrades();
+  for (IndicatorLegend* legend : AllLegends()) {
+    connect(legend, &IndicatorLegend::CrossTradingToggleRequested, this,
+            &ChartWindow::ToggleCrossTrading);
+  }
   RefreshCrossTradingButtons();
   StartInitialSource();
   window_timer_.setInterval(TimerIntervalMs);
