@@ -300,7 +300,7 @@ class ChartWindow : public QWidget {
   OtherWindowsProvider other_windows_;
   bool use_ibkr_ = false;
   bool use_rithmic_ = false;
-  TradingPanel* trading_panel_ = nullptr;
+  QPointer<TradingPanel> trading_panel_;
   core::ChartAlerts chart_alerts_;
   core::TradingSoundMonitor sounds_;
   // Sessions seen by the sound monitor, each with its number; gone ones are dropped.

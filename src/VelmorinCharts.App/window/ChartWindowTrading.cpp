@@ -51,7 +51,7 @@ void ChartWindow::Push(const std::string& title, const std::string& message) {
 
 std::vector<TradingPanel*> ChartWindow::AllTradingPanels() const {
   std::vector<TradingPanel*> panels;
-  if (trading_panel_ != nullptr) panels.push_back(trading_panel_);
+  if (trading_panel_) panels.push_back(trading_panel_);
   for (const SidePanePlaceholder* pane : panes_) {
     if (pane->Trading() != nullptr) panels.push_back(pane->Trading());
   }
@@ -123,7 +123,7 @@ void ChartWindow::ShowRejection(const QString& reason) {
   const std::string text = reason.toStdString();
   alerts_->Record(Symbol(), "Rechazo: " + text, CurrentTime());
   const std::shared_ptr<core::ITradingSession> session =
-      trading_panel_ != nullptr ? trading_panel_->Session() : nullptr;
+      trading_panel_ ? trading_panel_->Session() : nullptr;
   const bool simulated = session && session->IsSimulated();
   if (!preferences_.SendsOrderToNtfy(simulated)) return;
   Push(kRejectionPushTitle, Symbol() + " · " + text);

@@ -1,16 +1,16 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
+#include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/Instrument.h"
 #include "core/marketdata/Timeframe.h"
 
 namespace vc::app {
-
-class TradingPanel;
 
 // Stands in for a side pane of a chart window until the real pane exists: its own engine
 // (running from construction), one chart attached to it, its timeframe and history depth.
@@ -37,7 +37,7 @@ class SidePanePlaceholder : public QWidget {
   ChartControl* chart_;
   const core::Timeframe* timeframe_;
   int history_days_;
-  TradingPanel* trading_ = nullptr;
+  QPointer<TradingPanel> trading_;
 };
 
 }  // namespace vc::app
