@@ -73,8 +73,9 @@ const QTimeZone& SmcIndicator::ExchangeZone() {
 }
 
 CalendarDate SmcIndicator::TradingDateOf(double time, int day_starts_at) {
-  // One converter per thread keeps the zone's current offset span, so most bars make no zone call.
-  thread_local ZoneConverter converter(ExchangeZone());
+  // One converter per thread keeps the zone's current offset span, so most bars make no zone call;
+  // built from the id, it shares the process-wide zone whose queries are serialised.
+  thread_local ZoneConverter converter(ExchangeZone().id().toStdString());
   return TradingDateOf(time, day_starts_at, converter);
 }
 
