@@ -20,18 +20,10 @@ void FootprintRenderer::DrawRangeProfiles(QPainter&, const ChartSnapshot&, const
 void FootprintRenderer::DrawPendingRange(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                          const PendingRange*) {}
 
-void FootprintRenderer::DrawMacroEvents(QPainter&, const ChartSnapshot&, const FootprintLayout&,
-                                        const std::vector<core::MacroEvent>*) {}
-
-void FootprintRenderer::DrawTrades(QPainter&, const core::TradesOverlay*) {}
-
 void FootprintRenderer::DrawQuoteLines(QPainter&, const ChartSnapshot&, const FootprintLayout&) {}
 
 void FootprintRenderer::DrawLastPriceLine(QPainter&, const ChartSnapshot&, const FootprintLayout&) {
 }
-
-void FootprintRenderer::DrawCrt(QPainter&, const ChartSnapshot&, const FootprintLayout&,
-                                const core::CrtSettings&) {}
 
 void FootprintRenderer::DrawGamma(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                   const core::GammaOverlay*) {}
@@ -49,8 +41,5 @@ void FootprintRenderer::DrawOscillatorPanels(QPainter&, const ChartSnapshot&,
                                              const FootprintLayout&) {}
 
 void FootprintRenderer::DrawSummaries(QPainter&, const core::CandleList&, const FootprintLayout&) {}
-
-void FootprintRenderer::DrawCrtStatistics(QPainter&, const FootprintLayout&,
-                                          const core::CrtStatsHud&) {}
 
 }  // namespace vc::render
