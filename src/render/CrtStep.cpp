@@ -71,14 +71,16 @@ void FootprintRenderer::DrawCrt(QPainter& painter, const core::ChartSnapshot& sn
     PixelShapes::StrokeHorizontal(painter, box.StopY, box.SweepLeft, box.Right,
                                   ChartPalette::WithAlpha(ChartPalette::Down, line_alpha));
     if (!settings.ShowLabels) continue;
-    DrawingStrokes::Text(painter, LabelFont(), box.Left + LabelInset,
-                         std::min(box.RangeTop, box.RangeBottom) - LabelInset, CrtLabel(box), line);
+    DrawAnyLabel(painter, box.Left + LabelInset,
+                 std::min(box.RangeTop, box.RangeBottom) - LabelInset, CrtLabel(box), line,
+                 TextAlign::Left);
     if (box.Hit) {
       const bool won = *box.Hit == core::CrtHit::Target;
       DrawOutcomeBadge(painter, box.Right - BadgeInset, won ? box.TargetY : box.StopY, won,
                        line_alpha);
     }
   }
+  painter.setPen(text_pen_);
 }
 
 void FootprintRenderer::DrawOutcomeBadge(QPainter& painter, double x, double y, bool win,
@@ -136,10 +138,10 @@ void FootprintRenderer::DrawCrtStatistics(QPainter& painter, const core::Footpri
     if (i == 2 && statistics.Positive) {
       color = *statistics.Positive ? ChartPalette::Up : ChartPalette::Down;
     }
-    DrawingStrokes::Text(painter, LabelFont(), StatsTextLeft,
-                         box.top() + StatsLinePitch * static_cast<double>(i + 1), lines[i],
-                         ChartPalette::Color(color));
+    DrawAnyLabel(painter, StatsTextLeft, box.top() + StatsLinePitch * static_cast<double>(i + 1),
+                 lines[i], ChartPalette::Color(color), TextAlign::Left);
   }
+  painter.setPen(text_pen_);
 }
 
 }  // namespace vc::render

@@ -27,9 +27,9 @@ void FootprintRenderer::DrawMacroEvents(QPainter& painter, const core::ChartSnap
     const QColor color = ColorOf(core::MacroImpact::ColorOf(line.Event.Impact));
     DrawingStrokes::Aliased(painter, QPointF(line.X, 0), QPointF(line.X, layout.PlotHeight), color,
                             1, DashedEffect);
-    DrawingStrokes::Text(painter, LabelFont(), line.X + LabelGap, LabelBaseline,
-                         QString::fromStdString(line.Label), color);
+    DrawLabel(painter, line.X + LabelGap, LabelBaseline, QString::fromStdString(line.Label), color);
   }
+  painter.setPen(text_pen_);
 }
 
 }  // namespace vc::render
