@@ -6,15 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "core/strategies/MadridSession.h"
 #include "core/util/LocaleNumber.h"
 #include "core/util/Rounding.h"
-#include "core/util/ZoneConverter.h"
 
 namespace vc::core {
 namespace {
-
-constexpr std::string_view kMadridZone = "Europe/Madrid";
-constexpr int64_t kHourMillis = 3'600'000;
 
 // Prices in the notes, in the user's locale.
 std::string PriceText(double price) { return LocaleNumber::Custom(price, "0.00"); }
@@ -159,9 +156,8 @@ class ScanRun {
   }
 
   int MadridHour(double open_time) {
-    if (!madrid_) madrid_.emplace(kMadridZone);
-    const int64_t local = madrid_->LocalMillis(open_time);
-    return static_cast<int>(ZoneConverter::TimeOfDayMillis(local) / kHourMillis);
+    if (!madrid_) madrid_.emplace();
+    return madrid_->MinuteOfDay(ZoneConverter::ToMillis(open_time)) / 60;
   }
 
   // Plans are issued only for the current range.
@@ -240,7 +236,7 @@ class ScanRun {
   const RangeStrategySettings& settings_;
   double tick_;
   std::vector<double> atr_;
-  std::optional<ZoneConverter> madrid_;
+  std::optional<MadridSession> madrid_;
   std::shared_ptr<TrackedRange> current_;
   std::vector<RangePlan> plans_;
 };
