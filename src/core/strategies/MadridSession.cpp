@@ -1,21 +1,23 @@
 #include "core/strategies/MadridSession.h"
 
 #include <QTimeZone>
+#include <string>
 
 namespace vc::core {
 namespace {
 
-const QTimeZone& MadridZone() {
-  static const QTimeZone zone = [] {
-    QTimeZone madrid("Europe/Madrid");
-    return madrid.isValid() ? madrid : QTimeZone::systemTimeZone();
+// The zone's id, so that every session shares the one converter zone of that id (and its lock).
+const std::string& MadridZoneId() {
+  static const std::string id = [] {
+    const QTimeZone madrid("Europe/Madrid");
+    return (madrid.isValid() ? madrid.id() : QTimeZone::systemTimeZoneId()).toStdString();
   }();
-  return zone;
+  return id;
 }
 
 }  // namespace
 
-MadridSession::MadridSession() : zone_(MadridZone()) {}
+MadridSession::MadridSession() : zone_(MadridZoneId()) {}
 
 bool MadridSession::IsOpen(const AutoStrategySettings& settings, int64_t utc_millis) {
   if (!parsed_ || sessions_text_ != settings.Sessions) {

@@ -4,7 +4,7 @@
 
 #include "core/strategies/RangePlanner.h"
 #include "core/structure/StrongObIndicator.h"
-#include "core/util/Rounding.h"
+#include "core/util/TickRounding.h"
 
 namespace vc::core {
 

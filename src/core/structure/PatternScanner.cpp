@@ -8,6 +8,7 @@
 #include "core/util/LocaleNumber.h"
 #include "core/util/RecordText.h"
 #include "core/util/Rounding.h"
+#include "core/util/TickRounding.h"
 #include "core/util/Utf8.h"
 
 namespace vc::core {

@@ -8,7 +8,7 @@
 
 #include "core/strategies/MadridSession.h"
 #include "core/util/LocaleNumber.h"
-#include "core/util/Rounding.h"
+#include "core/util/TickRounding.h"
 
 namespace vc::core {
 namespace {

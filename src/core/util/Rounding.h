@@ -11,11 +11,6 @@ namespace vc::core {
 // Math.Round(x): halves go to the even neighbour.
 inline double RoundHalfEven(double x) { return std::nearbyint(x); }
 
-// The nearest whole multiple of the tick, halves to the even multiple.
-inline double RoundToTickHalfEven(double price, double tick_size) {
-  return std::nearbyint(price / tick_size) * tick_size;
-}
-
 // Math.Round(x, MidpointRounding.AwayFromZero). Below 2^52 the integer conversion does it
 // without a library call, which matters on the per-trade path.
 inline double RoundAwayFromZero(double x) {

@@ -7,7 +7,7 @@
 
 #include "core/structure/PatternScanner.h"
 #include "core/structure/RangeScanner.h"
-#include "core/util/Rounding.h"
+#include "core/util/TickRounding.h"
 #include "support/DirectBestLine.h"
 
 namespace vc::core {
