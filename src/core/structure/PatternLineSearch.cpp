@@ -12,8 +12,9 @@ using Pivot = PatternScanner::Pivot;
 
 // The search works on one side only: prices of the lower line are negated, so that "keeps the
 // bodies on its side" always reads "no body point above the line plus the tolerance".
-double Value(const FootprintCandle& candle, bool upper) {
-  return upper ? PatternScanner::BodyTop(candle) : -PatternScanner::BodyBottom(candle);
+double Value(std::span<const double> bodies, int32_t k, bool upper) {
+  const double body = bodies[static_cast<size_t>(k)];
+  return upper ? body : -body;
 }
 
 // (b - o) x (c - o).
@@ -25,8 +26,8 @@ double Cross(double ox, double oy, double bx, double by, double cx, double cy) {
 // keeps every body point k in (anchor, end] at or below the line through (anchor, price +
 // tolerance): the steepest slope from that point to the body points, which lies on their upper
 // convex hull. Anchors are taken right to left, so the hull only ever gains points on its left.
-void ComputeBounds(std::span<const Pivot> pivots, std::span<const FootprintCandle> candles,
-                   int32_t end, double tolerance, bool upper, LineWorkspace& w) {
+void ComputeBounds(std::span<const Pivot> pivots, std::span<const double> bodies, int32_t end,
+                   double tolerance, bool upper, LineWorkspace& w) {
   const double sign = upper ? 1 : -1;
   w.Bounds.assign(pivots.size(), -std::numeric_limits<double>::infinity());
   w.HullX.clear();
@@ -36,7 +37,7 @@ void ComputeBounds(std::span<const Pivot> pivots, std::span<const FootprintCandl
     const Pivot& anchor = pivots[j];
     for (; next > anchor.Index; --next) {
       const double x = next;
-      const double y = Value(candles[static_cast<size_t>(next)], upper);
+      const double y = Value(bodies, next, upper);
       // Drop the leftmost hull points that fall on or under the new left edge.
       while (w.HullX.size() >= 2) {
         const size_t n = w.HullX.size();
@@ -78,18 +79,18 @@ void ComputeBounds(std::span<const Pivot> pivots, std::span<const FootprintCandl
 }  // namespace
 
 std::optional<Line> BestLine(std::span<const Pivot> pivots,
-                             std::span<const FootprintCandle> candles, int32_t end,
-                             double tolerance, bool upper, LineWorkspace& w) {
+                             std::span<const FootprintCandle> candles,
+                             std::span<const double> bodies, int32_t end, double tolerance,
+                             bool upper, LineWorkspace& w) {
   const size_t count = pivots.size();
   if (count < 2) return std::nullopt;
   const bool fast = std::isfinite(tolerance) && tolerance >= 0 && end >= 0 &&
-                    static_cast<size_t>(end) < candles.size() && pivots.front().Index >= 0;
+                    static_cast<size_t>(end) < bodies.size() && pivots.front().Index >= 0;
   double scale = 1 + (fast ? tolerance : 0);
   if (fast) {
-    ComputeBounds(pivots, candles, end, tolerance, upper, w);
+    ComputeBounds(pivots, bodies, end, tolerance, upper, w);
     for (int32_t k = pivots.front().Index; k <= end; ++k) {
-      scale =
-          std::max(scale, std::fabs(Value(candles[static_cast<size_t>(k)], upper)) + 1 + tolerance);
+      scale = std::max(scale, std::fabs(Value(bodies, k, upper)) + 1 + tolerance);
     }
   }
   const double sign = upper ? 1 : -1;
@@ -112,10 +113,8 @@ std::optional<Line> BestLine(std::span<const Pivot> pivots,
         if (folded < bound - margin) {
           contained = false;
         } else if (folded > bound + margin) {
-          contained = !(upper ? PatternScanner::BodyTop(candles[static_cast<size_t>(a.Index)]) >
-                                    a.Price + tolerance
-                              : PatternScanner::BodyBottom(candles[static_cast<size_t>(a.Index)]) <
-                                    a.Price - tolerance);
+          const double own = bodies[static_cast<size_t>(a.Index)];
+          contained = !(upper ? own > a.Price + tolerance : own < a.Price - tolerance);
         } else {
           contained = PatternScanner::Contains(a, slope, candles, end, tolerance, upper);
         }
@@ -150,8 +149,13 @@ std::optional<Line> BestLine(std::span<const Pivot> pivots,
 std::optional<PatternScanner::Line> PatternScanner::BestLine(
     std::span<const Pivot> pivots, std::span<const FootprintCandle> candles, int32_t end,
     double tolerance, bool upper) {
+  std::vector<double> bodies;
+  bodies.reserve(candles.size());
+  for (const FootprintCandle& candle : candles) {
+    bodies.push_back(upper ? BodyTop(candle) : BodyBottom(candle));
+  }
   pattern_detail::LineWorkspace workspace;
-  return pattern_detail::BestLine(pivots, candles, end, tolerance, upper, workspace);
+  return pattern_detail::BestLine(pivots, candles, bodies, end, tolerance, upper, workspace);
 }
 
 bool PatternScanner::Contains(const Pivot& first, double slope,

@@ -15,9 +15,11 @@ struct LineWorkspace {
   std::vector<double> HullY;
 };
 
-// PatternScanner::BestLine with the caller's buffers.
+// PatternScanner::BestLine with the caller's buffers; bodies holds the body top (upper) or
+// bottom of every candle, read far more often than the candles themselves.
 std::optional<PatternScanner::Line> BestLine(std::span<const PatternScanner::Pivot> pivots,
-                                             std::span<const FootprintCandle> candles, int32_t end,
+                                             std::span<const FootprintCandle> candles,
+                                             std::span<const double> bodies, int32_t end,
                                              double tolerance, bool upper,
                                              LineWorkspace& workspace);
 

@@ -19,9 +19,21 @@ using Pivot = PatternScanner::Pivot;
 
 // The buffers of one scan, reused at every candle.
 struct Workspace {
+  // The body top and bottom of every candle, read far more often than the candles themselves.
+  std::vector<double> Tops;
+  std::vector<double> Bottoms;
   std::vector<Pivot> Upper;
   std::vector<Pivot> Lower;
   pattern_detail::LineWorkspace Lines;
+
+  explicit Workspace(std::span<const FootprintCandle> candles) {
+    Tops.reserve(candles.size());
+    Bottoms.reserve(candles.size());
+    for (const FootprintCandle& candle : candles) {
+      Tops.push_back(PatternScanner::BodyTop(candle));
+      Bottoms.push_back(PatternScanner::BodyBottom(candle));
+    }
+  }
 };
 
 std::optional<Line> FindLine(std::span<const Pivot> pivots,
@@ -29,7 +41,8 @@ std::optional<Line> FindLine(std::span<const Pivot> pivots,
                              double tolerance, bool upper, PatternScanner::LineSearch search,
                              Workspace& workspace) {
   if (search) return search(pivots, candles, end, tolerance, upper);
-  return pattern_detail::BestLine(pivots, candles, end, tolerance, upper, workspace.Lines);
+  return pattern_detail::BestLine(pivots, candles, upper ? workspace.Tops : workspace.Bottoms, end,
+                                  tolerance, upper, workspace.Lines);
 }
 
 std::shared_ptr<TrendPattern> Find(int32_t end, std::span<const FootprintCandle> candles,
@@ -39,27 +52,21 @@ std::shared_ptr<TrendPattern> Find(int32_t end, std::span<const FootprintCandle>
                                    Workspace& workspace) {
   const int32_t first = std::max(min_start, end - settings.MaxPatternCandles);
   if (end - first < settings.MinPatternCandles || first > end) return nullptr;
-  const auto at = [&candles](int32_t k) -> const FootprintCandle& {
-    return candles[static_cast<size_t>(k)];
-  };
-  double top = PatternScanner::BodyTop(at(first));
-  double bottom = PatternScanner::BodyBottom(at(first));
+  const std::vector<double>& tops = workspace.Tops;
+  const std::vector<double>& bottoms = workspace.Bottoms;
+  double top = tops[static_cast<size_t>(first)];
+  double bottom = bottoms[static_cast<size_t>(first)];
   for (int32_t k = first + 1; k <= end; ++k) {
-    top = std::max(top, PatternScanner::BodyTop(at(k)));
-    bottom = std::min(bottom, PatternScanner::BodyBottom(at(k)));
+    top = std::max(top, tops[static_cast<size_t>(k)]);
+    bottom = std::min(bottom, bottoms[static_cast<size_t>(k)]);
   }
   workspace.Upper.clear();
   workspace.Lower.clear();
   for (int32_t k = first + 1; k < end; ++k) {
-    const double body_top = PatternScanner::BodyTop(at(k));
-    if (body_top > PatternScanner::BodyTop(at(k - 1)) &&
-        body_top >= PatternScanner::BodyTop(at(k + 1))) {
-      workspace.Upper.push_back(Pivot{k, body_top});
-    }
-    const double body_bottom = PatternScanner::BodyBottom(at(k));
-    if (body_bottom < PatternScanner::BodyBottom(at(k - 1)) &&
-        body_bottom <= PatternScanner::BodyBottom(at(k + 1))) {
-      workspace.Lower.push_back(Pivot{k, body_bottom});
+    const auto i = static_cast<size_t>(k);
+    if (tops[i] > tops[i - 1] && tops[i] >= tops[i + 1]) workspace.Upper.push_back({k, tops[i]});
+    if (bottoms[i] < bottoms[i - 1] && bottoms[i] <= bottoms[i + 1]) {
+      workspace.Lower.push_back({k, bottoms[i]});
     }
   }
   if (workspace.Upper.size() < 2 || workspace.Lower.size() < 2) return nullptr;
@@ -95,8 +102,8 @@ std::shared_ptr<TrendPattern> Find(int32_t end, std::span<const FootprintCandle>
     return nullptr;
   }
   for (int32_t k = start; k <= end; ++k) {
-    if (PatternScanner::BodyTop(at(k)) > upper->PriceAt(k) + tolerance ||
-        PatternScanner::BodyBottom(at(k)) < lower->PriceAt(k) - tolerance) {
+    if (tops[static_cast<size_t>(k)] > upper->PriceAt(k) + tolerance ||
+        bottoms[static_cast<size_t>(k)] < lower->PriceAt(k) - tolerance) {
       return nullptr;
     }
   }
@@ -203,7 +210,7 @@ PatternScan PatternScanner::Scan(std::span<const FootprintCandle> candles,
     return {};
   }
   const std::vector<double> atr = RangeScanner::Atr(candles, settings.AtrPeriod);
-  Workspace workspace;
+  Workspace workspace(candles);
   PatternScan scan;
   int32_t min_start = 0;
   std::shared_ptr<TrendPattern> current;
@@ -225,7 +232,8 @@ std::shared_ptr<TrendPattern> PatternScanner::TryFind(int32_t end,
                                                       std::span<const double> atr,
                                                       const RangeStrategySettings& settings,
                                                       double tick_size, int32_t min_start) {
-  Workspace workspace;
+  if (end < 0 || static_cast<size_t>(end) >= candles.size()) return nullptr;
+  Workspace workspace(candles);
   return Find(end, candles, atr, settings, tick_size, min_start, nullptr, workspace);
 }
 
