@@ -155,6 +155,8 @@ class ChartWindow : public QWidget {
   void MainCloseDiscarded();
   // A new window on the symbol is wanted.
   void NewWindowRequested(const std::string& symbol);
+  // The window's menu asks the application to show the gamma comparison window.
+  void GammaComparisonWindowRequested();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -306,6 +306,34 @@ TEST_F(AppStartupTest, ANewWindowCopiesTheMainWindowsLayoutShiftedAndIsSaved) {
   EXPECT_EQ(saved.Windows[2].Symbol, "MNQ");
 }
 
+TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGammaComparisonWindow) {
+  AcceptTerms();
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  emit app.MainWindow()->GammaComparisonWindowRequested();
+  GammaComparisonWindow* shown = app.GammaComparison();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->windowTitle(), "Comparación Ruvuro vs niveles propios");
+
+  shown->showMinimized();
+  emit app.MainWindow()->GammaComparisonWindowRequested();
+  EXPECT_EQ(app.GammaComparison(), shown);
+  EXPECT_FALSE(shown->isMinimized());
+  int open = 0;
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<const GammaComparisonWindow*>(widget)) ++open;
+  }
+  EXPECT_EQ(open, 1);
+
+  shown->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(app.GammaComparison(), nullptr);
+  emit app.MainWindow()->GammaComparisonWindowRequested();
+  EXPECT_NE(app.GammaComparison(), nullptr);
+}
+
 TEST_F(AppStartupTest, AFailingWorkspaceRestoreEndsWithCodeOneAndACriticalLine) {
   AcceptTerms();
   App app([](ChartWindowInputs) -> ChartWindow* {
