@@ -38,6 +38,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   chart_ = NewChartControl(this);
   legend_ = new IndicatorLegend(chart_);
   notice_ = new NoticeLine(this);
+  BuildBanner();
   feed_status_text_ = new QLabel(this);
   feed_status_text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   feed_status_text_->setStyleSheet(
@@ -79,6 +80,13 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   TakeQuotes(inputs.Quotes);
   BuildRoot();
   ApplyIndicators(indicators_, false);
+  StartMacroCalendar(inputs.MacroCalendar);
+  RefreshChartTrades();
+  for (IndicatorLegend* legend : AllLegends()) {
+    connect(legend, &IndicatorLegend::CrossTradingToggleRequested, this,
+            &ChartWindow::ToggleCrossTrading);
+  }
+  RefreshCrossTradingButtons();
   StartInitialSource();
   window_timer_.setInterval(TimerIntervalMs);
   connect(&window_timer_, &QTimer::timeout, this, &ChartWindow::OnWindowTimer);
@@ -114,6 +122,7 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
     own_hotkeys_ = std::make_unique<core::HotkeyStore>(std::nullopt);
     hotkeys_ = own_hotkeys_.get();
   }
+  TakeNotifiers(inputs);
   preferences_store_ = std::move(inputs.PreferencesStore);
   preferences_ = preferences_store_ ? preferences_store_->Load() : core::Preferences().Normalized();
 }
@@ -274,6 +283,9 @@ void ChartWindow::SavePreferences(const core::Preferences& preferences) {
   }
   lower_window_->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
   ApplyCandlePreferences();
+  for (TradingPanel* panel : AllTradingPanels()) panel->ApplyPreferences(preferences_);
+  RefreshCrossTradingButtons();
+  UpdateChartMacroEvents();
 }
 
 void ChartWindow::ApplyNumberPreferences() {
@@ -376,6 +388,7 @@ QWidget* ChartWindow::BuildChartArea() {
   stack->AddInCorner(lower_window_, LowerTimeframeWindow::RightMargin,
                      LowerTimeframeWindow::BottomMargin);
   stack->AddCovering(shield_);
+  stack->AddAtTop(banner_, BannerTopMargin);
   grid->addWidget(stack, 0, 0, 2, 1);
   for (size_t i = 0; i < panes_.size(); ++i) grid->addWidget(panes_[i], static_cast<int>(i), 1);
   grid->setColumnStretch(0, 2);
@@ -388,8 +401,9 @@ QWidget* ChartWindow::BuildChartArea() {
 void ChartWindow::StartInitialSource() { simulated_feed_->Start(*timeframe_); }
 
 void ChartWindow::OnWindowTimer() {
-  // Runs, in this order, the line-alarm and CRT entry-alert checks, the status-bar refresh and
-  // the hedge step of the window's parts that have them.
+  CheckLineAlarms();
+  CheckCrtEntryAlerts();
+  RefreshStatusBar();
 }
 
 void ChartWindow::showEvent(QShowEvent* event) {
