@@ -458,7 +458,10 @@ std::optional<int32_t> StrongObStrategyManager::FindOrder(const Placed& entry,
 }
 
 void StrongObStrategyManager::Subscribe(IStrategyTradingPort* panel) {
-  if (panels_seen_.contains(panel)) return;
+  // A panel destroyed and replaced by a new one at the same address has dropped the connection.
+  if (const auto seen = panels_seen_.find(panel); seen != panels_seen_.end() && seen->second) {
+    return;
+  }
   panels_seen_[panel] = panel->SubscribeExecutions(
       this, [this](const ExecutionReport& report) { OnExecution(report); });
 }
