@@ -36,7 +36,7 @@ class FakePort : public IStrategyTradingPort {
     }
     const Order order =
         session_->PlaceAsync(side, kind, entry, quantity, false, strategy_key).result();
-    return CompletedFuture(StrategyEntryResult{std::nullopt, true, order.OrderId});
+    return CompletedFuture(StrategyEntryResult{std::nullopt, true, HideIds ? 0 : order.OrderId});
   }
   QFuture<std::optional<std::string>> CancelStrategyEntryAsync(int32_t order_id) override {
     Cancels.push_back(order_id);
@@ -60,6 +60,7 @@ class FakePort : public IStrategyTradingPort {
   std::vector<int32_t> Cancels;
   bool FailSends = false;
   bool HoldSends = false;
+  bool HideIds = false;  // answer without the order id, as a panel that does not know it
   std::shared_ptr<QPromise<StrategyEntryResult>> Held;
 
  private:
@@ -185,6 +186,21 @@ TEST_F(StrongObManagerTest, EntryRepricedInTheLastBitIsStillFoundAndCancelled) {
   ASSERT_NE(session_->Latest()->Orders->at(0).Price, manager_->PlacedEntries()[0].Entry);
 
   Advance(20'000);  // past the prune delay: the order must still be seen as alive
+  Evaluate();
+  ASSERT_EQ(manager_->PlacedEntries().size(), 1u);
+  closed_ = 121;
+  Evaluate();
+  EXPECT_EQ(port_->Cancels.size(), 1u);
+  EXPECT_EQ(WorkingOrders(), 0u);
+}
+
+TEST_F(StrongObManagerTest, EntryWithoutIdIsFoundByItsPriceInWholeTicks) {
+  Build(AutoStrategySettings{});
+  port_->HideIds = true;
+  plans_ = {BuyPlan(1, 5010.25 + 1e-9, 100)};
+  Evaluate();
+  ASSERT_EQ(WorkingOrders(), 1u);
+  Advance(20'000);
   Evaluate();
   ASSERT_EQ(manager_->PlacedEntries().size(), 1u);
   closed_ = 121;
