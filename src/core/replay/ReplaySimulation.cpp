@@ -107,10 +107,14 @@ void ReplaySimulation::ScanTicks(int32_t i) {
   const int32_t* milliseconds = day.Milliseconds().data();
   const int32_t* prices = day.PriceTicks().data();
   const int64_t start = day.StartUnixMilliseconds();
-  for (int32_t j = std::max(begin, 0); j < end; ++j) {
+  const int32_t first = std::max(begin, 0);
+  int32_t j = first;
+  while (j < end) {
     OnTick(start + milliseconds[j], prices[j]);
-    if (pending_.empty() && open_.empty()) return;
+    ++j;
+    if (pending_.empty() && open_.empty()) break;
   }
+  trades_examined_ += std::max(0, j - first);
 }
 
 void ReplaySimulation::OnTick(int64_t time, int32_t price) {

@@ -35,6 +35,9 @@ class ReplaySimulation {
   // Elapsed is zero. A stop request ends in OperationCanceledError.
   ReplayResult Run();
 
+  // Trades played through the orders and positions so far; the benchmark's measure.
+  int64_t TradesExamined() const { return trades_examined_; }
+
  private:
   struct Pending {
     double ZoneKey = 0;
@@ -81,6 +84,7 @@ class ReplaySimulation {
   ReplayCounters counters_;
   std::optional<TickDay> loaded_day_;
   int32_t loaded_index_ = -1;
+  int64_t trades_examined_ = 0;
 };
 
 }  // namespace vc::core
