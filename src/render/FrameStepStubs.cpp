@@ -7,12 +7,6 @@ namespace vc::render {
 using core::ChartSnapshot;
 using core::FootprintLayout;
 
-void FootprintRenderer::DrawRangeProfiles(QPainter&, const ChartSnapshot&, const FootprintLayout&) {
-}
-
-void FootprintRenderer::DrawPendingRange(QPainter&, const ChartSnapshot&, const FootprintLayout&,
-                                         const PendingRange*) {}
-
 void FootprintRenderer::DrawMacroEvents(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                         const std::vector<core::MacroEvent>*) {}
 
@@ -20,9 +14,6 @@ void FootprintRenderer::DrawTrades(QPainter&, const core::TradesOverlay*) {}
 
 void FootprintRenderer::DrawCrt(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                 const core::CrtSettings&) {}
-
-void FootprintRenderer::DrawGamma(QPainter&, const ChartSnapshot&, const FootprintLayout&,
-                                  const core::GammaOverlay*) {}
 
 void FootprintRenderer::DrawCrtStatistics(QPainter&, const FootprintLayout&,
                                           const core::CrtStatsHud&) {}
