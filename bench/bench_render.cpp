@@ -5,7 +5,8 @@
 // 60 columns with two oscillator panels and the overlays of five indicators (zones, segments,
 // markers and panel bars, a volume histogram, two oscillators). A last measurement replays the
 // same closed columns as QPicture, QPixmap and QImage recordings, the figures behind the
-// renderer's choice of picture type.
+// renderer's choice of picture type. A fourth case draws the 60 columns with four volume-profile
+// ranges and a full gamma overlay (levels, split strike profile with labels, information box).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include "core/chart/ChartGeometry.h"
 #include "core/chart/ZoomDetail.h"
 #include "core/indicators/Overlay.h"
+#include "core/options/GammaOverlay.h"
 #include "render/ChartFonts.h"
 #include "render/FootprintRenderer.h"
 #include "support/SeededChart.h"
@@ -57,7 +59,10 @@ std::vector<vc::core::IndicatorOverlay> FiveIndicators(const vc::core::CandleLis
   std::vector<PanelBar> panel_bars;
   Histogram profile;
   OscillatorPanel rsi{"RSI 14", 0.0, 100.0, {30, 50, 70}, {{"RSI", "#ffa371f7", {}, 1.5}}};
-  OscillatorPanel macd{"MACD 12 26 9", std::nullopt, std::nullopt, {0},
+  OscillatorPanel macd{"MACD 12 26 9",
+                       std::nullopt,
+                       std::nullopt,
+                       {0},
                        {{"Hist", "#ff2ea67a", {}, 1, true, "#ffd6584f"},
                         {"MACD", "#ff58a6ff", {}, 1.5},
                         {"Signal", "#ffe3b341", {}, 1.5}}};
@@ -71,10 +76,10 @@ std::vector<vc::core::IndicatorOverlay> FiveIndicators(const vc::core::CandleLis
                        c.High, "#305a8cdc", "#be5a8cdc", "OB"});
     }
     if (i > 0) {
-      segments.push_back({candles[i - 1].OpenTime, candles[i - 1].Close, t, c.Close, "#ffff8c00",
-                          2, false, ""});
-      segments.push_back({candles[i - 1].OpenTime, candles[i - 1].High, t, c.High, "#80ff8c00",
-                          1, true, ""});
+      segments.push_back(
+          {candles[i - 1].OpenTime, candles[i - 1].Close, t, c.Close, "#ffff8c00", 2, false, ""});
+      segments.push_back(
+          {candles[i - 1].OpenTime, candles[i - 1].High, t, c.High, "#80ff8c00", 1, true, ""});
     }
     markers.push_back({t, c.High, "bubble", "#c82ea67a", "12", 1, 14, 0, 0});
     markers.push_back({t, c.Low, i % 2 ? "arrow" : "text", "#ffd6584f", "BOS", -1, 5, 0, 12});
@@ -113,8 +118,97 @@ const ChartSnapshotPtr& SnapshotWithOverlays() {
   return snapshot;
 }
 
+// Four ranges of twelve candles each among the last 60, with their volume, a single print and
+// the anchored VWAP.
+std::vector<vc::core::RangeProfileView> FourRanges(const vc::core::CandleList& candles) {
+  using namespace vc::core;
+  std::vector<RangeProfileView> views;
+  for (int32_t r = 0; r < 4; ++r) {
+    const int32_t first = candles.Count() - 58 + r * 14;
+    std::map<int32_t, double> volume;
+    std::vector<std::pair<double, double>> vwap;
+    double traded = 0;
+    double weighted = 0;
+    for (int32_t i = first; i < first + 12; ++i) {
+      const FrozenCandle& c = candles[i];
+      for (int32_t level = 0; level < c.LevelCount(); ++level) {
+        const auto at = static_cast<size_t>(level);
+        const double v = c.BuyVolumes()[at] + c.SellVolumes()[at];
+        volume[c.LevelTicks()[at]] += v;
+        traded += v;
+        weighted += v * c.LevelTicks()[at] * 0.25;
+      }
+      vwap.emplace_back(c.OpenTime, traded > 0 ? weighted / traded : c.Close);
+    }
+    RangeProfileResult result;
+    result.Profile.LowTicks = volume.begin()->first;
+    result.Profile.HighTicks = volume.rbegin()->first;
+    result.Profile.PocTicks = (result.Profile.LowTicks + result.Profile.HighTicks) / 2;
+    result.Profile.ValTicks = result.Profile.LowTicks + 4;
+    result.Profile.VahTicks = result.Profile.HighTicks - 4;
+    result.Volume = std::make_shared<const std::map<int32_t, double>>(std::move(volume));
+    result.SinglePrints =
+        std::make_shared<const std::vector<MarkedSinglePrint>>(std::vector<MarkedSinglePrint>{
+            {{result.Profile.LowTicks, result.Profile.LowTicks + 3}, r % 2 == 0}});
+    result.Vwap = std::make_shared<const std::vector<std::pair<double, double>>>(std::move(vwap));
+    result.CandleCount = 12;
+    result.FirstCandleTime = candles[first].OpenTime;
+    result.LastCandleTime = candles[first + 11].OpenTime;
+    views.push_back({ProfileRange{result.FirstCandleTime, result.LastCandleTime + 300, false},
+                     std::move(result)});
+  }
+  return views;
+}
+
+// Every level, a split strike profile of 5-point strikes around the last price and both rows
+// of the information box.
+std::shared_ptr<const vc::core::GammaOverlay> FullGamma(double price) {
+  using namespace vc::core;
+  auto snapshot = std::make_shared<GammaSnapshot>();
+  snapshot->Underlying = UnderlyingIndex::Sp500();
+  const double spot = std::round(price / 5) * 5 - 30;
+  snapshot->Levels.Spot = spot;
+  snapshot->Levels.TotalGex = 1.5e9;
+  snapshot->Levels.CallWall = spot + 40;
+  snapshot->Levels.PutWall = spot - 20;
+  snapshot->Levels.AbsoluteGamma = spot + 40.25;
+  snapshot->Levels.ZeroGamma = spot + 10;
+  snapshot->Levels.GammaFlip = spot + 12;
+  snapshot->Levels.LargeGamma = {spot + 25, spot + 5};
+  for (int k = -20; k <= 20; ++k) {
+    snapshot->Levels.Strikes.push_back(
+        {spot + 5 * k, 1e8 * (21 + k) * (k % 3 + 1), 1e8 * (21 - k) * (k % 2 + 1)});
+  }
+  GammaLevelsSettings settings;
+  settings.ShowGammaFlip = true;
+  settings.ShowStrikeProfile = true;
+  settings.StrikeProfileMode = "split";
+  settings.StrikeProfileExpiry = "all";
+  settings.BasisMode = std::string(GammaLevelsSettings::ManualBasisMode);
+  settings.ManualBasis = 30;
+  return std::make_shared<const GammaOverlay>(
+      GammaOverlay{std::move(snapshot), settings, std::nullopt});
+}
+
+// The seeded chart with four ranges; its frame inputs carry the gamma overlay.
+const ChartSnapshotPtr& SnapshotWithRanges() {
+  static const ChartSnapshotPtr snapshot = [] {
+    auto copy = std::make_shared<vc::core::ChartSnapshot>(*Snapshot());
+    copy->RangeProfiles = FourRanges(copy->Candles);
+    if (!copy->LastPrice) copy->LastPrice = copy->Candles[copy->Candles.Count() - 1].Close;
+    return ChartSnapshotPtr(std::move(copy));
+  }();
+  return snapshot;
+}
+
+vc::render::FrameInputs InputsOf(int view_kind) {
+  vc::render::FrameInputs inputs;
+  if (view_kind == 3) inputs.Gamma = FullGamma(*SnapshotWithRanges()->LastPrice);
+  return inputs;
+}
+
 // 0: about 60 columns with numbers; 1: the default view of a new chart; 2: the 60 columns with
-// two oscillator panels and the overlays.
+// two oscillator panels and the overlays; 3: the 60 columns with ranges and gamma.
 FootprintLayout LayoutOf(int view_kind) {
   ChartView view;
   if (view_kind != 1) {
@@ -128,6 +222,7 @@ FootprintLayout LayoutOf(int view_kind) {
 }
 
 const vc::core::ChartSnapshot& SnapshotOf(int view_kind) {
+  if (view_kind == 3) return *SnapshotWithRanges();
   return view_kind == 2 ? *SnapshotWithOverlays() : *Snapshot();
 }
 
@@ -147,13 +242,14 @@ void RenderFrames(benchmark::State& state, bool cold) {
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&image);
   const vc::core::ChartSnapshot& snapshot = SnapshotOf(view_kind);
-  if (!cold) renderer.Render(painter, snapshot, layout);
+  const vc::render::FrameInputs inputs = InputsOf(view_kind);
+  if (!cold) renderer.Render(painter, snapshot, layout, inputs);
   double total = 0;
   int64_t frames = 0;
   for (auto _ : state) {
     if (cold) renderer.ClearCache();
     const auto start = std::chrono::steady_clock::now();
-    renderer.Render(painter, snapshot, layout);
+    renderer.Render(painter, snapshot, layout, inputs);
     total += Milliseconds(start);
     ++frames;
   }
@@ -228,8 +324,20 @@ void BM_ColumnPictureKinds(benchmark::State& state) {
   figures["replay columns"] = static_cast<double>(columns.size());
 }
 
-BENCHMARK(BM_ColdFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WarmFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColdFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_WarmFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ColumnPictureKinds)
     ->Arg(0)
     ->Arg(1)
@@ -262,6 +370,7 @@ int main(int argc, char** argv) {
   PrintView(0, "60 columns");
   PrintView(1, "default view");
   PrintView(2, "60 columns, 2 oscillator panels, 5 indicators' overlays");
+  PrintView(3, "60 columns, 4 range profiles, full gamma overlay");
   if (figures.count("replay columns")) {
     std::printf("Replaying %.0f closed columns of the 60-column view\n", figures["replay columns"]);
     for (const char* kind : {"QPicture", "QPixmap", "QImage"}) {

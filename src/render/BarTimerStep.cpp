@@ -3,7 +3,6 @@
 #include <QPen>
 #include <QString>
 #include <algorithm>
-#include <chrono>
 
 #include "core/indicators/BarTimer.h"
 #include "render/ChartFonts.h"
@@ -31,13 +30,6 @@ constexpr double TrackTop = 6;  // above the box's bottom
 constexpr double TrackBottom = 3;
 constexpr double TrackRadius = 1.5;
 
-double SystemSeconds() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<double>(
-             std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count()) /
-         1000.0;
-}
-
 void FillRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& color,
                  bool smooth) {
   PainterSave save(painter);
@@ -58,7 +50,7 @@ void FootprintRenderer::DrawBarTimer(QPainter& painter, const core::ChartSnapsho
   bool warning = false;
   QString text = QStringLiteral("--:--");
   if (!no_live_data) {
-    const double now = clock_ ? clock_() : SystemSeconds();
+    const double now = Now();
     const double open_time = snapshot.Candles[snapshot.Candles.Count() - 1].OpenTime;
     left_seconds = core::BarTimer::SecondsLeft(open_time, period, now);
     warning = core::BarTimer::IsWarning(settings, left_seconds);

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QTextLayout>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -129,6 +130,14 @@ void FootprintRenderer::DrawCandles(QPainter& painter, const core::CandleList& c
 }
 
 void FootprintRenderer::SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
+
+double FootprintRenderer::Now() const {
+  if (clock_) return clock_();
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<double>(
+             std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count()) /
+         1000.0;
+}
 
 void FootprintRenderer::ClearCache() { pictures_.Clear(); }
 

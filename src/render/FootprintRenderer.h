@@ -37,6 +37,13 @@
 #include "render/DashEffect.h"
 #include "render/FrameInputs.h"
 #include "render/GlyphFont.h"
+#include "render/RangeBoxes.h"
+
+namespace vc::core {
+struct GammaBasis;
+struct GammaLevelsSettings;
+struct GammaSnapshot;
+}  // namespace vc::core
 
 namespace vc::render {
 
@@ -77,6 +84,8 @@ class FootprintRenderer {
   // The current UTC time in Unix seconds, milliseconds included, as the bar timer reads it;
   // the system clock unless set. Set it before frames are drawn (tests and the PNG mode fix it).
   void SetClock(std::function<double()> clock);
+  // The clock's time, read once per frame by the steps that need it.
+  double Now() const;
 
   // Drops every recorded column picture; for a chart attached to another engine.
   void ClearCache();
@@ -152,6 +161,18 @@ class FootprintRenderer {
                          const core::FootprintLayout& layout);
   void DrawPendingRange(QPainter& painter, const core::ChartSnapshot& snapshot,
                         const core::FootprintLayout& layout, const PendingRange* pending);
+  // One range's box, bars, single prints and levels, prices printed with the decimals.
+  void DrawRangeProfile(QPainter& painter, const core::RangeProfileResult& range,
+                        const RangeRect& rect, const core::FootprintLayout& layout, int decimals);
+  void DrawRangeSinglePrint(QPainter& painter, const core::MarkedSinglePrint& print,
+                            const RangeRect& rect, const core::FootprintLayout& layout);
+  void DrawRangeLevel(QPainter& painter, int32_t ticks, const QColor& color, double width,
+                      QStringView label, const RangeRect& rect, const core::FootprintLayout& layout,
+                      int decimals);
+  void DrawRangeVwap(QPainter& painter, const core::RangeProfileResult& range,
+                     const core::OverlayProjection& projection, const core::FootprintLayout& layout,
+                     int decimals);
+  void DrawRangeCloseButton(QPainter& painter, const RangeRect& button);
   void DrawDrawings(QPainter& painter, const core::ChartSnapshot& snapshot,
                     const core::FootprintLayout& layout, const core::DrawingsOverlay* overlay);
   void DrawMacroEvents(QPainter& painter, const core::ChartSnapshot& snapshot,
@@ -179,6 +200,20 @@ class FootprintRenderer {
   void DrawOutcomeBadge(QPainter& painter, double x, double y, bool win, int alpha);
   void DrawGamma(QPainter& painter, const core::ChartSnapshot& snapshot,
                  const core::FootprintLayout& layout, const core::GammaOverlay* gamma);
+  // One level across the price area with its label at the axis, the label no higher than the
+  // previous label's bottom; returns the bottom for the next label.
+  double DrawGammaLevel(QPainter& painter, const core::FootprintLayout& layout,
+                        const core::GammaLevelsSettings& settings, const std::string& label,
+                        double index_level, double basis_points, const QColor& color,
+                        double previous_bottom);
+  void DrawGammaStrikeProfile(QPainter& painter, const core::FootprintLayout& layout,
+                              const core::GammaSnapshot& snapshot,
+                              const core::GammaLevelsSettings& settings, double basis_points);
+  void DrawGammaProfileBar(QPainter& painter, double x, double y, double thickness, double length,
+                           bool right, double value, const QFont& font, bool label);
+  void DrawGammaInfoBox(QPainter& painter, const core::ChartSnapshot& snapshot,
+                        const core::FootprintLayout& layout, const core::GammaOverlay& gamma,
+                        const core::GammaBasis& basis, double now);
   void DrawCrosshairLines(QPainter& painter, const core::CrosshairInfo& crosshair,
                           const core::FootprintLayout& layout);
   void DrawBarTimer(QPainter& painter, const core::ChartSnapshot& snapshot,

@@ -37,6 +37,7 @@
 #include "core/indicators/RangeProfile.h"
 #include "core/market/MacroEvent.h"
 #include "core/marketdata/ChartEngine.h"
+#include "core/options/GammaOverlay.h"
 #include "core/settings/WindowLayout.h"
 #include "core/structure/CrtSettings.h"
 #include "core/trading/Order.h"
@@ -86,6 +87,7 @@ class FootprintChartControl : public QWidget {
     RepaintMeasure = 512,
     RepaintAmounts = 513,
     RepaintCrtStatistics = 514,
+    RepaintGamma = 515,
   };
   // The colour the chart shows where there is nothing to draw.
   static constexpr const char* EmptyBackground = "#14171c";
@@ -171,6 +173,10 @@ class FootprintChartControl : public QWidget {
   int32_t MaxCandlesToFit() const { return max_candles_to_fit_; }
   void SetHasStrategies(bool has_strategies);
   bool HasStrategies() const { return has_strategies_; }
+  // The gamma levels the chart draws; none draws none. An equal value changes nothing, any other
+  // repaints. While its value is unchanged, frames get the object handed out last.
+  void SetGamma(std::optional<core::GammaOverlay> gamma);
+  const std::shared_ptr<const core::GammaOverlay>& Gamma() const { return gamma_; }
 
   // The view.
   const core::ChartView& View() const { return view_; }
@@ -384,6 +390,7 @@ class FootprintChartControl : public QWidget {
   int32_t fixed_candles_to_fit_ = 0;
   int32_t max_candles_to_fit_ = 300;
   bool has_strategies_ = false;
+  std::shared_ptr<const core::GammaOverlay> gamma_;
 };
 
 }  // namespace vc::app

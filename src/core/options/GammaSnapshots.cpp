@@ -160,6 +160,11 @@ double RoundToTick(double price, double tick) {
   return RoundHalfEven(price / tick) * tick;
 }
 
+double RoundToStep(double price, double step) {
+  if (!(step > 0)) return price;
+  return RoundAwayFromZero(price / step) * step;
+}
+
 double FutureLevel(double index_level, double basis, double tick) {
   return RoundToTick(index_level + basis, tick);
 }

@@ -49,6 +49,9 @@ std::vector<GammaLine> Merge(const std::vector<GammaLine>& lines);
 // The nearest multiple of the tick, halves to even; the price itself for a tick not above 0.
 double RoundToTick(double price, double tick);
 double FutureLevel(double index_level, double basis, double tick);
+// The nearest multiple of the step, halves away from zero, as the chart places levels; the price
+// itself for a step not above 0.
+double RoundToStep(double price, double step);
 
 // "flip 5987 → 6019.50 (+12.6 pts)", or "sin flip en ±6 %" without a flip.
 std::string FlipDetail(const GammaSnapshot& snapshot, double index_price, double basis_points,

@@ -1,11 +1,9 @@
 #include "core/options/RuvuroClient.h"
 
-#include <QPromise>
 #include <QString>
 #include <cerrno>
 #include <exception>
 #include <optional>
-#include <vector>
 
 #include "core/options/RuvuroLevels.h"
 #include "core/util/AtomicFile.h"
@@ -20,14 +18,6 @@ namespace {
 // Far beyond any key-level answer; a larger one is not read into memory.
 constexpr size_t kMaxAnswerBytes = 16 * 1024 * 1024;
 constexpr int kMaxParallelRequests = 4;
-
-QFuture<std::string> FailedFuture(std::exception_ptr error) {
-  QPromise<std::string> promise;
-  promise.start();
-  promise.setException(std::move(error));
-  promise.finish();
-  return promise.future();
-}
 
 // The key of the file, trimmed. Its content is never put into a message.
 std::string ReadKey() {
@@ -47,62 +37,6 @@ std::string ReadKey() {
 }
 
 }  // namespace
-
-// One request and everyone waiting for it. Each caller gets a future of its own, so callers can
-// attach their own continuations to it.
-class RuvuroClient::Request {
- public:
-  QFuture<std::string> Wait() {
-    std::lock_guard lock(mutex_);
-    if (done_) {
-      if (error_) return FailedFuture(error_);
-      QPromise<std::string> promise;
-      promise.start();
-      promise.addResult(body_);
-      promise.finish();
-      return promise.future();
-    }
-    auto& promise = waiters_.emplace_back(std::make_unique<QPromise<std::string>>());
-    promise->start();
-    return promise->future();
-  }
-
-  void Finish(std::string body) {
-    const auto waiters = End([&] { body_ = std::move(body); });
-    for (const auto& promise : waiters) {
-      promise->addResult(body_);
-      promise->finish();
-    }
-  }
-
-  void Fail(std::exception_ptr error) {
-    const auto waiters = End([&] { error_ = error; });
-    for (const auto& promise : waiters) {
-      promise->setException(error);
-      promise->finish();
-    }
-  }
-
-  bool Failed() const {
-    std::lock_guard lock(mutex_);
-    return error_ != nullptr;
-  }
-
- private:
-  template <typename Store>
-  std::vector<std::unique_ptr<QPromise<std::string>>> End(Store store) {
-    std::lock_guard lock(mutex_);
-    store();
-    done_ = true;
-    return std::move(waiters_);
-  }
-
-  mutable std::mutex mutex_;
-  bool done_ = false;
-  std::string body_;  // unchanged once done_
-  std::exception_ptr error_;
-  std::vector<std::unique_ptr<QPromise<std::string>>> waiters_;
-};
 
 RuvuroClient::RuvuroClient() : RuvuroClient(Options{}) {}
 
@@ -129,12 +63,12 @@ QFuture<std::string> RuvuroClient::DownloadSecondaryAsync(const std::string& sym
 QFuture<std::string> RuvuroClient::SharedDownload(const std::string& url,
                                                   const std::string& symbol) {
   if (OfflineSwitch::DownloadsOff()) {
-    return FailedFuture(
+    return SharedTextRequest::FailedWith(
         std::make_exception_ptr(InvalidOperationError(std::string(OfflineSwitch::Refusal))));
   }
   const std::string key_path = RuvuroLevels::KeyPath();
   if (!FileExists(key_path)) {
-    return FailedFuture(
+    return SharedTextRequest::FailedWith(
         std::make_exception_ptr(InvalidOperationError("falta la clave en " + key_path)));
   }
   std::lock_guard lock(mutex_);
@@ -151,9 +85,9 @@ QFuture<std::string> RuvuroClient::PostAsync(const std::string& url, const std::
   return Start(url, symbol)->Wait();
 }
 
-std::shared_ptr<RuvuroClient::Request> RuvuroClient::Start(const std::string& url,
-                                                           const std::string& symbol) {
-  auto request = std::make_shared<Request>();
+std::shared_ptr<SharedTextRequest> RuvuroClient::Start(const std::string& url,
+                                                       const std::string& symbol) {
+  auto request = std::make_shared<SharedTextRequest>();
   pool_.start([this, request, url, symbol] {
     try {
       request->Finish(Post(url, symbol));

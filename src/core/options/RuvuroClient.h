@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/util/HttpClient.h"
+#include "core/util/SharedTextRequest.h"
 
 namespace vc::core {
 
@@ -56,13 +57,12 @@ class RuvuroClient {
   QFuture<std::string> PostAsync(const std::string& url, const std::string& symbol);
 
  private:
-  class Request;
   struct Entry {
-    std::shared_ptr<Request> Shared;
+    std::shared_ptr<SharedTextRequest> Shared;
     double StartedAt = 0;
   };
 
-  std::shared_ptr<Request> Start(const std::string& url, const std::string& symbol);
+  std::shared_ptr<SharedTextRequest> Start(const std::string& url, const std::string& symbol);
   std::string Post(const std::string& url, const std::string& symbol);
   double Now() const;
 

@@ -126,6 +126,19 @@ TEST(GammaSnapshotsTest, RoundToTickSendsHalvesToEven) {
   EXPECT_EQ(FutureLevel(5987.4, 32.1, 0.25), 6019.5);
 }
 
+TEST(GammaSnapshotsTest, RoundToStepSendsHalvesAwayFromZero) {
+  struct Case {
+    double price, step, expected;
+  };
+  const Case cases[] = {
+      {6012.125, 0.25, 6012.25}, {-6012.125, 0.25, -6012.25}, {6012.375, 0.25, 6012.5},
+      {5431.75, 0.25, 5431.75},  {6012.3, 0, 6012.3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoundToStep(c.price, c.step), c.expected) << c.price << " / " << c.step;
+  }
+}
+
 TEST(GammaSnapshotsTest, FlipDetailNamesTheShiftedFlipAndTheDistance) {
   GammaSnapshot snapshot;
   EXPECT_EQ(FlipDetail(snapshot, 6000, 32.1, 0.25), "sin flip en ±6 %");
