@@ -8,6 +8,7 @@
 
 #include "core/app/AlertLog.h"
 #include "core/journal/TradeJournal.h"
+#include "core/options/GammaLevelsService.h"
 #include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
 #include "core/settings/PreferencesStore.h"
@@ -48,6 +49,9 @@ struct ChartWindowInputs {
   core::ConnectionStore* Connections = nullptr;      // the saved connections
   RithmicConnection* Rithmic = nullptr;              // the process-wide Rithmic connection
   bool IsMain = false;
+  // Builds the gamma levels service of the main chart's controller and of the regime watcher;
+  // absent: services that download from CBOE and RuvuroTrade.
+  std::function<std::unique_ptr<core::GammaLevelsService>()> GammaServices;
 };
 
 }  // namespace vc::app
