@@ -7,13 +7,6 @@ namespace vc::render {
 using core::ChartSnapshot;
 using core::FootprintLayout;
 
-void FootprintRenderer::DrawPriceAxis(QPainter&, const FootprintLayout&, int) {}
-
-void FootprintRenderer::DrawCurrencyLabel(QPainter&, const FootprintLayout&, const std::string&) {}
-
-void FootprintRenderer::DrawIndicatorOverlays(QPainter&, const ChartSnapshot&,
-                                              const FootprintLayout&) {}
-
 void FootprintRenderer::DrawRangeProfiles(QPainter&, const ChartSnapshot&, const FootprintLayout&) {
 }
 
@@ -25,30 +18,11 @@ void FootprintRenderer::DrawMacroEvents(QPainter&, const ChartSnapshot&, const F
 
 void FootprintRenderer::DrawTrades(QPainter&, const core::TradesOverlay*) {}
 
-void FootprintRenderer::DrawQuoteLines(QPainter&, const ChartSnapshot&, const FootprintLayout&) {}
-
-void FootprintRenderer::DrawLastPriceLine(QPainter&, const ChartSnapshot&, const FootprintLayout&) {
-}
-
 void FootprintRenderer::DrawCrt(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                 const core::CrtSettings&) {}
 
 void FootprintRenderer::DrawGamma(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                   const core::GammaOverlay*) {}
-
-void FootprintRenderer::DrawBarTimer(QPainter&, const ChartSnapshot&, const FootprintLayout&,
-                                     const core::BarTimerSettings&, bool) {}
-
-void FootprintRenderer::DrawVolumePanel(QPainter&, const core::CandleList&,
-                                        const FootprintLayout&) {}
-
-void FootprintRenderer::DrawIndicatorPanelBars(QPainter&, const ChartSnapshot&,
-                                               const FootprintLayout&) {}
-
-void FootprintRenderer::DrawOscillatorPanels(QPainter&, const ChartSnapshot&,
-                                             const FootprintLayout&) {}
-
-void FootprintRenderer::DrawSummaries(QPainter&, const core::CandleList&, const FootprintLayout&) {}
 
 void FootprintRenderer::DrawCrtStatistics(QPainter&, const FootprintLayout&,
                                           const core::CrtStatsHud&) {}
