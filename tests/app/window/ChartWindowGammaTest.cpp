@@ -27,6 +27,15 @@ class ChartWindowGammaTest : public ::testing::Test {
     test::AnswerCboeChains(server_);
   }
   ~ChartWindowGammaTest() override {
+    // A load still running would fetch through the downloads below after they are gone.
+    for (const QPointer<ChartWindow>& window : windows_) {
+      if (!window) continue;
+      test::RunEventsUntil([&] {
+        if (!window) return true;
+        return (!window->Gamma() || !window->Gamma()->Service().IsDownloading()) &&
+               (!window->GammaWatcher() || !window->GammaWatcher()->Service().IsDownloading());
+      });
+    }
     for (const QPointer<ChartWindow>& window : windows_) delete window.data();
     qputenv(core::OfflineSwitch::Variable, offline_);
   }
