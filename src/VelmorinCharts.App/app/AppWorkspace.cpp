@@ -82,6 +82,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.Connections = connections_.get();
   inputs.Rithmic = rithmic_.get();
   inputs.IsMain = is_main;
+  inputs.MacroCalendar = &MacroCalendarService::Shared();
 
   ChartWindow* window = build_window_(std::move(inputs));
   open_windows_.push_back(window);

@@ -38,6 +38,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   chart_ = NewChartControl(this);
   legend_ = new IndicatorLegend(chart_);
   notice_ = new NoticeLine(this);
+  BuildBanner();
   feed_status_text_ = new QLabel(this);
   feed_status_text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   feed_status_text_->setStyleSheet(
@@ -81,6 +82,13 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   TakeQuotes(inputs.Quotes);
   BuildRoot();
   ApplyIndicators(indicators_, false);
+  StartMacroCalendar(inputs.MacroCalendar);
+  RefreshChartTrades();
+  for (IndicatorLegend* legend : AllLegends()) {
+    connect(legend, &IndicatorLegend::CrossTradingToggleRequested, this,
+            &ChartWindow::ToggleCrossTrading);
+  }
+  RefreshCrossTradingButtons();
   BuildGammaWatcher();
   StartInitialSource();
   window_timer_.setInterval(TimerIntervalMs);
@@ -117,6 +125,7 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
     own_hotkeys_ = std::make_unique<core::HotkeyStore>(std::nullopt);
     hotkeys_ = own_hotkeys_.get();
   }
+  TakeNotifiers(inputs);
   preferences_store_ = std::move(inputs.PreferencesStore);
   preferences_ = preferences_store_ ? preferences_store_->Load() : core::Preferences().Normalized();
 }
@@ -277,6 +286,9 @@ void ChartWindow::SavePreferences(const core::Preferences& preferences) {
   }
   lower_window_->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
   ApplyCandlePreferences();
+  for (TradingPanel* panel : AllTradingPanels()) panel->ApplyPreferences(preferences_);
+  RefreshCrossTradingButtons();
+  UpdateChartMacroEvents();
 }
 
 void ChartWindow::ApplyNumberPreferences() {
@@ -389,6 +401,7 @@ QWidget* ChartWindow::BuildChartArea() {
   stack->AddInCorner(lower_window_, LowerTimeframeWindow::RightMargin,
                      LowerTimeframeWindow::BottomMargin);
   stack->AddCovering(shield_);
+  stack->AddAtTop(banner_, BannerTopMargin);
   grid->addWidget(stack, 0, 0, 2, 1);
   for (size_t i = 0; i < panes_.size(); ++i) grid->addWidget(panes_[i], static_cast<int>(i), 1);
   grid->setColumnStretch(0, 2);
@@ -413,8 +426,9 @@ void ChartWindow::ConfigureGammaWatcher(const std::string& symbol) {
 void ChartWindow::StartInitialSource() { simulated_feed_->Start(*timeframe_); }
 
 void ChartWindow::OnWindowTimer() {
-  // Runs, in this order, the line-alarm and CRT entry-alert checks, the status-bar refresh and
-  // the hedge step of the window's parts that have them.
+  CheckLineAlarms();
+  CheckCrtEntryAlerts();
+  RefreshStatusBar();
 }
 
 void ChartWindow::showEvent(QShowEvent* event) {

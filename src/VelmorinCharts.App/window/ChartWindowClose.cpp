@@ -63,6 +63,7 @@ void ChartWindow::TearDown() {
   if (torn_down_) return;
   torn_down_ = true;
   window_timer_.stop();
+  disconnect(macro_calendar_changed_);
   if (gamma_watcher_) gamma_watcher_->Stop();
   if (gamma_) gamma_->Stop();
   simulated_feed_->Stop();

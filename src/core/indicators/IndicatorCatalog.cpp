@@ -27,6 +27,7 @@
 #include "core/structure/InverseFvgIndicator.h"
 #include "core/structure/KeyCandleIndicator.h"
 #include "core/structure/RangeDetectorIndicator.h"
+#include "core/structure/SmcIndicator.h"
 #include "core/structure/StrongObIndicator.h"
 #include "core/structure/SwingObIndicator.h"
 #include "core/util/Errors.h"
@@ -50,6 +51,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const BosPullbackIndicator>(),
           std::make_shared<const SwingObIndicator>(),
           std::make_shared<const KeyCandleIndicator>(),
+          std::make_shared<const SmcIndicator>(),
           std::make_shared<const ZiroduvaIndicator>(),
           std::make_shared<const DeltaDivergenceIndicator>(),
           std::make_shared<const BigTradesIndicator>(),
