@@ -175,6 +175,8 @@ class FootprintRenderer {
                        const core::ChartRect& label);
   void DrawCrt(QPainter& painter, const core::ChartSnapshot& snapshot,
                const core::FootprintLayout& layout, const core::CrtSettings& settings);
+  // A round badge of radius 8 with a check mark (win) or a cross, at the alpha.
+  void DrawOutcomeBadge(QPainter& painter, double x, double y, bool win, int alpha);
   void DrawGamma(QPainter& painter, const core::ChartSnapshot& snapshot,
                  const core::FootprintLayout& layout, const core::GammaOverlay* gamma);
   void DrawCrosshairLines(QPainter& painter, const core::CrosshairInfo& crosshair,

@@ -13,18 +13,7 @@ void FootprintRenderer::DrawRangeProfiles(QPainter&, const ChartSnapshot&, const
 void FootprintRenderer::DrawPendingRange(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                          const PendingRange*) {}
 
-void FootprintRenderer::DrawMacroEvents(QPainter&, const ChartSnapshot&, const FootprintLayout&,
-                                        const std::vector<core::MacroEvent>*) {}
-
-void FootprintRenderer::DrawTrades(QPainter&, const core::TradesOverlay*) {}
-
-void FootprintRenderer::DrawCrt(QPainter&, const ChartSnapshot&, const FootprintLayout&,
-                                const core::CrtSettings&) {}
-
 void FootprintRenderer::DrawGamma(QPainter&, const ChartSnapshot&, const FootprintLayout&,
                                   const core::GammaOverlay*) {}
-
-void FootprintRenderer::DrawCrtStatistics(QPainter&, const FootprintLayout&,
-                                          const core::CrtStatsHud&) {}
 
 }  // namespace vc::render

@@ -62,6 +62,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   BuildSidePanes(saved_side_timeframes);
   ApplyNumberPreferences();
   tick_store_ = std::move(inputs.TickStore);
+  chart_->SetRecordedTicks(tick_store_);
   BuildLowerWindow();
   BuildChartGroup(saved_side_timeframes);
   SetFootprintMode(layout_ ? layout_->FootprintMode : true);
@@ -216,6 +217,7 @@ void ChartWindow::BuildLowerWindow() {
   lower_window_ = new LowerTimeframeWindow(instrument_, lower ? *lower : *timeframe_,
                                            preferences_.RepaintIntervalMs, this);
   lower_window_->SetSize(preferences_.LowerTimeframeWidth, preferences_.LowerTimeframeHeight);
+  lower_window_->Chart()->SetRecordedTicks(tick_store_);
 }
 
 void ChartWindow::WireShield() {

@@ -27,6 +27,7 @@
 #include "core/structure/InverseFvgIndicator.h"
 #include "core/structure/KeyCandleIndicator.h"
 #include "core/structure/RangeDetectorIndicator.h"
+#include "core/structure/RangesBreakoutsIndicator.h"
 #include "core/structure/SmcIndicator.h"
 #include "core/structure/StrongObIndicator.h"
 #include "core/structure/SwingObIndicator.h"
@@ -70,6 +71,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const ElliottIndicator>(),
           std::make_shared<const StrongObIndicator>(),
           std::make_shared<const RangeDetectorIndicator>(),
+          std::make_shared<const RangesBreakoutsIndicator>(),
       });
   return catalog;
 }

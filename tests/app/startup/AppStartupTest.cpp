@@ -21,6 +21,7 @@
 #include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/DataFolder.h"
+#include "core/util/OfflineSwitch.h"
 #include "support/FakeTws.h"
 #include "support/LogFileReader.h"
 #include "support/TempDataFolder.h"
@@ -91,7 +92,11 @@ core::WindowLayout Layout(const std::string& symbol, const std::string& timefram
 
 class AppStartupTest : public ::testing::Test {
  protected:
+  // The program's windows download public data (the economic calendar) from the internet: the
+  // tests keep to this machine.
+  void SetUp() override { qputenv(core::OfflineSwitch::Variable, "1"); }
   void TearDown() override {
+    qunsetenv(core::OfflineSwitch::Variable);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QGuiApplication::setQuitOnLastWindowClosed(true);
   }

@@ -15,6 +15,7 @@
 #include "core/structure/InverseFvgSettings.h"
 #include "core/structure/KeyCandleSettings.h"
 #include "core/structure/RangeDetectorSettings.h"
+#include "core/structure/RangeStrategySettings.h"
 #include "core/structure/SmcSettings.h"
 #include "core/structure/StrongObSettings.h"
 #include "core/structure/SwingObSettings.h"
@@ -198,6 +199,31 @@ TEST_F(StructureIndicatorsOnTheChartEngineTest, SmartMoneyStructurePublishesItsC
   const Overlay& every = *snapshot->Overlays[1].Closed;
   EXPECT_EQ(every.Zones.size(), 3u);
   EXPECT_GT(every.Markers.size(), defaults.Markers.size());
+}
+
+TEST_F(StructureIndicatorsOnTheChartEngineTest, RangesAndBreakoutsPublishTheirClosedPart) {
+  RangeStrategySettings loose;
+  loose.ImpulseAtrMultiple = 1;
+  loose.MinTouches = 2;
+  loose.MinRangeCandles = 6;
+  loose.MinPatternCandles = 10;
+  loose.TradeRange = true;
+  loose.EveningCutoffHour = 24;
+  ChartIndicators indicators;
+  indicators.Selections = {
+      IndicatorCatalog::DefaultSelection("rangos_rupturas"),
+      {"rangos_rupturas", IndicatorSettings::Of(loose), "rangos_rupturas#2"},
+  };
+  engine_.SetIndicators(indicators);
+  const ChartSnapshotPtr snapshot = FeedSeededTrades();
+
+  EXPECT_TRUE(Failures().empty());
+  ASSERT_EQ(snapshot->Overlays.size(), 2u);
+  for (const IndicatorOverlay& overlay : snapshot->Overlays) {
+    EXPECT_EQ(overlay.Key, "rangos_rupturas");
+    EXPECT_EQ(overlay.Live, Overlay::Empty());  // closed candles only
+  }
+  EXPECT_FALSE(snapshot->Overlays[1].Closed->Zones.empty());
 }
 
 }  // namespace
