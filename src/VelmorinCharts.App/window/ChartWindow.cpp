@@ -50,6 +50,8 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   // chip bar, which shows it.
   settings_button_->LowerTimeframeSection()->show();
   settings_button_->hide();
+  gamma_badge_ = new GammaRegimeBadge(this);
+  gamma_services_ = std::move(inputs.GammaServices);
   TakeServices(inputs);
   indicators_path_ = std::move(inputs.IndicatorsPath);
   LoadIndicators(inputs);
@@ -88,6 +90,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
             &ChartWindow::ToggleCrossTrading);
   }
   RefreshCrossTradingButtons();
+  BuildGammaWatcher();
   StartInitialSource();
   window_timer_.setInterval(TimerIntervalMs);
   connect(&window_timer_, &QTimer::timeout, this, &ChartWindow::OnWindowTimer);
@@ -345,7 +348,7 @@ void ChartWindow::BuildRoot() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  root->addWidget(notice_);
+  root->addLayout(BuildTopRow());
   // The drawing toolbar is docked left; the chart area fills what is left.
   auto* middle = new QHBoxLayout;
   middle->setContentsMargins(0, 0, 0, 0);
@@ -359,6 +362,16 @@ void ChartWindow::BuildRoot() {
   } else {
     root->addWidget(feed_status_text_);
   }
+}
+
+// The notice line with the gamma badge at its right, until the window has its full top row.
+QLayout* ChartWindow::BuildTopRow() {
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 10, 0);
+  row->setSpacing(12);
+  row->addWidget(notice_, 1);
+  row->addWidget(gamma_badge_, 0, Qt::AlignVCenter);
+  return row;
 }
 
 void ChartWindow::WireDrawingTools() {
@@ -398,6 +411,18 @@ QWidget* ChartWindow::BuildChartArea() {
   grid->setRowStretch(0, 1);
   grid->setRowStretch(1, 1);
   return area;
+}
+
+void ChartWindow::BuildGammaWatcher() {
+  if (!is_main_) return;
+  gamma_watcher_ = std::make_unique<GammaRegimeWatcher>(
+      [badge = gamma_badge_](GammaRegimeStatus status) { badge->Show(status); },
+      gamma_services_ ? gamma_services_() : nullptr);
+  gamma_watcher_->Configure(instrument_->Symbol);
+}
+
+void ChartWindow::ConfigureGammaWatcher(const std::string& symbol) {
+  if (gamma_watcher_) gamma_watcher_->Configure(symbol);
 }
 
 void ChartWindow::StartInitialSource() { simulated_feed_->Start(*timeframe_); }

@@ -29,6 +29,9 @@
 #include "VelmorinCharts.App/indicators/IndicatorLegend.h"
 #include "VelmorinCharts.App/market/MacroCalendarService.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
+#include "VelmorinCharts.App/options/GammaController.h"
+#include "VelmorinCharts.App/options/GammaRegimeBadge.h"
+#include "VelmorinCharts.App/options/GammaRegimeWatcher.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
@@ -129,6 +132,19 @@ class ChartWindow : public QWidget {
   void ApplyIndicators(core::ActiveIndicators list, bool save);
   // Opens the indicator catalog over the window; each addition is applied and saved at once.
   IndicatorCatalogDialog* OpenIndicatorCatalog();
+
+  // The gamma levels of the main chart: the controller is made on the first call, then configured
+  // with the settings of the visible "gamma_levels" indicator (none without one), the instrument
+  // and the timeframe.
+  void ConfigureGamma();
+  // The main chart's gamma controller; null before ConfigureGamma.
+  GammaController* Gamma() const { return gamma_.get(); }
+  // Points the main window's regime watcher at the symbol; nothing in other windows.
+  void ConfigureGammaWatcher(const std::string& symbol);
+  // The regime watcher of the main window; null in the others.
+  GammaRegimeWatcher* GammaWatcher() const { return gamma_watcher_.get(); }
+  // The gamma regime badge above the chart area, shown only by the main window's watcher.
+  GammaRegimeBadge* GammaBadge() const { return gamma_badge_; }
 
   // The window as it is now, for the workspace file.
   core::WindowLayout CaptureLayout() const;
@@ -258,6 +274,8 @@ class ChartWindow : public QWidget {
   const std::string& Symbol() const { return instrument_->Symbol; }
   // A stable number per trading session object for the sound monitor.
   int64_t SessionIdentity(const std::shared_ptr<core::ITradingSession>& session);
+  void BuildGammaWatcher();
+  QLayout* BuildTopRow();
 
   void ConfirmExit(const QString& message, std::vector<QPointer<ChartWindow>> others);
   void FinishExit(ExitChoice choice, const std::vector<QPointer<ChartWindow>>& others);
@@ -339,6 +357,10 @@ class ChartWindow : public QWidget {
   std::unique_ptr<IbkrFeedDriver> ibkr_feed_;
   std::unique_ptr<RithmicFeedDriver> rithmic_feed_;
   QTimer window_timer_;
+  GammaRegimeBadge* gamma_badge_ = nullptr;
+  std::function<std::unique_ptr<core::GammaLevelsService>()> gamma_services_;
+  std::unique_ptr<GammaController> gamma_;
+  std::unique_ptr<GammaRegimeWatcher> gamma_watcher_;
 };
 
 }  // namespace vc::app

@@ -64,6 +64,8 @@ void ChartWindow::TearDown() {
   torn_down_ = true;
   window_timer_.stop();
   disconnect(macro_calendar_changed_);
+  if (gamma_watcher_) gamma_watcher_->Stop();
+  if (gamma_) gamma_->Stop();
   simulated_feed_->Stop();
   if (ibkr_feed_) ibkr_feed_->Stop();
   if (rithmic_feed_) rithmic_feed_->Stop();

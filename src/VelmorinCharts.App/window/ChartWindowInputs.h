@@ -9,6 +9,7 @@
 
 #include "core/app/AlertLog.h"
 #include "core/journal/TradeJournal.h"
+#include "core/options/GammaLevelsService.h"
 #include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
 #include "core/settings/PreferencesStore.h"
@@ -62,6 +63,9 @@ struct ChartWindowInputs {
   std::function<void(std::string_view topic, std::string_view server, std::string_view title,
                      std::string_view message)>
       Push;
+  // Builds the gamma levels service of the main chart's controller and of the regime watcher;
+  // absent: services that download from CBOE and RuvuroTrade.
+  std::function<std::unique_ptr<core::GammaLevelsService>()> GammaServices;
 };
 
 }  // namespace vc::app

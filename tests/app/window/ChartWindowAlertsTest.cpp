@@ -9,6 +9,7 @@
 #include "VelmorinCharts.App/market/MacroCalendarService.h"
 #include "WindowNoticesHarness.h"
 #include "core/drawings/DrawingPoint.h"
+#include "support/DownloadsOn.h"
 #include "support/FakeTradingSession.h"
 #include "support/LocalHttpServer.h"
 
@@ -52,6 +53,7 @@ TEST_F(ChartWindowAlertsTest, HighLatencyShowsTheBannerOnlyWithoutAnOpenPosition
 }
 
 TEST_F(ChartWindowAlertsTest, TheMainChartShowsTheCalendarAsThePreferencesFilterIt) {
+  const test::DownloadsOn downloads;  // the calendar comes from the local server below
   const std::vector<core::MacroEvent> events{{"CPI", "USD", 1, "High", "", ""},
                                              {"ZEW", "EUR", 2, "High", "", ""},
                                              {"Claims", "USD", 3, "Low", "", ""}};
