@@ -2,7 +2,9 @@
 // footprint candles (some seventeen days of simulated trades: New York sessions and week
 // boundaries) and a forming candle: the time of ComputeClosed, and of one live update, ComputeLive
 // after a trade at a new high of the forming candle (so parts that follow the forming candle's
-// range recompute too). An indicator shows up here as soon as the catalog holds it.
+// range recompute too). An indicator shows up here as soon as the catalog holds it. Then the
+// closed part of "rangos_rupturas" with the defaults and with MaxPatternCandles 500, beside the
+// same scans with the plain pair-by-pair line search.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,10 @@
 #include "core/marketdata/FootprintAggregator.h"
 #include "core/marketdata/SimulatedTickSource.h"
 #include "core/structure/HudTracker.h"
+#include "core/structure/PatternScanner.h"
+#include "core/structure/RangeScanner.h"
+#include "core/structure/RangeStrategySettings.h"
+#include "support/DirectBestLine.h"
 
 namespace {
 
@@ -175,6 +182,53 @@ std::vector<LongWindowCase> LongWindowCases() {
   return cases;
 }
 
+// The ranges-and-breakouts indicator's closed part, and its two scans with the plain line search
+// (the drawing, a small share of the work, is left out of the plain row).
+struct RangesCase {
+  double IndicatorMs = 0;
+  double DirectMs = 0;
+};
+std::map<int, RangesCase> ranges_cases;
+
+vc::core::RangeStrategySettings RangesSettings(int max_pattern_candles) {
+  vc::core::RangeStrategySettings settings;
+  settings.MaxPatternCandles = max_pattern_candles;
+  return settings;
+}
+
+void RangesIndicator(benchmark::State& state, int max_pattern_candles) {
+  const Chart& chart = TheChart();
+  const IndicatorInput input(chart.Candles, Es(), Timeframes::M5, chart.Hud);
+  const Indicator* indicator = IndicatorCatalog::All().Find("rangos_rupturas");
+  const auto settings = vc::core::IndicatorSettings::Of(RangesSettings(max_pattern_candles));
+  double seconds = 0;
+  int64_t count = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(indicator->ComputeClosed(input, settings));
+    seconds += Seconds(start);
+    count += 1;
+  }
+  ranges_cases[max_pattern_candles].IndicatorMs = seconds / static_cast<double>(count) * 1e3;
+}
+
+void RangesDirect(benchmark::State& state, int max_pattern_candles) {
+  const Chart& chart = TheChart();
+  const std::span<const FootprintCandle> closed(chart.Candles.data(), chart.Candles.size() - 1);
+  const vc::core::RangeStrategySettings settings = RangesSettings(max_pattern_candles);
+  double seconds = 0;
+  int64_t count = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(vc::core::RangeScanner::Scan(closed, settings, Es().TickSize));
+    benchmark::DoNotOptimize(
+        vc::core::PatternScanner::Scan(closed, settings, Es().TickSize, &vc::test::DirectBestLine));
+    seconds += Seconds(start);
+    count += 1;
+  }
+  ranges_cases[max_pattern_candles].DirectMs = seconds / static_cast<double>(count) * 1e3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +246,16 @@ int main(int argc, char** argv) {
   for (const LongWindowCase& c : long_windows) {
     benchmark::RegisterBenchmark(("live/" + NameOf(c)).c_str(), ComputeLongWindowLive, c)
         ->Unit(benchmark::kMicrosecond);
+  }
+  for (const int max_pattern_candles : {96, 500}) {
+    const std::string suffix = "(MaxPatternCandles " + std::to_string(max_pattern_candles) + ")";
+    benchmark::RegisterBenchmark(("closed/rangos_rupturas" + suffix).c_str(), RangesIndicator,
+                                 max_pattern_candles)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("closed/rangos_rupturas plain line search" + suffix).c_str(),
+                                 RangesDirect, max_pattern_candles)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(max_pattern_candles > 96 ? 1 : 5);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
@@ -216,5 +280,13 @@ int main(int argc, char** argv) {
   std::printf("\nLong-window live parts by candle count (period 1000 flat as the count grows)\n");
   for (const auto& [name, us] : long_window_us)
     std::printf("  %-22s %10.1f us\n", name.c_str(), us);
+  std::printf("\nrangos_rupturas closed over %zu M5 candles\n", TheChart().Candles.size() - 1);
+  std::printf("  %-20s %12s %18s %8s %10s\n", "MaxPatternCandles", "ms", "plain search ms", "ratio",
+              "goal ms");
+  for (const auto& [max_pattern_candles, c] : ranges_cases) {
+    std::printf("  %-20d %12.2f %18.2f %8.1f %10d\n", max_pattern_candles, c.IndicatorMs,
+                c.DirectMs, c.IndicatorMs > 0 ? c.DirectMs / c.IndicatorMs : 0.0,
+                max_pattern_candles > 96 ? 1000 : 33);
+  }
   return 0;
 }

@@ -5,7 +5,8 @@
 // Then the structure indicators that recompute from the whole list, over 20,000 footprint
 // candles of about 30 levels: the live parts of the order blocks, which rerun at every new high
 // or low of the forming candle, and the closed parts of the range detector in each of its modes
-// and of the BOS pullback engine, which rerun at every candle close.
+// and of the BOS pullback engine, which rerun at every candle close; and the SMC indicator's closed
+// part over 20,000 M5 candles, which also reruns at every candle close.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include "core/structure/CrtPattern.h"
 #include "core/structure/HudTracker.h"
 #include "core/structure/RangeDetectorIndicator.h"
+#include "core/structure/SmcIndicator.h"
 #include "core/structure/StrongObIndicator.h"
 #include "core/structure/SwingObIndicator.h"
 #include "core/structure/TrendHistory.h"
@@ -183,6 +185,32 @@ void BM_BosEngine(benchmark::State& state) {
   });
 }
 
+// 20,000 closed M5 candles of the random walk and the forming one.
+const vc::core::IndicatorInput& M5Input() {
+  static const std::vector<FootprintCandle> candles = [] {
+    std::vector<FootprintCandle> out;
+    for (int i = 0; i <= kClosed; ++i) {
+      const FootprintCandle& c = Candles()[static_cast<size_t>(i)];
+      out.emplace_back(kStart + 300.0 * i, c.Open, c.High, c.Low, c.Close, kTick);
+    }
+    return out;
+  }();
+  static const vc::core::IndicatorInput input(candles, *vc::core::Instruments::Get("ES"),
+                                              Timeframes::M5);
+  return input;
+}
+
+void BM_SmcClosed(benchmark::State& state) {
+  const vc::core::SmcIndicator indicator;
+  vc::core::SmcSettings settings;
+  settings.ShowSwingPoints = true;
+  settings.ShowDaily = settings.ShowWeekly = settings.ShowMonthly = true;
+  settings.ShowZones = true;
+  TimeComputation(state, "smc closed ms", [&] {
+    return indicator.ComputeClosed(M5Input(), vc::core::IndicatorSettings::Of(settings));
+  });
+}
+
 void BM_OneClosedCandle(benchmark::State& state) {
   HudTracker hud(Timeframes::M1, kTick, 12.5);
   TrendHistory trend(Timeframes::M1);
@@ -256,6 +284,7 @@ BENCHMARK_CAPTURE(BM_RangeDetectorClosed, candles, "candles")->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_RangeDetectorClosed, visual, "visual")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RangeDetectorClosed, adx, "adx")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BosEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmcClosed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -292,5 +321,7 @@ int main(int argc, char** argv) {
     print(("range_detector closed, " + std::string(mode)).c_str(), figure, "10 ms");
   }
   print("BOS pullback engine", "bos engine ms", "5 ms");
+  std::printf("\nSMC indicator over %d closed M5 candles, every element drawn\n", kClosed);
+  print("smc closed part", "smc closed ms", "10 ms");
   return 0;
 }

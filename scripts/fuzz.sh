@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) in
-# their own build folder and runs one target or all of them:
-#   scripts/fuzz.sh [target|all] [seconds per target, 60 by default]
+# their own build folder and runs some targets (names separated by commas) or all of them:
+#   scripts/fuzz.sh [target[,target...]|all] [seconds per target, 60 by default]
 # Each run starts from the target's seeds in fuzz/corpus/<target>/ and keeps what it learns in a
 # scratch corpus of the build folder, so the committed seeds stay small. A crash, leak or timeout
 # is written to fuzz/crashes/<target>/ and ends the script with a failure once all have run.
@@ -55,7 +55,7 @@ targets=()
 owners=()
 for program in "${programs[@]}"; do
   for target in $(VC_FUZZ_TARGET=list "$build_dir/fuzz/$program"); do
-    [ "$wanted" = all ] || [ "$wanted" = "$target" ] || continue
+    [ "$wanted" = all ] || [[ ",$wanted," == *",$target,"* ]] || continue
     targets+=("$target")
     owners+=("$program")
   done

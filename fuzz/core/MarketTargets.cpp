@@ -5,8 +5,10 @@
 #include "core/app/UpdateManifest.h"
 #include "core/market/FavoritesStore.h"
 #include "core/market/MacroCalendar.h"
+#include "core/options/GammaComparisonLog.h"
 #include "core/options/OptionChains.h"
 #include "core/options/OptionContractText.h"
+#include "core/options/RuvuroLevels.h"
 
 namespace vc::core {
 namespace {
@@ -41,6 +43,20 @@ VC_FUZZ_TARGET(OptionContractText) {
   OptionContractText::ParseMultiplier(bytes);
   OptionChains::ParseOptionSymbol(bytes);
   OptionChains::EasternTimestamp(bytes);
+}
+
+// One answer read as a primary answer and, over it, as a secondary one.
+VC_FUZZ_TARGET(RuvuroLevels) {
+  const std::vector<RuvuroExpiry> primary = RuvuroLevels::Parse(bytes);
+  for (const RuvuroExpiry& expiry : RuvuroLevels::MergeSecondary(primary, bytes)) {
+    RuvuroLevels::ExtraLines(expiry, GammaLevelsSettings());
+  }
+}
+
+VC_FUZZ_TARGET(GammaComparisonLog) {
+  const GammaComparisonLog log(fuzz::WriteInput(GammaComparisonLog::FileName, bytes));
+  GammaComparisonLog::Summarize(log.ReadAll());
+  log.LoadKeys();
 }
 
 VC_FUZZ_TARGET(Favorites) {

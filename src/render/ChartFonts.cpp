@@ -55,6 +55,15 @@ QFont ChartFonts::Typeface(bool bold) {
   return font;
 }
 
+QFont ChartFonts::MonoTypeface(bool bold) {
+  Register();
+  QFont font(QStringLiteral("Consolas"));
+  font.setStyleHint(QFont::Monospace);
+  font.setWeight(bold ? QFont::Bold : QFont::Normal);
+  font.setKerning(false);
+  return font;
+}
+
 QFont ChartFonts::Sized(const QFont& typeface, int pixel_size) {
   QFont font = typeface;
   font.setPixelSize(pixel_size > 0 ? pixel_size : 1);

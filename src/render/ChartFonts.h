@@ -20,6 +20,9 @@ class ChartFonts {
   // "Segoe UI" regular or bold; the platform's default sans-serif when it cannot be found.
   // Kerning is off, as the chart measures a text as the sum of its glyph advances.
   static QFont Typeface(bool bold);
+  // "Consolas" regular or bold, the fixed-width typeface of the bar timer; the platform's default
+  // monospace when it cannot be found.
+  static QFont MonoTypeface(bool bold);
   // The typeface at a whole pixel size.
   static QFont Sized(const QFont& typeface, int pixel_size);
 };

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QTextLayout>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "render/ChartFonts.h"
 #include "render/ChartPalette.h"
 #include "render/ColorText.h"
+#include "render/DrawingStrokes.h"
 #include "render/PainterSave.h"
 
 namespace vc::render {
@@ -127,6 +129,16 @@ void FootprintRenderer::DrawCandles(QPainter& painter, const core::CandleList& c
   }
 }
 
+void FootprintRenderer::SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
+
+double FootprintRenderer::Now() const {
+  if (clock_) return clock_();
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<double>(
+             std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count()) /
+         1000.0;
+}
+
 void FootprintRenderer::ClearCache() { pictures_.Clear(); }
 
 QColor FootprintRenderer::ColorOf(std::string_view text) {
@@ -155,6 +167,35 @@ double FootprintRenderer::CellFontSize(double row_height) {
   // A NaN row height would give NaN: the smallest size keeps the frame drawable.
   if (!(size >= MinCellFontSize)) return MinCellFontSize;
   return std::min(size, MaxCellFontSize);
+}
+
+const GlyphFont& FootprintRenderer::LabelGlyphs(bool small) {
+  if (!label_glyphs_ || glyphs_thread_ != std::this_thread::get_id()) {
+    label_glyphs_.emplace(regular_, LabelFont().pixelSize());
+    small_glyphs_.emplace(regular_, SmallFont().pixelSize());
+    glyphs_thread_ = std::this_thread::get_id();
+  }
+  return small ? *small_glyphs_ : *label_glyphs_;
+}
+
+void FootprintRenderer::DrawLabel(QPainter& painter, double x, double y, QStringView text,
+                                  const QColor& color, TextAlign align, bool small) {
+  if (text.isEmpty()) return;
+  painter.setPen(color);
+  LabelGlyphs(small).Draw(painter, x, y, text, align);
+}
+
+void FootprintRenderer::DrawAnyLabel(QPainter& painter, double x, double y, const QString& text,
+                                     const QColor& color, TextAlign align) {
+  // Printable ASCII is in every typeface: the common texts skip the glyph lookup.
+  const bool plain = std::all_of(text.begin(), text.end(),
+                                 [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+  if (plain || RegularTypefaceCovers(text)) {
+    DrawLabel(painter, x, y, text, color, align);
+  } else {
+    DrawingStrokes::Text(painter, FallbackFont(text, LabelFont().pixelSize()), x, y, text, color,
+                         align);
+  }
 }
 
 bool FootprintRenderer::RegularTypefaceCovers(QStringView text) const {

@@ -11,11 +11,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,6 +37,13 @@
 #include "render/DashEffect.h"
 #include "render/FrameInputs.h"
 #include "render/GlyphFont.h"
+#include "render/RangeBoxes.h"
+
+namespace vc::core {
+struct GammaBasis;
+struct GammaLevelsSettings;
+struct GammaSnapshot;
+}  // namespace vc::core
 
 namespace vc::render {
 
@@ -71,6 +80,12 @@ class FootprintRenderer {
   // afterwards. An exception of a step ends the frame and propagates.
   void Render(QPainter& painter, const core::ChartSnapshot& snapshot,
               const core::FootprintLayout& layout, const FrameInputs& inputs = {});
+
+  // The current UTC time in Unix seconds, milliseconds included, as the bar timer reads it;
+  // the system clock unless set. Set it before frames are drawn (tests and the PNG mode fix it).
+  void SetClock(std::function<double()> clock);
+  // The clock's time, read once per frame by the steps that need it.
+  double Now() const;
 
   // Drops every recorded column picture; for a chart attached to another engine.
   void ClearCache();
@@ -127,10 +142,37 @@ class FootprintRenderer {
                          const std::string& currency);
   void DrawIndicatorOverlays(QPainter& painter, const core::ChartSnapshot& snapshot,
                              const core::FootprintLayout& layout);
+  // The zones, histograms, segments and markers of one overlay, in that order.
+  void DrawOverlay(QPainter& painter, const core::Overlay& overlay,
+                   const core::OverlayProjection& projection, const core::FootprintLayout& layout);
+  void DrawZone(QPainter& painter, const core::Zone& zone,
+                const core::OverlayProjection& projection, const core::FootprintLayout& layout);
+  void DrawHistogram(QPainter& painter, const core::Histogram& histogram,
+                     const core::OverlayProjection& projection,
+                     const core::FootprintLayout& layout);
+  void DrawSegment(QPainter& painter, const core::Segment& segment,
+                   const core::OverlayProjection& projection, const core::FootprintLayout& layout);
+  void DrawMarker(QPainter& painter, const core::Marker& marker,
+                  const core::OverlayProjection& projection, const core::FootprintLayout& layout);
+  // A filled triangle with its tip at (x, y), hanging above it when pointing down.
+  void DrawArrow(QPainter& painter, double x, double y, const QColor& color, bool points_down,
+                 double size);
   void DrawRangeProfiles(QPainter& painter, const core::ChartSnapshot& snapshot,
                          const core::FootprintLayout& layout);
   void DrawPendingRange(QPainter& painter, const core::ChartSnapshot& snapshot,
                         const core::FootprintLayout& layout, const PendingRange* pending);
+  // One range's box, bars, single prints and levels, prices printed with the decimals.
+  void DrawRangeProfile(QPainter& painter, const core::RangeProfileResult& range,
+                        const RangeRect& rect, const core::FootprintLayout& layout, int decimals);
+  void DrawRangeSinglePrint(QPainter& painter, const core::MarkedSinglePrint& print,
+                            const RangeRect& rect, const core::FootprintLayout& layout);
+  void DrawRangeLevel(QPainter& painter, int32_t ticks, const QColor& color, double width,
+                      QStringView label, const RangeRect& rect, const core::FootprintLayout& layout,
+                      int decimals);
+  void DrawRangeVwap(QPainter& painter, const core::RangeProfileResult& range,
+                     const core::OverlayProjection& projection, const core::FootprintLayout& layout,
+                     int decimals);
+  void DrawRangeCloseButton(QPainter& painter, const RangeRect& button);
   void DrawDrawings(QPainter& painter, const core::ChartSnapshot& snapshot,
                     const core::FootprintLayout& layout, const core::DrawingsOverlay* overlay);
   void DrawMacroEvents(QPainter& painter, const core::ChartSnapshot& snapshot,
@@ -139,6 +181,9 @@ class FootprintRenderer {
   void DrawTrades(QPainter& painter, const core::TradesOverlay* overlay);
   void DrawQuoteLines(QPainter& painter, const core::ChartSnapshot& snapshot,
                       const core::FootprintLayout& layout);
+  // A 1 px line across the price area through the middle of the price's row.
+  void DrawQuoteLine(QPainter& painter, std::optional<double> price, const QColor& color,
+                     const core::FootprintLayout& layout);
   void DrawLastPriceLine(QPainter& painter, const core::ChartSnapshot& snapshot,
                          const core::FootprintLayout& layout);
   void DrawTradingLines(QPainter& painter, const core::FootprintLayout& layout,
@@ -151,8 +196,24 @@ class FootprintRenderer {
                        const core::ChartRect& label);
   void DrawCrt(QPainter& painter, const core::ChartSnapshot& snapshot,
                const core::FootprintLayout& layout, const core::CrtSettings& settings);
+  // A round badge of radius 8 with a check mark (win) or a cross, at the alpha.
+  void DrawOutcomeBadge(QPainter& painter, double x, double y, bool win, int alpha);
   void DrawGamma(QPainter& painter, const core::ChartSnapshot& snapshot,
                  const core::FootprintLayout& layout, const core::GammaOverlay* gamma);
+  // One level across the price area with its label at the axis, the label no higher than the
+  // previous label's bottom; returns the bottom for the next label.
+  double DrawGammaLevel(QPainter& painter, const core::FootprintLayout& layout,
+                        const core::GammaLevelsSettings& settings, const std::string& label,
+                        double index_level, double basis_points, const QColor& color,
+                        double previous_bottom);
+  void DrawGammaStrikeProfile(QPainter& painter, const core::FootprintLayout& layout,
+                              const core::GammaSnapshot& snapshot,
+                              const core::GammaLevelsSettings& settings, double basis_points);
+  void DrawGammaProfileBar(QPainter& painter, double x, double y, double thickness, double length,
+                           bool right, double value, const QFont& font, bool label);
+  void DrawGammaInfoBox(QPainter& painter, const core::ChartSnapshot& snapshot,
+                        const core::FootprintLayout& layout, const core::GammaOverlay& gamma,
+                        const core::GammaBasis& basis, double now);
   void DrawCrosshairLines(QPainter& painter, const core::CrosshairInfo& crosshair,
                           const core::FootprintLayout& layout);
   void DrawBarTimer(QPainter& painter, const core::ChartSnapshot& snapshot,
@@ -162,10 +223,18 @@ class FootprintRenderer {
                        const core::FootprintLayout& layout);
   void DrawIndicatorPanelBars(QPainter& painter, const core::ChartSnapshot& snapshot,
                               const core::FootprintLayout& layout);
+  // The panel bars of one overlay around the baseline, which is drawn once per frame: the first
+  // overlay with bars draws it and sets the flag.
+  void DrawPanelBars(QPainter& painter, const core::Overlay& overlay,
+                     const core::OverlayProjection& projection, const core::FootprintLayout& layout,
+                     double baseline, bool& baseline_drawn);
   void DrawOscillatorPanels(QPainter& painter, const core::ChartSnapshot& snapshot,
                             const core::FootprintLayout& layout);
   void DrawSummaries(QPainter& painter, const core::CandleList& candles,
                      const core::FootprintLayout& layout);
+  // The delta and volume of one candle centred on x, in the pen colour already set.
+  void DrawBarStats(QPainter& painter, double delta, double volume, double pitch, double x,
+                    double y);
   void DrawCrosshairLabel(QPainter& painter, const core::CrosshairInfo& crosshair,
                           const core::FootprintLayout& layout, const core::ChartSnapshot& snapshot);
   void DrawHud(QPainter& painter, const core::ChartSnapshot& snapshot,
@@ -227,6 +296,18 @@ class FootprintRenderer {
   // The measurement of the measuring tool, drawn before the drawings.
   void DrawMeasure(QPainter& painter, const core::MeasureView& view,
                    const core::OverlayProjection& projection, const core::FootprintLayout& layout);
+  // A label in the 11-pixel font (the 9-pixel one when small), its baseline at y, drawn as a
+  // glyph run: the frame has hundreds of them. Leaves the pen in the colour.
+  void DrawLabel(QPainter& painter, double x, double y, QStringView text, const QColor& color,
+                 TextAlign align = TextAlign::Left, bool small = false);
+  // The same for a text that may hold characters the regular typeface lacks, which is then
+  // drawn in their fallback font.
+  void DrawAnyLabel(QPainter& painter, double x, double y, const QString& text, const QColor& color,
+                    TextAlign align);
+  // The glyph fonts of the labels, made again when another thread draws.
+  const GlyphFont& LabelGlyphs(bool small);
+  // The 9-pixel font of the bar statistics of narrow columns.
+  const QFont& SmallFont() const { return fonts_[0]; }
   // The 11-pixel text font of the drawings, the measurement, the crosshair and the HUD.
   const QFont& LabelFont() const { return fonts_[1]; }
   // The 13-pixel font of the trading-line labels and chips.
@@ -249,6 +330,11 @@ class FootprintRenderer {
   std::unordered_map<std::string, QRgb, TransparentHash, std::equal_to<>> colors_;
   std::map<std::pair<char32_t, int>, QFont> fallback_fonts_;  // by (character, pixel size)
   std::array<std::optional<QFont>, GammaFontSlots> gamma_fonts_;
+  std::function<double()> clock_;
+  // Raw fonts belong to the thread that made them.
+  std::optional<GlyphFont> label_glyphs_;
+  std::optional<GlyphFont> small_glyphs_;
+  std::thread::id glyphs_thread_;
 };
 
 }  // namespace vc::render

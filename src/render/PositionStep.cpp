@@ -31,8 +31,8 @@ struct PositionBox {
 };
 
 // A zone between the entry line and the line at y, with its line and its label inside it.
-void DrawZone(QPainter& painter, const PositionBox& box, double y, QRgb color, const QString& label,
-              const QFont& font) {
+void DrawPositionZone(QPainter& painter, const PositionBox& box, double y, QRgb color,
+                      const QString& label, const QFont& font) {
   PixelShapes::Fill(
       painter,
       QRectF(QPointF(box.Left, std::min(box.Entry, y)), QPointF(box.Right, std::max(box.Entry, y))),
@@ -72,15 +72,15 @@ void FootprintRenderer::DrawPosition(QPainter& painter, const core::Drawing& dra
     FillBand(painter, box, projection.YOfPrice(progress.FavorablePrice), RewardColor);
     FillBand(painter, box, projection.YOfPrice(progress.AdversePrice), RiskColor);
   }
-  DrawZone(painter, box, points[1].Y, RiskColor,
-           QString::fromStdString(core::PositionLabels::Stop(anchors[0].Price, anchors[1].Price,
-                                                             decimals, tick_size, point_value)),
-           LabelFont());
+  DrawPositionZone(painter, box, points[1].Y, RiskColor,
+                   QString::fromStdString(core::PositionLabels::Stop(
+                       anchors[0].Price, anchors[1].Price, decimals, tick_size, point_value)),
+                   LabelFont());
   if (plan && points.size() >= 3) {
-    DrawZone(painter, box, points[2].Y, RewardColor,
-             QString::fromStdString(
-                 core::PositionLabels::Target(*plan, decimals, tick_size, point_value)),
-             LabelFont());
+    DrawPositionZone(painter, box, points[2].Y, RewardColor,
+                     QString::fromStdString(
+                         core::PositionLabels::Target(*plan, decimals, tick_size, point_value)),
+                     LabelFont());
   }
   QColor line = ColorOf(drawing.Style.Color);
   line.setAlpha(preview ? PreviewAlpha : 255);

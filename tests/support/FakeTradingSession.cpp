@@ -8,10 +8,11 @@
 namespace vc::test {
 
 FakeTradingSession::FakeTradingSession(std::string account, core::InstrumentPtr instrument,
-                                       int32_t max_quantity)
+                                       int32_t max_quantity, core::SessionKind kind)
     : account_(std::move(account)),
       instrument_(std::move(instrument)),
-      max_quantity_(max_quantity) {}
+      max_quantity_(max_quantity),
+      kind_(kind) {}
 
 std::optional<core::TradingSnapshot> FakeTradingSession::Latest() const {
   std::lock_guard lock(mutex_);
@@ -62,9 +63,36 @@ void FakeTradingSession::ReleasePlacement() {
   next.first->finish();
 }
 
-QFuture<void> FakeTradingSession::CancelAsync(int32_t) {
+QFuture<void> FakeTradingSession::CancelAsync(int32_t order_id) {
   if (auto refusal = Refusal()) return core::RefusedFuture(*refusal);
-  return core::CompletedFuture();
+  std::lock_guard lock(mutex_);
+  cancels_.push_back(order_id);
+  if (!hold_cancels_) return core::CompletedFuture();
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  held_cancels_.push_back(promise);
+  return promise->future();
+}
+
+void FakeTradingSession::HoldCancels(bool hold) {
+  std::lock_guard lock(mutex_);
+  hold_cancels_ = hold;
+}
+
+void FakeTradingSession::ReleaseCancel() {
+  std::shared_ptr<QPromise<void>> next;
+  {
+    std::lock_guard lock(mutex_);
+    if (held_cancels_.empty()) return;
+    next = std::move(held_cancels_.front());
+    held_cancels_.pop_front();
+  }
+  next->finish();
+}
+
+std::vector<int32_t> FakeTradingSession::Cancels() const {
+  std::lock_guard lock(mutex_);
+  return cancels_;
 }
 
 QFuture<void> FakeTradingSession::ModifyAsync(int32_t, double) {

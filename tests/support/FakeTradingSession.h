@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/trading/ITradingSession.h"
 
@@ -20,9 +21,11 @@ namespace vc::test {
 class FakeTradingSession final : public core::ITradingSession {
  public:
   // Starts disarmed, as every broker session does.
-  FakeTradingSession(std::string account, core::InstrumentPtr instrument, int32_t max_quantity = 5);
+  FakeTradingSession(std::string account, core::InstrumentPtr instrument, int32_t max_quantity = 5,
+                     core::SessionKind kind = core::SessionKind::Ibkr);
 
   bool IsSimulated() const override { return false; }
+  core::SessionKind Kind() const override { return kind_; }
   std::string Account() const override { return account_; }
   core::InstrumentPtr TradeInstrument() const override { return instrument_; }
   int32_t MaxQuantity() const override { return max_quantity_; }
@@ -47,6 +50,11 @@ class FakeTradingSession final : public core::ITradingSession {
   void HoldPlacements(bool hold);
   void ReleasePlacement();
   int32_t Placements() const { return placements_.load(); }
+  // While held, cancels stay pending until ReleaseCancel completes the oldest.
+  void HoldCancels(bool hold);
+  void ReleaseCancel();
+  // The order ids of the cancels that reached the session armed, in order.
+  std::vector<int32_t> Cancels() const;
   // Close-alls that reached the session armed.
   int32_t CloseAlls() const { return close_alls_.load(); }
   bool Disposed() const { return disposed_.load(); }
@@ -57,6 +65,7 @@ class FakeTradingSession final : public core::ITradingSession {
   const std::string account_;
   const core::InstrumentPtr instrument_;
   const int32_t max_quantity_;
+  const core::SessionKind kind_;
   std::atomic<bool> armed_{false};
   std::atomic<int32_t> placements_{0};
   std::atomic<int32_t> close_alls_{0};
@@ -67,6 +76,9 @@ class FakeTradingSession final : public core::ITradingSession {
   bool hold_ = false;
   int32_t next_order_id_ = 1;
   std::deque<std::pair<std::shared_ptr<QPromise<core::Order>>, core::Order>> held_;
+  bool hold_cancels_ = false;
+  std::vector<int32_t> cancels_;
+  std::deque<std::shared_ptr<QPromise<void>>> held_cancels_;
 };
 
 }  // namespace vc::test

@@ -7,6 +7,8 @@
 #include "support/TsanSuppressions.h"
 
 int main(int argc, char** argv) {
+  // No test reaches the internet: downloads of public data stay off unless a test turns them on.
+  if (!qEnvironmentVariableIsSet("VELMORINCHARTS_OFFLINE")) qputenv("VELMORINCHARTS_OFFLINE", "1");
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

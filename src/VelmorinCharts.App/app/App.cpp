@@ -14,6 +14,7 @@
 #include "VelmorinCharts.App/brokers/IbkrSettingsFile.h"
 #include "VelmorinCharts.App/connections/AutoConnector.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
+#include "VelmorinCharts.App/options/GammaComparisonWindow.h"
 #include "VelmorinCharts.App/shell/LegalGate.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "app/DiagnosticModes.h"
@@ -106,6 +107,7 @@ App::~App() {
     delete window;
   }
   delete splash_.data();
+  delete gamma_comparison_.data();
   // A recorder the windows disposed may still be saving its last trades; the tick store goes
   // with this object and the log right after it.
   storage::TickRecorder::FinishAll();

@@ -14,6 +14,7 @@
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/brokers/RithmicConnection.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
+#include "VelmorinCharts.App/options/GammaComparisonWindow.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
@@ -116,6 +117,11 @@ class App : public QObject {
   // workspace has been restored, saves it first unless the user already decided.
   void OnShutdownRequested();
 
+  // Shows the one gamma comparison window over the default comparison log, or brings the open
+  // one to the front.
+  void ShowGammaComparisonWindow();
+  GammaComparisonWindow* GammaComparison() const { return gamma_comparison_; }
+
   // The window the default workspace opens: "ES" "M5", 1100 x 700 at (0, 0), left panel shown.
   static core::WindowLayout DefaultLayout();
 
@@ -155,6 +161,7 @@ class App : public QObject {
   std::unique_ptr<UiStallWatchdog> watchdog_;
 
   QPointer<SplashWindow> splash_;
+  QPointer<GammaComparisonWindow> gamma_comparison_;
   std::vector<ChartWindow*> open_windows_;
   QPointer<ChartWindow> main_window_;
   bool shutdown_decided_ = false;

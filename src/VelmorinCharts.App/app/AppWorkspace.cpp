@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "VelmorinCharts.App/connections/ConnectionsDialog.h"
+#include "VelmorinCharts.App/options/GammaComparisonWindow.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "app/App.h"
 #include "core/util/AppLog.h"
@@ -81,13 +82,29 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.Connections = connections_.get();
   inputs.Rithmic = rithmic_.get();
   inputs.IsMain = is_main;
+  inputs.MacroCalendar = &MacroCalendarService::Shared();
 
   ChartWindow* window = build_window_(std::move(inputs));
   open_windows_.push_back(window);
   connect(window, &ChartWindow::Closed, this, [this, window] { OnWindowClosed(window); });
   connect(window, &ChartWindow::NewWindowRequested, this,
           [this, window](const std::string& requested) { OpenNewWindow(window, requested); });
+  connect(window, &ChartWindow::GammaComparisonWindowRequested, this,
+          &App::ShowGammaComparisonWindow);
   return window;
+}
+
+void App::ShowGammaComparisonWindow() {
+  if (GammaComparisonWindow* open = gamma_comparison_) {
+    if (open->isMinimized()) open->showNormal();
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  auto* window = new GammaComparisonWindow(core::GammaComparisonLog::Default());
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  gamma_comparison_ = window;
+  window->show();
 }
 
 void App::OnWindowClosed(ChartWindow* window) {

@@ -38,7 +38,8 @@ double BarSecondsOf(const core::ChartSnapshot& snapshot) {
 FootprintChartControl::FootprintChartControl(QWidget* parent)
     : QWidget(parent),
       chart_key_(RenderLoad::NewChartKey()),
-      renderer_(std::make_unique<render::FootprintRenderer>()) {
+      renderer_(std::make_unique<render::FootprintRenderer>()),
+      crt_runner_(NewCrtRunner(&CrtBacktestRunner::Run)) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   bar_timer_.setInterval(BarTimerInterval);
@@ -217,9 +218,11 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
   }
   inputs.Trades = CurrentTradesOverlay(*layout_, *snapshot);
   inputs.Crt = crt_;
+  inputs.CrtStatistics = CurrentCrtStats(snapshot);
   inputs.BarTimer = timer_settings_;
   if (timer_settings_) frame.TimerSecond = QDateTime::currentSecsSinceEpoch();
   inputs.NoLiveData = is_live_data_ && !is_live_data_();
+  inputs.Gamma = gamma_;
   frame.Style = renderer_->Style.load();
   frame.FootprintMode = renderer_->FootprintMode.load();
   frame.ShowCandlePointOfControl = renderer_->ShowCandlePointOfControl.load();
@@ -260,6 +263,7 @@ std::optional<core::DrawingsOverlay> FootprintChartControl::CurrentDrawingsOverl
 void FootprintChartControl::mouseMoveEvent(QMouseEvent* event) {
   const Clock::time_point start = Clock::now();
   pointer_ = event->position();
+  UpdateMacroTooltip(*pointer_);
   PublishCrosshair();
   RequestRepaint(RepaintPointer);
   RenderLoad::NotePointerMove(Since(start));

@@ -17,12 +17,14 @@
 #include "VelmorinCharts.App/chart/ChartTradeMarks.h"
 #include "VelmorinCharts.App/chart/ChartTradingState.h"
 #include "VelmorinCharts.App/chart/CrosshairPoint.h"
+#include "VelmorinCharts.App/chart/CrtBacktestRunner.h"
 #include "VelmorinCharts.App/chart/FootprintDrawOperation.h"
 #include "VelmorinCharts.App/chart/FrameCache.h"
 #include "VelmorinCharts.App/chart/MeasureDrag.h"
 #include "VelmorinCharts.App/chart/PublicationGate.h"
 #include "VelmorinCharts.App/chart/TradingLineDrag.h"
 #include "core/chart/ChartView.h"
+#include "core/chart/CrtStatsHud.h"
 #include "core/chart/FootprintLayout.h"
 #include "core/chart/TradingLineHits.h"
 #include "core/chart/TradingOverlay.h"
@@ -35,11 +37,13 @@
 #include "core/indicators/RangeProfile.h"
 #include "core/market/MacroEvent.h"
 #include "core/marketdata/ChartEngine.h"
+#include "core/options/GammaOverlay.h"
 #include "core/settings/WindowLayout.h"
 #include "core/structure/CrtSettings.h"
 #include "core/trading/Order.h"
 #include "core/trading/SideAndKind.h"
 #include "core/trading/TradingSnapshot.h"
+#include "storage/TickStore.h"
 
 class QKeyEvent;
 
@@ -82,6 +86,8 @@ class FootprintChartControl : public QWidget {
     RepaintSpace = 511,
     RepaintMeasure = 512,
     RepaintAmounts = 513,
+    RepaintCrtStatistics = 514,
+    RepaintGamma = 515,
   };
   // The colour the chart shows where there is nothing to draw.
   static constexpr const char* EmptyBackground = "#14171c";
@@ -136,6 +142,20 @@ class FootprintChartControl : public QWidget {
       const core::FootprintLayout& layout, const core::ChartSnapshot& snapshot) {
     return trade_marks_.Overlay(layout, snapshot);
   }
+  // The recorded ticks the CRT statistics are back-tested on; none shows that they cannot be.
+  // The owner repaints.
+  void SetRecordedTicks(std::shared_ptr<const storage::TickStore> store) {
+    recorded_ticks_ = std::move(store);
+  }
+  const std::shared_ptr<const storage::TickStore>& RecordedTicks() const { return recorded_ticks_; }
+  // Replaces the back-test the CRT statistics run, before the first frame; for tests.
+  void SetCrtBacktest(CrtBacktestRunner::Backtest backtest);
+  // The CRT statistics box of a frame of this snapshot, asking for a back-test of it when the
+  // chart has recorded ticks; none unless the CRT settings show statistics. While its value is
+  // unchanged it is the object handed out last.
+  std::shared_ptr<const core::CrtStatsHud> CurrentCrtStats(const core::ChartSnapshotPtr& snapshot);
+  // The tooltip shown now: the macro event or else the trade mark under the pointer.
+  const std::optional<std::string>& MacroTooltip() const { return macro_tooltip_; }
   // The bar timer is shown with these settings; while set, the chart repaints every second.
   void SetTimerSettings(const std::optional<core::BarTimerSettings>& settings);
   const std::shared_ptr<const core::BarTimerSettings>& TimerSettings() const {
@@ -153,6 +173,10 @@ class FootprintChartControl : public QWidget {
   int32_t MaxCandlesToFit() const { return max_candles_to_fit_; }
   void SetHasStrategies(bool has_strategies);
   bool HasStrategies() const { return has_strategies_; }
+  // The gamma levels the chart draws; none draws none. An equal value changes nothing, any other
+  // repaints. While its value is unchanged, frames get the object handed out last.
+  void SetGamma(std::optional<core::GammaOverlay> gamma);
+  const std::shared_ptr<const core::GammaOverlay>& Gamma() const { return gamma_; }
 
   // The view.
   const core::ChartView& View() const { return view_; }
@@ -308,6 +332,11 @@ class FootprintChartControl : public QWidget {
   static double TradingTickSize(const core::ChartSnapshotPtr& snapshot);
   void PublishCrosshair();
   void ApplySyncedCrosshair();
+  // Shows the tooltip of the macro event, or else of the trade mark, under the point.
+  void UpdateMacroTooltip(QPointF point);
+  std::optional<std::string> TooltipAt(QPointF point);
+  // A runner whose finished runs repaint this control while it exists.
+  std::shared_ptr<CrtBacktestRunner> NewCrtRunner(CrtBacktestRunner::Backtest backtest);
 
   const int32_t chart_key_;
   const std::unique_ptr<render::FootprintRenderer> renderer_;
@@ -350,6 +379,10 @@ class FootprintChartControl : public QWidget {
   std::shared_ptr<const core::BarTimerSettings> timer_settings_;
   core::MacroEventList macro_events_;
   ChartTradeMarks trade_marks_;
+  std::shared_ptr<const storage::TickStore> recorded_ticks_;
+  std::shared_ptr<CrtBacktestRunner> crt_runner_;
+  std::shared_ptr<const core::CrtStatsHud> last_crt_stats_;
+  std::optional<std::string> macro_tooltip_;
   bool show_macro_events_ = true;
   std::function<bool()> is_live_data_;
   std::shared_ptr<RenderStats> render_stats_;
@@ -357,6 +390,7 @@ class FootprintChartControl : public QWidget {
   int32_t fixed_candles_to_fit_ = 0;
   int32_t max_candles_to_fit_ = 300;
   bool has_strategies_ = false;
+  std::shared_ptr<const core::GammaOverlay> gamma_;
 };
 
 }  // namespace vc::app

@@ -68,6 +68,17 @@ void FootprintChartControl::SetHasStrategies(bool has_strategies) {
   has_strategies_ = has_strategies;
 }
 
+void FootprintChartControl::SetGamma(std::optional<core::GammaOverlay> gamma) {
+  if (!gamma) {
+    if (!gamma_) return;
+    gamma_.reset();
+  } else {
+    if (gamma_ && *gamma_ == *gamma) return;
+    gamma_ = std::make_shared<const core::GammaOverlay>(std::move(*gamma));
+  }
+  RequestRepaint(RepaintGamma);
+}
+
 core::ChartZoomState FootprintChartControl::CaptureZoom() const {
   return {view_.Zoom, view_.VerticalScale, view_.AutoFit};
 }

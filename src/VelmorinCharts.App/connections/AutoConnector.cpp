@@ -1,5 +1,6 @@
 #include "VelmorinCharts.App/connections/AutoConnector.h"
 
+#include <QFutureWatcher>
 #include <QPromise>
 #include <algorithm>
 #include <exception>
@@ -70,18 +71,32 @@ QFuture<void> AutoConnector::ConnectAsync(core::ConnectionStore& store, IbkrConn
     done.finish();
     return done.future();
   }
-  // The store is the context: the rest runs on its (the UI) thread, and not at all without it.
-  return attempt
-      .then(&store,
-            [&store, name](const Outcome& error) {
-              if (error) {
-                LogFailure(name, *error);
-                return;
-              }
-              store.MarkUsed(name);
-            })
-      .onFailed(&store,
-                [name] { LogFailure(name, core::ExceptionMessage(std::current_exception())); });
+  // The rest runs on the store's (the UI) thread, and not at all once the store is gone. A
+  // watcher owned by the store hands the outcome over: the attempt ends on another thread, where
+  // a continuation with the store as its context would look at the store while the UI thread may
+  // be destroying it (the program's end with an attempt still running).
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  auto* watcher = new QFutureWatcher<Outcome>(&store);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, &store, [watcher, &store, name, done] {
+    QFuture<Outcome> ended = watcher->future();
+    watcher->deleteLater();
+    try {
+      ended.waitForFinished();  // rethrows the attempt's failure
+      if (ended.resultCount() > 0) {
+        if (const Outcome error = ended.result()) {
+          LogFailure(name, *error);
+        } else {
+          store.MarkUsed(name);
+        }
+      }
+    } catch (...) {
+      LogFailure(name, core::ExceptionMessage(std::current_exception()));
+    }
+    done->finish();
+  });
+  watcher->setFuture(attempt);
+  return done->future();
 }
 
 }  // namespace vc::app

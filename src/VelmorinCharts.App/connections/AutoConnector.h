@@ -23,7 +23,8 @@ class AutoConnector {
 
   // Starts the attempts and returns at once.
   static void Start(core::ConnectionStore& store, IbkrConnection& ibkr, RithmicConnection& rithmic);
-  // One attempt; never fails. Nothing of it runs after the store is gone.
+  // One attempt; never fails. Its future finishes once the outcome is logged or remembered, and
+  // is cancelled when the store goes first: nothing of it runs after the store is gone.
   static QFuture<void> ConnectAsync(core::ConnectionStore& store, IbkrConnection& ibkr,
                                     RithmicConnection& rithmic, const core::Connection& connection);
   // The entries Start connects, in the order it starts them.

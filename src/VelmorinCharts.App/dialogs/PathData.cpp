@@ -209,6 +209,12 @@ class PathReader {
     double delta = std::atan2((-y1 - cy1) / ry, (-x1 - cx1) / rx) - theta;
     if (sweep && delta < 0) delta += 2 * std::numbers::pi;
     if (!sweep && delta > 0) delta -= 2 * std::numbers::pi;
+    // Coordinates near the limits of double overflow the squares above: no arc to draw then.
+    if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) ||
+        !std::isfinite(ry)) {
+      path_.lineTo(end);
+      return;
+    }
 
     const auto map = [&](double ux, double uy) {
       return QPointF(cx + rx * ux * cos_phi - ry * uy * sin_phi,

@@ -70,6 +70,8 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   // The pane's chart instrument; set by the chart window before it calls Rebind.
   const core::InstrumentPtr& Instrument() const { return instrument_; }
   void SetInstrument(core::InstrumentPtr instrument) { instrument_ = std::move(instrument); }
+  // Instrument, or the contract it is traded through while cross trading; none without one.
+  core::InstrumentPtr TradeInstrument() const;
   // Whether the chart window still picks the destination that matches its data source.
   bool FollowsChartSource() const { return destination_list_->FollowsChartSource(); }
   // The account named in the journal and in notifications.
@@ -161,8 +163,6 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   QFuture<void> RebindGroup(const core::CopyGroup& group);
   // Leaves the panel without session, giving up any opening in flight.
   QFuture<void> CloseAndRefresh();
-  // Instrument, or the contract it is traded through while cross trading; none without one.
-  core::InstrumentPtr TradeInstrument() const;
 
   void Subscribe(const std::shared_ptr<core::ITradingSession>& session);
   bool IsCurrent(const std::weak_ptr<core::ITradingSession>& session) const;

@@ -16,6 +16,16 @@ void ChartStack::AddCovering(QWidget* widget) {
 void ChartStack::AddInCorner(QWidget* widget, int right_margin, int bottom_margin) {
   widget->setParent(this);
   cornered_.push_back({widget, right_margin, bottom_margin});
+  Track(widget);
+}
+
+void ChartStack::AddAtTop(QWidget* widget, int top_margin) {
+  widget->setParent(this);
+  topped_.push_back({widget, top_margin});
+  Track(widget);
+}
+
+void ChartStack::Track(QWidget* widget) {
   widget->raise();
   // Its size is its own and may change while the stack keeps its size.
   widget->installEventFilter(this);
@@ -38,6 +48,9 @@ void ChartStack::Place() {
     const QSize size = corner.Widget->size();
     corner.Widget->move(width() - corner.RightMargin - size.width(),
                         height() - corner.BottomMargin - size.height());
+  }
+  for (const Topped& top : topped_) {
+    top.Widget->move((width() - top.Widget->width()) / 2, top.TopMargin);
   }
 }
 

@@ -7,7 +7,8 @@ namespace vc::app {
 
 // The main chart with what lies over it, one over the other in the order added: widgets that
 // cover the whole area (the chart, the loading shield) and widgets kept at a distance from the
-// bottom-right corner at their own size (the lower-timeframe window). UI thread.
+// bottom-right corner at their own size (the lower-timeframe window), and widgets centred at the
+// top at their own size (the latency banner). UI thread.
 class ChartStack : public QWidget {
   Q_OBJECT
 
@@ -16,6 +17,7 @@ class ChartStack : public QWidget {
 
   void AddCovering(QWidget* widget);
   void AddInCorner(QWidget* widget, int right_margin, int bottom_margin);
+  void AddAtTop(QWidget* widget, int top_margin);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -28,10 +30,17 @@ class ChartStack : public QWidget {
     int BottomMargin;
   };
 
+  struct Topped {
+    QWidget* Widget;
+    int TopMargin;
+  };
+
+  void Track(QWidget* widget);
   void Place();
 
   std::vector<QWidget*> covering_;
   std::vector<Cornered> cornered_;
+  std::vector<Topped> topped_;
 };
 
 }  // namespace vc::app

@@ -38,6 +38,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   chart_ = NewChartControl(this);
   legend_ = new IndicatorLegend(chart_);
   notice_ = new NoticeLine(this);
+  BuildBanner();
   feed_status_text_ = new QLabel(this);
   feed_status_text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   feed_status_text_->setStyleSheet(
@@ -49,6 +50,8 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   // chip bar, which shows it.
   settings_button_->LowerTimeframeSection()->show();
   settings_button_->hide();
+  gamma_badge_ = new GammaRegimeBadge(this);
+  gamma_services_ = std::move(inputs.GammaServices);
   TakeServices(inputs);
   indicators_path_ = std::move(inputs.IndicatorsPath);
   LoadIndicators(inputs);
@@ -59,6 +62,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   BuildSidePanes(saved_side_timeframes);
   ApplyNumberPreferences();
   tick_store_ = std::move(inputs.TickStore);
+  chart_->SetRecordedTicks(tick_store_);
   BuildLowerWindow();
   BuildChartGroup(saved_side_timeframes);
   SetFootprintMode(layout_ ? layout_->FootprintMode : true);
@@ -79,6 +83,14 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   TakeQuotes(inputs.Quotes);
   BuildRoot();
   ApplyIndicators(indicators_, false);
+  StartMacroCalendar(inputs.MacroCalendar);
+  RefreshChartTrades();
+  for (IndicatorLegend* legend : AllLegends()) {
+    connect(legend, &IndicatorLegend::CrossTradingToggleRequested, this,
+            &ChartWindow::ToggleCrossTrading);
+  }
+  RefreshCrossTradingButtons();
+  BuildGammaWatcher();
   StartInitialSource();
   window_timer_.setInterval(TimerIntervalMs);
   connect(&window_timer_, &QTimer::timeout, this, &ChartWindow::OnWindowTimer);
@@ -114,6 +126,7 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
     own_hotkeys_ = std::make_unique<core::HotkeyStore>(std::nullopt);
     hotkeys_ = own_hotkeys_.get();
   }
+  TakeNotifiers(inputs);
   preferences_store_ = std::move(inputs.PreferencesStore);
   preferences_ = preferences_store_ ? preferences_store_->Load() : core::Preferences().Normalized();
 }
@@ -204,6 +217,7 @@ void ChartWindow::BuildLowerWindow() {
   lower_window_ = new LowerTimeframeWindow(instrument_, lower ? *lower : *timeframe_,
                                            preferences_.RepaintIntervalMs, this);
   lower_window_->SetSize(preferences_.LowerTimeframeWidth, preferences_.LowerTimeframeHeight);
+  lower_window_->Chart()->SetRecordedTicks(tick_store_);
 }
 
 void ChartWindow::WireShield() {
@@ -274,6 +288,9 @@ void ChartWindow::SavePreferences(const core::Preferences& preferences) {
   }
   lower_window_->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
   ApplyCandlePreferences();
+  for (TradingPanel* panel : AllTradingPanels()) panel->ApplyPreferences(preferences_);
+  RefreshCrossTradingButtons();
+  UpdateChartMacroEvents();
 }
 
 void ChartWindow::ApplyNumberPreferences() {
@@ -331,7 +348,7 @@ void ChartWindow::BuildRoot() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  root->addWidget(notice_);
+  root->addLayout(BuildTopRow());
   // The drawing toolbar is docked left; the chart area fills what is left.
   auto* middle = new QHBoxLayout;
   middle->setContentsMargins(0, 0, 0, 0);
@@ -345,6 +362,16 @@ void ChartWindow::BuildRoot() {
   } else {
     root->addWidget(feed_status_text_);
   }
+}
+
+// The notice line with the gamma badge at its right, until the window has its full top row.
+QLayout* ChartWindow::BuildTopRow() {
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 10, 0);
+  row->setSpacing(12);
+  row->addWidget(notice_, 1);
+  row->addWidget(gamma_badge_, 0, Qt::AlignVCenter);
+  return row;
 }
 
 void ChartWindow::WireDrawingTools() {
@@ -376,6 +403,7 @@ QWidget* ChartWindow::BuildChartArea() {
   stack->AddInCorner(lower_window_, LowerTimeframeWindow::RightMargin,
                      LowerTimeframeWindow::BottomMargin);
   stack->AddCovering(shield_);
+  stack->AddAtTop(banner_, BannerTopMargin);
   grid->addWidget(stack, 0, 0, 2, 1);
   for (size_t i = 0; i < panes_.size(); ++i) grid->addWidget(panes_[i], static_cast<int>(i), 1);
   grid->setColumnStretch(0, 2);
@@ -385,11 +413,24 @@ QWidget* ChartWindow::BuildChartArea() {
   return area;
 }
 
+void ChartWindow::BuildGammaWatcher() {
+  if (!is_main_) return;
+  gamma_watcher_ = std::make_unique<GammaRegimeWatcher>(
+      [badge = gamma_badge_](GammaRegimeStatus status) { badge->Show(status); },
+      gamma_services_ ? gamma_services_() : nullptr);
+  gamma_watcher_->Configure(instrument_->Symbol);
+}
+
+void ChartWindow::ConfigureGammaWatcher(const std::string& symbol) {
+  if (gamma_watcher_) gamma_watcher_->Configure(symbol);
+}
+
 void ChartWindow::StartInitialSource() { simulated_feed_->Start(*timeframe_); }
 
 void ChartWindow::OnWindowTimer() {
-  // Runs, in this order, the line-alarm and CRT entry-alert checks, the status-bar refresh and
-  // the hedge step of the window's parts that have them.
+  CheckLineAlarms();
+  CheckCrtEntryAlerts();
+  RefreshStatusBar();
 }
 
 void ChartWindow::showEvent(QShowEvent* event) {

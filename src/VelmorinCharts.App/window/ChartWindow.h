@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QFrame>
 #include <QLabel>
 #include <QPoint>
 #include <QPointer>
@@ -10,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "VelmorinCharts.App/chart/ChartPersistence.h"
@@ -23,19 +27,27 @@
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
 #include "VelmorinCharts.App/indicators/IndicatorCatalogDialog.h"
 #include "VelmorinCharts.App/indicators/IndicatorLegend.h"
+#include "VelmorinCharts.App/market/MacroCalendarService.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
+#include "VelmorinCharts.App/options/GammaController.h"
+#include "VelmorinCharts.App/options/GammaRegimeBadge.h"
+#include "VelmorinCharts.App/options/GammaRegimeWatcher.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
+#include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "VelmorinCharts.App/window/IbkrStatusBar.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
 #include "VelmorinCharts.App/window/SidePanePlaceholder.h"
+#include "core/app/ChartAlerts.h"
+#include "core/app/TradingSoundMonitor.h"
 #include "core/indicators/ActiveIndicators.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/ChartGroup.h"
 #include "core/marketdata/TickLatency.h"
 #include "core/settings/ChartStyle.h"
 #include "core/settings/Preferences.h"
+#include "core/trading/ExecutionReport.h"
 
 namespace vc::app {
 
@@ -51,6 +63,7 @@ class ChartWindow : public QWidget {
   static constexpr int DefaultHeight = 700;
   static constexpr int TimerIntervalMs = 500;
   static constexpr int MinCapturedSize = 300;
+  static constexpr int BannerTopMargin = 14;
 
   explicit ChartWindow(ChartWindowInputs inputs, QWidget* parent = nullptr);
   // Stops the feed and the engines when the window is destroyed without having closed.
@@ -95,6 +108,7 @@ class ChartWindow : public QWidget {
   const std::shared_ptr<storage::HistoryCache>& HistoryCache() const { return history_cache_; }
   // How late the live trades of the IBKR and Rithmic feeds arrive.
   const core::TickLatency& Latency() const { return latency_; }
+  core::TickLatency& Latency() { return latency_; }
   // The live feeds; each exists only with its connection.
   IbkrFeedDriver* IbkrFeed() const { return ibkr_feed_.get(); }
   RithmicFeedDriver* RithmicFeed() const { return rithmic_feed_.get(); }
@@ -119,6 +133,19 @@ class ChartWindow : public QWidget {
   // Opens the indicator catalog over the window; each addition is applied and saved at once.
   IndicatorCatalogDialog* OpenIndicatorCatalog();
 
+  // The gamma levels of the main chart: the controller is made on the first call, then configured
+  // with the settings of the visible "gamma_levels" indicator (none without one), the instrument
+  // and the timeframe.
+  void ConfigureGamma();
+  // The main chart's gamma controller; null before ConfigureGamma.
+  GammaController* Gamma() const { return gamma_.get(); }
+  // Points the main window's regime watcher at the symbol; nothing in other windows.
+  void ConfigureGammaWatcher(const std::string& symbol);
+  // The regime watcher of the main window; null in the others.
+  GammaRegimeWatcher* GammaWatcher() const { return gamma_watcher_.get(); }
+  // The gamma regime badge above the chart area, shown only by the main window's watcher.
+  GammaRegimeBadge* GammaBadge() const { return gamma_badge_; }
+
   // The window as it is now, for the workspace file.
   core::WindowLayout CaptureLayout() const;
 
@@ -136,7 +163,54 @@ class ChartWindow : public QWidget {
   // newer notice took its place.
   void ShowNotice(const QString& text,
                   std::chrono::milliseconds duration = NoticeLine::DefaultDuration);
+  void Announce(const QString& text) { ShowNotice(text); }
   QString NoticeText() const { return notice_->text(); }
+
+  // Which live source the charts follow; both false: the simulated feed.
+  bool UseIbkr() const { return use_ibkr_; }
+  bool UseRithmic() const { return use_rithmic_; }
+  void SetUseIbkr(bool on) { use_ibkr_ = on; }
+  void SetUseRithmic(bool on) { use_rithmic_ = on; }
+
+  // The main chart's trading panel; none until one is attached.
+  TradingPanel* MainTradingPanel() const { return trading_panel_; }
+  void AttachTradingPanel(TradingPanel* panel) { trading_panel_ = panel; }
+  // The main panel first, then the side panes' panels in pane order; absent ones left out.
+  std::vector<TradingPanel*> AllTradingPanels() const;
+  // The main legend first, then the side panes' legends.
+  std::vector<IndicatorLegend*> AllLegends() const;
+
+  // Trading events (ChartWindowTrading.cpp), on the UI thread. A fill goes to the journal, the
+  // chart's trade marks and, when the preferences allow, a push notice.
+  void RecordTradeFill(TradingPanel* panel, const core::ExecutionReport& report);
+  // Plays the sound of what the panel's last snapshot amounts to, if anything.
+  void AnnounceTradingEvents(TradingPanel* panel);
+  // Drops the journal's open position of a real session the broker shows flat for a while.
+  void ForgetPositionTheBrokerDoesNotHave(TradingPanel* panel);
+  // A broker's rejection: a 30-second notice, an alert-log entry and maybe a push.
+  void ShowRejection(const QString& reason);
+  // The journal's closed trades of the symbol on every chart.
+  void RefreshChartTrades();
+  // What real sessions hold (positions and own working orders); empty when nothing.
+  QString RealExposureText() const;
+  // A strategy's report: a notice and an alert-log entry.
+  void ReportStrategy(const QString& text);
+  // The cross-trading chips of every legend follow the instrument and the preference.
+  void RefreshCrossTradingButtons();
+  // Saves the preferences with cross trading switched over and logs what is traded now.
+  void ToggleCrossTrading();
+
+  // The latency banner and the status bar's latency and discarded ticks (ChartWindowStatusBar.cpp).
+  void RefreshStatusBar();
+  QWidget* Banner() const { return banner_; }
+  QLabel* BannerText() const { return banner_text_; }
+  // The calendar's events, as the preferences filter them, on the main chart.
+  void UpdateChartMacroEvents();
+
+  // Alerts of the window timer (ChartWindowAlerts.cpp): price alarms of the main chart's
+  // drawings, then confirmed CRT entries of the "crt" indicator.
+  void CheckLineAlarms();
+  void CheckCrtEntryAlerts();
 
   // Given by the application to the main window only: every other open chart window. Its
   // presence makes closing this window end the application.
@@ -155,6 +229,8 @@ class ChartWindow : public QWidget {
   void MainCloseDiscarded();
   // A new window on the symbol is wanted.
   void NewWindowRequested(const std::string& symbol);
+  // The window's menu asks the application to show the gamma comparison window.
+  void GammaComparisonWindowRequested();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -187,6 +263,19 @@ class ChartWindow : public QWidget {
   QWidget* BuildChartArea();
   void StartInitialSource();
   void OnWindowTimer();
+  void BuildBanner();
+  void StartMacroCalendar(MacroCalendarService* calendar);
+  void TakeNotifiers(ChartWindowInputs& inputs);
+  void PlaySound(std::string_view event_key);
+  // The window's clock as a local time, for the alert log.
+  QDateTime CurrentTime() const;
+  void Push(const std::string& title, const std::string& message);
+  // The journal's and the alert log's name for the window's instrument.
+  const std::string& Symbol() const { return instrument_->Symbol; }
+  // A stable number per trading session object for the sound monitor.
+  int64_t SessionIdentity(const std::shared_ptr<core::ITradingSession>& session);
+  void BuildGammaWatcher();
+  QLayout* BuildTopRow();
 
   void ConfirmExit(const QString& message, std::vector<QPointer<ChartWindow>> others);
   void FinishExit(ExitChoice choice, const std::vector<QPointer<ChartWindow>>& others);
@@ -229,10 +318,25 @@ class ChartWindow : public QWidget {
   bool close_confirmed_ = false;
   bool torn_down_ = false;
   OtherWindowsProvider other_windows_;
+  bool use_ibkr_ = false;
+  bool use_rithmic_ = false;
+  QPointer<TradingPanel> trading_panel_;
+  core::ChartAlerts chart_alerts_;
+  core::TradingSoundMonitor sounds_;
+  // Sessions seen by the sound monitor, each with its number; gone ones are dropped.
+  std::vector<std::pair<std::weak_ptr<core::ITradingSession>, int64_t>> session_identities_;
+  int64_t last_session_identity_ = 0;
+  std::function<double()> now_;
+  std::function<void(std::string_view)> play_sound_;
+  std::function<void(std::string_view, std::string_view, std::string_view, std::string_view)> push_;
+  QPointer<MacroCalendarService> macro_calendar_;
+  QMetaObject::Connection macro_calendar_changed_;
 
   ChartControl* chart_ = nullptr;
   IndicatorLegend* legend_ = nullptr;
   NoticeLine* notice_ = nullptr;
+  QFrame* banner_ = nullptr;
+  QLabel* banner_text_ = nullptr;
   QLabel* feed_status_text_ = nullptr;
   IbkrStatusBar* status_bar_ = nullptr;
   DrawingToolbar* drawing_tools_ = nullptr;
@@ -253,6 +357,10 @@ class ChartWindow : public QWidget {
   std::unique_ptr<IbkrFeedDriver> ibkr_feed_;
   std::unique_ptr<RithmicFeedDriver> rithmic_feed_;
   QTimer window_timer_;
+  GammaRegimeBadge* gamma_badge_ = nullptr;
+  std::function<std::unique_ptr<core::GammaLevelsService>()> gamma_services_;
+  std::unique_ptr<GammaController> gamma_;
+  std::unique_ptr<GammaRegimeWatcher> gamma_watcher_;
 };
 
 }  // namespace vc::app

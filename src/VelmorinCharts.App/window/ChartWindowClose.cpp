@@ -63,6 +63,9 @@ void ChartWindow::TearDown() {
   if (torn_down_) return;
   torn_down_ = true;
   window_timer_.stop();
+  disconnect(macro_calendar_changed_);
+  if (gamma_watcher_) gamma_watcher_->Stop();
+  if (gamma_) gamma_->Stop();
   simulated_feed_->Stop();
   if (ibkr_feed_) ibkr_feed_->Stop();
   if (rithmic_feed_) rithmic_feed_->Stop();

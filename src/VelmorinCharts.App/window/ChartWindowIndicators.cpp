@@ -6,6 +6,7 @@
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/indicators/ChartIndicators.h"
 #include "core/journal/TradesOnChartIndicator.h"
+#include "core/options/GammaLevelsIndicator.h"
 #include "core/util/AppLog.h"
 
 // The main chart's indicator instances: loaded with the window, shown by the legend, computed by
@@ -19,6 +20,17 @@ std::optional<core::TradesOnChartSettings> VisibleTradesSettings(
   for (const core::ActiveIndicator& item : list.Items()) {
     if (item.Key != core::TradesOnChartIndicator::IndicatorKey) continue;
     const auto* settings = item.Settings.As<core::TradesOnChartSettings>();
+    if (!item.Visible || settings == nullptr) return std::nullopt;
+    return *settings;
+  }
+  return std::nullopt;
+}
+
+// The settings of the list's "gamma_levels" instance while it is visible; none otherwise.
+std::optional<core::GammaLevelsSettings> VisibleGammaSettings(const core::ActiveIndicators& list) {
+  for (const core::ActiveIndicator& item : list.Items()) {
+    if (item.Key != core::GammaLevelsIndicator().Key()) continue;
+    const auto* settings = item.Settings.As<core::GammaLevelsSettings>();
     if (!item.Visible || settings == nullptr) return std::nullopt;
     return *settings;
   }
@@ -70,7 +82,16 @@ void ChartWindow::ApplyIndicators(core::ActiveIndicators list, bool save) {
   chart_->RequestRepaint(ChartControl::RepaintInput);
   legend_->SetIndicators(indicators_);
   legend_->Rebuild();
+  ConfigureGamma();
   if (save && indicators_path_) SaveIndicators();
+}
+
+void ChartWindow::ConfigureGamma() {
+  if (!gamma_) {
+    gamma_ =
+        std::make_unique<GammaController>(*chart_, gamma_services_ ? gamma_services_() : nullptr);
+  }
+  gamma_->Configure(VisibleGammaSettings(indicators_), instrument_->Symbol, *timeframe_);
 }
 
 void ChartWindow::SaveIndicators() {

@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/app/AlertLog.h"
 #include "core/journal/TradeJournal.h"
+#include "core/options/GammaLevelsService.h"
 #include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
 #include "core/settings/PreferencesStore.h"
@@ -21,6 +23,7 @@ class QWidget;
 namespace vc::app {
 
 class IbkrConnection;
+class MacroCalendarService;
 class QuotesService;
 class RithmicConnection;
 
@@ -48,6 +51,21 @@ struct ChartWindowInputs {
   core::ConnectionStore* Connections = nullptr;      // the saved connections
   RithmicConnection* Rithmic = nullptr;              // the process-wide Rithmic connection
   bool IsMain = false;
+  // The economic calendar whose events the main chart shows; absent: none are shown.
+  MacroCalendarService* MacroCalendar = nullptr;
+  // Unix seconds now, for alarms, alert-log entries and the journal's clean-up; absent: the
+  // system clock.
+  std::function<double()> Clock;
+  // Plays a sound choice; absent: the program's shared sound player.
+  std::function<void(std::string_view choice)> PlaySound;
+  // Sends a push notice (topic, server, title, message) once the preferences allowed it;
+  // absent: the ntfy client.
+  std::function<void(std::string_view topic, std::string_view server, std::string_view title,
+                     std::string_view message)>
+      Push;
+  // Builds the gamma levels service of the main chart's controller and of the regime watcher;
+  // absent: services that download from CBOE and RuvuroTrade.
+  std::function<std::unique_ptr<core::GammaLevelsService>()> GammaServices;
 };
 
 }  // namespace vc::app

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
+#include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/Instrument.h"
@@ -23,6 +25,9 @@ class SidePanePlaceholder : public QWidget {
   ChartControl* Chart() const { return chart_; }
   const core::Timeframe& Timeframe() const { return *timeframe_; }
   int HistoryDays() const { return history_days_; }
+  // The pane's trading panel; none until one is attached.
+  TradingPanel* Trading() const { return trading_; }
+  void AttachTrading(TradingPanel* panel) { trading_ = panel; }
 
   // Takes the timeframe and the depth; days outside 1..3650 give the timeframe's default.
   void ShowHistoryDays(const core::Timeframe& timeframe, int days);
@@ -32,6 +37,7 @@ class SidePanePlaceholder : public QWidget {
   ChartControl* chart_;
   const core::Timeframe* timeframe_;
   int history_days_;
+  QPointer<TradingPanel> trading_;
 };
 
 }  // namespace vc::app

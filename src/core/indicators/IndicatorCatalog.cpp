@@ -27,6 +27,8 @@
 #include "core/structure/InverseFvgIndicator.h"
 #include "core/structure/KeyCandleIndicator.h"
 #include "core/structure/RangeDetectorIndicator.h"
+#include "core/structure/RangesBreakoutsIndicator.h"
+#include "core/structure/SmcIndicator.h"
 #include "core/structure/StrongObIndicator.h"
 #include "core/structure/SwingObIndicator.h"
 #include "core/util/Errors.h"
@@ -50,6 +52,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const BosPullbackIndicator>(),
           std::make_shared<const SwingObIndicator>(),
           std::make_shared<const KeyCandleIndicator>(),
+          std::make_shared<const SmcIndicator>(),
           std::make_shared<const ZiroduvaIndicator>(),
           std::make_shared<const DeltaDivergenceIndicator>(),
           std::make_shared<const BigTradesIndicator>(),
@@ -68,6 +71,7 @@ const std::shared_ptr<const IndicatorMap>& IndicatorCatalog::Shared() {
           std::make_shared<const ElliottIndicator>(),
           std::make_shared<const StrongObIndicator>(),
           std::make_shared<const RangeDetectorIndicator>(),
+          std::make_shared<const RangesBreakoutsIndicator>(),
       });
   return catalog;
 }

@@ -38,10 +38,11 @@ class TickTape {
   static std::vector<CalendarDate> Discover(const std::string& folder,
                                             const std::string& instrument);
 
- private:
-  // The path of the day's file as spelled on disk, from the listing or else from a new look.
+  // The path of the day's file as spelled on disk, from the listing or else from a new look;
+  // none when the day has no file.
   std::optional<std::string> PathOf(CalendarDate day) const;
 
+ private:
   std::string folder_;
   std::string instrument_;
   std::vector<CalendarDate> days_;

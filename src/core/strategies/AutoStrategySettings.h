@@ -28,6 +28,11 @@ struct AutoStrategySettings {
   int32_t CancelRearmBlockMs = 750;
   double MarginPerContract = 2000;
 
+  // A copy with every member brought into its range: an unknown strategy becomes "strongob",
+  // missing ranges their defaults, counts and amounts clamped, the sessions text in its
+  // canonical form or "8:00-21:00" when it is not valid.
+  AutoStrategySettings Normalized() const;
+
   bool operator==(const AutoStrategySettings& other) const;
 };
 

@@ -1,8 +1,27 @@
 #include "core/strategies/StrategyPreset.h"
 
+#include "core/settings/IndentedJson.h"
 #include "core/util/RecordText.h"
 
 namespace vc::core {
+
+std::string StrategyPreset::ToJson() const {
+  StrategyPreset copy = *this;
+  copy.Settings = Settings.value_or(AutoStrategySettings{}).Normalized();
+  return IndentedJson::Write(copy);
+}
+
+std::optional<StrategyPreset> StrategyPreset::FromJson(std::string_view text) {
+  std::optional<StrategyPreset> preset;
+  try {
+    preset = IndentedJson::Read<StrategyPreset>(text);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!preset || preset->Strategy != AutoStrategySettings::StrongObKey) return std::nullopt;
+  preset->Settings = preset->Settings.value_or(AutoStrategySettings{}).Normalized();
+  return preset;
+}
 
 std::string StrategyPreset::TimeframeText() const {
   const int32_t s = TimeframeSeconds;

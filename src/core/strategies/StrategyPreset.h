@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/strategies/AutoStrategySettings.h"
 #include "core/structure/StrongObSettings.h"
@@ -19,6 +20,12 @@ struct StrategyPreset {
 
   // The timeframe for people: "30 s", "5 min", "1 h", "1 d"; empty when none is given.
   std::string TimeframeText() const;
+
+  // The indented JSON of the preset with its settings normalised.
+  std::string ToJson() const;
+  // The preset of an exported Strong OB configuration with its settings normalised; none for
+  // anything else (not JSON, null, another strategy). Never throws.
+  static std::optional<StrategyPreset> FromJson(std::string_view text);
 
   bool operator==(const StrategyPreset& other) const = default;
 };

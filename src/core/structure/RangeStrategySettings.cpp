@@ -1,5 +1,9 @@
 #include "core/structure/RangeStrategySettings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
 #include "core/util/FieldTable.h"
 
 namespace vc::core {
@@ -189,5 +193,37 @@ bool RangeStrategySettings::operator==(const RangeStrategySettings& other) const
 }
 
 std::string ToString(const RangeStrategySettings& settings) { return kTable.Text(settings); }
+
+RangeStrategySettings RangeStrategySettings::Normalized() const {
+  RangeStrategySettings copy = *this;
+  copy.AtrPeriod = std::clamp(AtrPeriod, 2, 100);
+  copy.MinTouches = std::clamp(MinTouches, 2, 10);
+  copy.MinRangeCandles = std::clamp(MinRangeCandles, 4, 500);
+  copy.MaxRangeCandles = std::clamp(MaxRangeCandles, copy.MinRangeCandles, 1000);
+  copy.MinStopTicks = std::max(MinStopTicks, 1);
+  copy.MinPatternCandles = std::clamp(MinPatternCandles, 5, 200);
+  copy.MaxPatternCandles = std::clamp(MaxPatternCandles, copy.MinPatternCandles + 4, 500);
+  return copy;
+}
+
+size_t RangeStrategySettings::Hash() const {
+  size_t hash = 0;
+  const auto mix = [&hash](size_t value) {
+    hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+  };
+  for (const JsonMember<S>& member : kTable.Members()) {
+    const MemberValue value = member.Get(*this);
+    mix(value.index());
+    if (const double* number = std::get_if<double>(&value)) {
+      // Equal doubles hash alike: every NaN is one value and -0 equals 0.
+      mix(std::isnan(*number) ? 1 : *number == 0 ? 0 : std::hash<double>{}(*number));
+    } else if (const int32_t* whole = std::get_if<int32_t>(&value)) {
+      mix(std::hash<int32_t>{}(*whole));
+    } else if (const bool* flag = std::get_if<bool>(&value)) {
+      mix(*flag ? 1 : 2);
+    }
+  }
+  return hash;
+}
 
 }  // namespace vc::core

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vc::core {
@@ -57,8 +59,21 @@ struct RangeStrategySettings {
 
   static const FieldTable<RangeStrategySettings>& Table();
   bool operator==(const RangeStrategySettings& other) const;
+
+  // A copy with the candle and touch counts held within what the scanners can work with; the
+  // other members are copied unchanged.
+  RangeStrategySettings Normalized() const;
+  // Equal settings hash alike, so a strategy can tell a change of its settings cheaply.
+  size_t Hash() const;
 };
 
 std::string ToString(const RangeStrategySettings& settings);
 
 }  // namespace vc::core
+
+template <>
+struct std::hash<vc::core::RangeStrategySettings> {
+  size_t operator()(const vc::core::RangeStrategySettings& settings) const {
+    return settings.Hash();
+  }
+};

@@ -6,18 +6,28 @@
 #include <string>
 #include <string_view>
 
+#include "core/indicators/Indicator.h"
 #include "core/marketdata/FootprintCandle.h"
 #include "core/structure/RangePlanKind.h"
+#include "core/structure/RangeStrategySettings.h"
+#include "core/structure/TrendPattern.h"
 #include "core/trading/SideAndKind.h"
 
 namespace vc::core {
 
-// What the ranges strategy sees, as the chart shows it: the plans of the range and pattern
-// scanners with their simulated outcome, and the rules that choose what is drawn.
-class RangesBreakoutsIndicator {
+// What the ranges strategy sees, as the chart shows it: the latest ranges as boxes, the latest
+// trend-line patterns as two lines, and the entry, stop and target of their plans with the fill
+// and the outcome simulated on the closed candles. Stateless: every call rescans the candles.
+class RangesBreakoutsIndicator : public IndicatorOf<RangeStrategySettings> {
  public:
   static constexpr std::string_view IndicatorKey = "rangos_rupturas";
   static constexpr int32_t OrderValidCandles = 20;  // candles a plan's limit order waits
+  static constexpr std::string_view Blue = "#ff4da3ff";
+  static constexpr std::string_view Red = "#ffef5350";
+  static constexpr std::string_view Green = "#ff26a69a";
+  static constexpr std::string_view UpFill = "#2226a69a";
+  static constexpr std::string_view DownFill = "#22ef5350";
+  static constexpr std::string_view BuildingFill = "#18aaaaaa";
 
   // The levels of a range plan or a pattern plan, as one drawing routine serves both.
   struct PlanLevels {
@@ -41,11 +51,26 @@ class RangesBreakoutsIndicator {
     bool operator==(const Outcome&) const = default;
   };
 
+  std::string_view Key() const override { return IndicatorKey; }
+  std::string_view Title() const override { return "Rangos y rupturas"; }
+
+  using IndicatorOf<RangeStrategySettings>::ComputeClosed;
+  OverlayPtr ComputeClosed(const IndicatorInput& input,
+                           const RangeStrategySettings& settings) const override;
+
   // Walks the candles after the plan's issue: the entry fills one tick through it within
   // OrderValidCandles candles, then from the next candle on the stop needs a touch and the
   // target one tick through; a candle reaching both is a loss.
   static Outcome Trace(const PlanLevels& levels, std::span<const FootprintCandle> candles,
                        double tick_size);
+  // The plan's three lines from the end of its issuing candle to its outcome, its expiry or
+  // default_end, with the fill arrow and the outcome tag.
+  static void AddPlan(OverlayBuilder& builder, const PlanLevels& levels,
+                      std::span<const FootprintCandle> candles, double tick_size,
+                      double candle_seconds, double default_end);
+  // The pattern's two lines up to its end, or to the newest candle while it is alive.
+  static void AddPattern(OverlayBuilder& builder, const TrendPattern& pattern,
+                         std::span<const FootprintCandle> candles, double candle_seconds);
 
   // A range is drawn once confirmed, its confirmation index 0 or more.
   static bool IsConfirmedRange(int32_t confirmed_index) { return confirmed_index >= 0; }

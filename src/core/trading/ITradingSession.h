@@ -16,6 +16,14 @@
 
 namespace vc::core {
 
+// What kind of destination a session trades with.
+enum class SessionKind : int32_t {
+  Paper = 0,    // the paper broker (also under replay)
+  Ibkr = 1,     // an Interactive Brokers account
+  Rithmic = 2,  // a Rithmic account
+  Group = 3,    // a copy group over member sessions
+};
+
 // The order port of one trading destination: one account on one instrument. The panel,
 // strategies, hedge, copy groups and replay reach a broker only through it.
 //
@@ -38,6 +46,7 @@ class ITradingSession : public QObject {
 
   // True for paper and replay sessions.
   virtual bool IsSimulated() const = 0;
+  virtual SessionKind Kind() const = 0;
   // The account shown and recorded ("SIMULADO", "Replay", the broker's account id, ...).
   virtual std::string Account() const = 0;
   // The instrument the orders go to.

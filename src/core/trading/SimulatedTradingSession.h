@@ -41,6 +41,7 @@ class SimulatedTradingSession final : public ITradingSession {
                           QObject* parent = nullptr);
 
   bool IsSimulated() const override { return true; }
+  SessionKind Kind() const override { return SessionKind::Paper; }
   std::string Account() const override { return account_; }
   InstrumentPtr TradeInstrument() const override { return instrument_; }
   int32_t MaxQuantity() const override { return max_quantity_; }

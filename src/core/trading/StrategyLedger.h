@@ -19,6 +19,9 @@ class StrategyLedger {
   // Starts a new day (the day's result back to 0) when unix_seconds falls on another local day
   // than the current one, or when no day is set yet.
   void RollDayIfNeeded(double unix_seconds);
+  // Starts a new trading day now, whatever the local day: the day's result back to 0, the
+  // position and its average kept.
+  void StartNewDay() { book_.RealizedPoints = 0; }
   void RecordFill(Side side, int32_t quantity, double price, double unix_seconds);
   // Forgets the position and its average; the day's result stays.
   void ResetPosition();

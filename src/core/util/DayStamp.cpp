@@ -40,4 +40,17 @@ std::string DayStamp(CalendarDate date) {
   return text;
 }
 
+std::optional<CalendarDate> ParseIsoDay(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  std::string digits;
+  digits.reserve(8);
+  digits.append(text.substr(0, 4)).append(text.substr(5, 2)).append(text.substr(8, 2));
+  return ParseDayStamp(digits);
+}
+
+std::string IsoDay(CalendarDate date) {
+  const std::string stamp = DayStamp(date);
+  return stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2);
+}
+
 }  // namespace vc::core

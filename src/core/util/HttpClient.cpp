@@ -199,9 +199,27 @@ HttpClient::~HttpClient() {
   delete context_;
 }
 
+struct HttpClient::Outgoing {
+  std::string Body;
+  std::string ContentType;
+};
+
 std::unique_ptr<HttpResponse> HttpClient::Get(const std::string& url,
                                               const HttpRequestOptions& options,
                                               std::stop_token cancellation) {
+  return Send(url, std::nullopt, options, std::move(cancellation));
+}
+
+std::unique_ptr<HttpResponse> HttpClient::Post(const std::string& url, std::string body,
+                                               const std::string& content_type,
+                                               const HttpRequestOptions& options,
+                                               std::stop_token cancellation) {
+  return Send(url, Outgoing{std::move(body), content_type}, options, std::move(cancellation));
+}
+
+std::unique_ptr<HttpResponse> HttpClient::Send(const std::string& url, std::optional<Outgoing> post,
+                                               const HttpRequestOptions& options,
+                                               std::stop_token cancellation) {
   const QUrl address = ToUrl(url);
   if (options.SecureOnly && !IsSecureOrLoopbackUrl(address)) {
     throw HttpRequestError("dirección no permitida (se requiere https): " +
@@ -213,16 +231,22 @@ std::unique_ptr<HttpResponse> HttpClient::Get(const std::string& url,
   const bool secure_only = options.SecureOnly;
   QMetaObject::invokeMethod(
       context_,
-      [this, exchange, address, secure_only, headers = options.Headers] {
+      [this, exchange, address, secure_only, headers = options.Headers, post = std::move(post)] {
         if (!manager_) manager_ = new QNetworkAccessManager(context_);
         QNetworkRequest request(address);
+        if (post) {
+          request.setHeader(QNetworkRequest::ContentTypeHeader,
+                            QByteArray::fromStdString(post->ContentType));
+        }
         for (const auto& [name, value] : headers) {
           request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
         }
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             secure_only ? QNetworkRequest::UserVerifiedRedirectPolicy
-                                         : QNetworkRequest::NoLessSafeRedirectPolicy);
-        QNetworkReply* reply = manager_->get(request);
+                             post          ? QNetworkRequest::ManualRedirectPolicy
+                             : secure_only ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                           : QNetworkRequest::NoLessSafeRedirectPolicy);
+        QNetworkReply* reply = post ? manager_->post(request, QByteArray::fromStdString(post->Body))
+                                    : manager_->get(request);
         reply->setReadBufferSize(kChunkBytes);
         exchange->reply = reply;
         HttpExchange* state = exchange.get();

@@ -121,8 +121,19 @@ class HttpClient {
   // OperationCanceledError.
   std::unique_ptr<HttpResponse> Get(const std::string& url, const HttpRequestOptions& options = {},
                                     std::stop_token cancellation = {});
+  // Sends a POST with the body and its content type, as Get does. A redirect is never followed:
+  // its status is the answer, so the body and the headers go to the address given and no other.
+  std::unique_ptr<HttpResponse> Post(const std::string& url, std::string body,
+                                     const std::string& content_type,
+                                     const HttpRequestOptions& options = {},
+                                     std::stop_token cancellation = {});
 
  private:
+  struct Outgoing;
+  std::unique_ptr<HttpResponse> Send(const std::string& url, std::optional<Outgoing> post,
+                                     const HttpRequestOptions& options,
+                                     std::stop_token cancellation);
+
   std::unique_ptr<QThread> thread_;
   QObject* context_;                          // lives in the worker thread
   QNetworkAccessManager* manager_ = nullptr;  // made and used in the worker thread only

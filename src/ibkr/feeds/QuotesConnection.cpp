@@ -319,10 +319,16 @@ QFuture<void> QuotesConnection::SubscribeAsync(core::InstrumentPtr instrument) {
       subscribed = QtFuture::makeExceptionalFuture(std::current_exception());
     }
   } else {
-    subscribed = FrontContractResolver::ResolveAsync(*gateway_, *instrument, {}, waits_.Details)
-                     .then([self = shared_from_this(), instrument](const ResolvedContract& front) {
-                       self->Request(*instrument, FrontContract(*instrument, front));
-                     });
+    // The lookup holds the connection weakly: its handlers sit on the gateway, so a strong hold
+    // would keep a stopped connection, its gateway and the gateway's reader thread until the
+    // lookup timed out, and for good when the program ends first.
+    subscribed =
+        FrontContractResolver::ResolveAsync(*gateway_, *instrument, {}, waits_.Details)
+            .then([connection = weak_from_this(), instrument](const ResolvedContract& front) {
+              const std::shared_ptr<QuotesConnection> self = connection.lock();
+              if (!self || self->stopped_) return;
+              self->Request(*instrument, FrontContract(*instrument, front));
+            });
   }
   // No contract, no answer or no connection: the symbol stays without data.
   return subscribed.onFailed([](const core::TimeoutError&) {})

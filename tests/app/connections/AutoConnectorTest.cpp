@@ -99,6 +99,9 @@ TEST_F(AutoConnectorTest, TheFirstFlaggedEntryOfEachKindConnectsInListOrder) {
 
 TEST_F(AutoConnectorTest, TheGatewaysClientIdAndAccountAreKeptAndTheExchangeIsCme) {
   Open({IbkrEntry("A", "127.0.0.1", tws_.Port(), true)});
+  // The only entry is the last used one already: cleared, the wait below lasts until the attempt
+  // has ended.
+  store_->MarkUsed("");
   const ibkr::TwsConnectionSettings before = ibkr_->Settings();
   Start();
   ASSERT_TRUE(RunEventsUntil([&] { return store_->LastUsed() == "A"; }));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "VelmorinCharts.App/dialogs/PathData.h"
@@ -40,6 +41,15 @@ TEST(PathDataTest, RepeatedPairsRelativeCommandsAndSubpaths) {
 
   const QPainterPath moves = ParsePathData(u"M1,1 2,2 3,3");  // pairs after a move are lines
   EXPECT_TRUE(moves.elementAt(1).isLineTo());
+}
+
+TEST(PathDataTest, AnArcWhoseSizeOverflowsEndsAsALine) {
+  // A radius of 1e-200 squares to 0: the radii scale up to infinity and the centre is undefined.
+  const QPainterPath path = ParsePathData(u"M0,0 A5,1e-200 0 1 1 0,1e100");
+  EXPECT_EQ(path.currentPosition(), QPointF(0, 1e100));
+  for (int i = 0; i < path.elementCount(); ++i) {
+    EXPECT_TRUE(std::isfinite(path.elementAt(i).x) && std::isfinite(path.elementAt(i).y));
+  }
 }
 
 TEST(PathDataTest, CloseReturnsToTheSubpathStart) {

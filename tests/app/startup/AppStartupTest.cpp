@@ -21,6 +21,7 @@
 #include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/DataFolder.h"
+#include "core/util/OfflineSwitch.h"
 #include "support/FakeTws.h"
 #include "support/LogFileReader.h"
 #include "support/TempDataFolder.h"
@@ -91,7 +92,11 @@ core::WindowLayout Layout(const std::string& symbol, const std::string& timefram
 
 class AppStartupTest : public ::testing::Test {
  protected:
+  // The program's windows download public data (the economic calendar) from the internet: the
+  // tests keep to this machine.
+  void SetUp() override { qputenv(core::OfflineSwitch::Variable, "1"); }
   void TearDown() override {
+    qunsetenv(core::OfflineSwitch::Variable);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QGuiApplication::setQuitOnLastWindowClosed(true);
   }
@@ -304,6 +309,34 @@ TEST_F(AppStartupTest, ANewWindowCopiesTheMainWindowsLayoutShiftedAndIsSaved) {
   const core::WorkspaceLayout saved = Workspace().Load();
   ASSERT_EQ(saved.Windows.size(), 3u);
   EXPECT_EQ(saved.Windows[2].Symbol, "MNQ");
+}
+
+TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGammaComparisonWindow) {
+  AcceptTerms();
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  emit app.MainWindow()->GammaComparisonWindowRequested();
+  GammaComparisonWindow* shown = app.GammaComparison();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->windowTitle(), "Comparación Ruvuro vs niveles propios");
+
+  shown->showMinimized();
+  emit app.MainWindow()->GammaComparisonWindowRequested();
+  EXPECT_EQ(app.GammaComparison(), shown);
+  EXPECT_FALSE(shown->isMinimized());
+  int open = 0;
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<const GammaComparisonWindow*>(widget)) ++open;
+  }
+  EXPECT_EQ(open, 1);
+
+  shown->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(app.GammaComparison(), nullptr);
+  emit app.MainWindow()->GammaComparisonWindowRequested();
+  EXPECT_NE(app.GammaComparison(), nullptr);
 }
 
 TEST_F(AppStartupTest, AFailingWorkspaceRestoreEndsWithCodeOneAndACriticalLine) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <memory>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/brokers/RithmicConnection.h"
+#include "VelmorinCharts.App/chart/LowerTimeframeWindow.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "support/Polling.h"
 #include "support/TempDataFolder.h"
@@ -19,8 +21,9 @@ class ChartWindowFeedsTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  ChartWindow* Open(bool with_brokers) {
+  ChartWindow* Open(bool with_brokers, std::shared_ptr<storage::TickStore> tick_store = nullptr) {
     ChartWindowInputs inputs;
+    inputs.TickStore = std::move(tick_store);
     inputs.Symbol = "ES";
     inputs.SimulatedSeed = 7;
     if (with_brokers) {
@@ -60,6 +63,14 @@ TEST_F(ChartWindowFeedsTest, AWindowWithoutConnectionsHasNoLiveFeeds) {
   Open(false);
   EXPECT_EQ(window_->IbkrFeed(), nullptr);
   EXPECT_EQ(window_->RithmicFeed(), nullptr);
+}
+
+TEST_F(ChartWindowFeedsTest, TheChartsGetTheRecordedTicksForTheCrtStatistics) {
+  QDir().mkpath(QString::fromStdString(folder_.DataFolder()));
+  const auto store = std::make_shared<storage::TickStore>(folder_.DataFolder() + "/ticks.sqlite");
+  Open(false, store);
+  EXPECT_EQ(window_->Chart()->RecordedTicks(), store);
+  EXPECT_EQ(window_->LowerWindow()->Chart()->RecordedTicks(), store);
 }
 
 }  // namespace

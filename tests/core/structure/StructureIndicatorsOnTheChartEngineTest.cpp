@@ -15,6 +15,8 @@
 #include "core/structure/InverseFvgSettings.h"
 #include "core/structure/KeyCandleSettings.h"
 #include "core/structure/RangeDetectorSettings.h"
+#include "core/structure/RangeStrategySettings.h"
+#include "core/structure/SmcSettings.h"
 #include "core/structure/StrongObSettings.h"
 #include "core/structure/SwingObSettings.h"
 #include "support/SeededChart.h"
@@ -169,6 +171,59 @@ TEST_F(StructureIndicatorsOnTheChartEngineTest, WavesAndKeyCandlesPublishTheirCl
   EXPECT_FALSE(key_candles.Zones.empty());
   // The trend filter only takes signals away.
   EXPECT_LE(snapshot->Overlays[2].Closed->Zones.size(), key_candles.Zones.size());
+}
+
+TEST_F(StructureIndicatorsOnTheChartEngineTest, SmartMoneyStructurePublishesItsClosedPart) {
+  SmcSettings everything;
+  everything.SwingLength = 10;
+  everything.ShowSwingPoints = true;
+  everything.ShowZones = true;
+  everything.ShowDaily = true;
+  ChartIndicators indicators;
+  indicators.Selections = {
+      IndicatorCatalog::DefaultSelection("smc"),
+      {"smc", IndicatorSettings::Of(everything), "smc#2"},
+  };
+  engine_.SetIndicators(indicators);
+  const ChartSnapshotPtr snapshot = FeedSeededTrades();
+
+  EXPECT_TRUE(Failures().empty());
+  ASSERT_EQ(snapshot->Overlays.size(), 2u);
+  for (const IndicatorOverlay& overlay : snapshot->Overlays) {
+    EXPECT_EQ(overlay.Key, "smc");
+    EXPECT_EQ(overlay.Live, Overlay::Empty());  // closed candles only
+  }
+  const Overlay& defaults = *snapshot->Overlays[0].Closed;
+  EXPECT_FALSE(defaults.Segments.empty());
+  EXPECT_FALSE(defaults.Markers.empty());
+  const Overlay& every = *snapshot->Overlays[1].Closed;
+  EXPECT_EQ(every.Zones.size(), 3u);
+  EXPECT_GT(every.Markers.size(), defaults.Markers.size());
+}
+
+TEST_F(StructureIndicatorsOnTheChartEngineTest, RangesAndBreakoutsPublishTheirClosedPart) {
+  RangeStrategySettings loose;
+  loose.ImpulseAtrMultiple = 1;
+  loose.MinTouches = 2;
+  loose.MinRangeCandles = 6;
+  loose.MinPatternCandles = 10;
+  loose.TradeRange = true;
+  loose.EveningCutoffHour = 24;
+  ChartIndicators indicators;
+  indicators.Selections = {
+      IndicatorCatalog::DefaultSelection("rangos_rupturas"),
+      {"rangos_rupturas", IndicatorSettings::Of(loose), "rangos_rupturas#2"},
+  };
+  engine_.SetIndicators(indicators);
+  const ChartSnapshotPtr snapshot = FeedSeededTrades();
+
+  EXPECT_TRUE(Failures().empty());
+  ASSERT_EQ(snapshot->Overlays.size(), 2u);
+  for (const IndicatorOverlay& overlay : snapshot->Overlays) {
+    EXPECT_EQ(overlay.Key, "rangos_rupturas");
+    EXPECT_EQ(overlay.Live, Overlay::Empty());  // closed candles only
+  }
+  EXPECT_FALSE(snapshot->Overlays[1].Closed->Zones.empty());
 }
 
 }  // namespace

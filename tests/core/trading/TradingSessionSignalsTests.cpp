@@ -13,6 +13,7 @@ namespace {
 class SignalOnlySession : public ITradingSession {
  public:
   bool IsSimulated() const override { return true; }
+  SessionKind Kind() const override { return SessionKind::Paper; }
   std::string Account() const override { return "X"; }
   InstrumentPtr TradeInstrument() const override { return nullptr; }
   int32_t MaxQuantity() const override { return 1; }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/chart/ChartGeometry.h"
+#include "core/indicators/BarTimerSettings.h"
 #include "core/marketdata/PriceMath.h"
 #include "render/ChartPalette.h"
 #include "render/FootprintRenderer.h"
@@ -96,7 +97,7 @@ TEST(FootprintFrameTest, MatchesTheReferenceImage) {
   const QString reference = QStringLiteral(VC_TEST_DATA_DIR "/render/footprint-frame.png");
   if (qEnvironmentVariableIsSet("VC_UPDATE_REFERENCE_IMAGES")) {
     QDir().mkpath(QFileInfo(reference).path());
-    ASSERT_TRUE(image.save(reference));
+    ASSERT_TRUE(image.save(reference, "PNG", 0));  // the smallest file
   }
   const QImage expected = QImage(reference).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   ASSERT_FALSE(expected.isNull()) << "no reference image; run once with "
@@ -197,8 +198,7 @@ TEST(FootprintFrameTest, PixelProbesOfCellsCandlesAndMarks) {
   EXPECT_EQ(orange_in_row(27467), 0);
   EXPECT_EQ(orange_in_row(27471), 0);
 
-  // Nothing but the background right of the last column and below the price area (the later
-  // steps of the frame draw nothing there yet).
+  // The corner under the price axis, right of the summary band, stays background.
   EXPECT_EQ(image.pixel(kWidth - 2, kHeight - 2), ChartPalette::Background);
 }
 
@@ -284,8 +284,9 @@ TEST(FootprintFrameTest, LineStyleDrawsNoColumnsAndRecordsNoPicture) {
   const FootprintLayout layout = LayoutWithoutHud();
   const QImage image = RenderFrame(renderer, layout);
   EXPECT_EQ(renderer.RecordedPictureCount(), 0);
+  // No candle body in the price area (the bar statistics below it are coloured by delta).
   EXPECT_EQ(
-      test::CountPixels(image, image.rect(),
+      test::CountPixels(image, test::CoveredPixels(0, 0, layout.AxisLeft, layout.PlotHeight),
                         [](QRgb p) { return p == ChartPalette::Up || p == ChartPalette::Down; }),
       0);
   // The line passes through the middle of the close's row at the column centre.
@@ -302,21 +303,28 @@ TEST(FootprintFrameTest, LineStyleDrawsNoColumnsAndRecordsNoPicture) {
   EXPECT_GT(on_line, 0);
 }
 
-TEST(FootprintFrameTest, AFrameWithoutCandlesOnlyClears) {
+TEST(FootprintFrameTest, AFrameWithoutCandlesDrawsOnlyThePriceAxis) {
   FootprintRenderer renderer;
   FootprintLayout layout = LayoutFor(ReferenceView());
   const auto empty = core::ChartSnapshot::EmptyFor(Snapshot()->Instrument, core::Timeframes::M5);
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   QPainter painter(&image);
+  FrameInputs inputs;
+  inputs.BarTimer = std::make_shared<core::BarTimerSettings>();
   for (const ChartStyle style : {ChartStyle::Candles, ChartStyle::Line, ChartStyle::HeikinAshi}) {
     renderer.Style = style;
-    EXPECT_NO_THROW(renderer.Render(painter, *empty, layout));
+    EXPECT_NO_THROW(renderer.Render(painter, *empty, layout, inputs));
   }
   painter.end();
-  EXPECT_EQ(
-      test::CountPixels(image, image.rect(), [](QRgb p) { return p != ChartPalette::Background; }),
-      0);
+  // Left of the axis only the grid of the price labels and the volume panel's separator.
+  EXPECT_EQ(test::CountPixels(
+                image, test::CoveredPixels(0, 0, layout.AxisLeft, kHeight),
+                [](QRgb p) { return p != ChartPalette::Background && p != ChartPalette::Grid; }),
+            0);
+  EXPECT_GT(test::CountPixels(image, test::CoveredPixels(0, 0, layout.AxisLeft, kHeight),
+                              [](QRgb p) { return p == ChartPalette::Grid; }),
+            0);
 }
 
 }  // namespace

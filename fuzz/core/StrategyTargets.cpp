@@ -1,0 +1,35 @@
+// The strategies' and the hedge's files, which a user can edit or copy between machines: a
+// chart's strategy list, an imported preset (with the trading-hours texts they carry), the hedge
+// settings and the real hedge's state.
+#include "FuzzFiles.h"
+#include "FuzzTarget.h"
+#include "core/strategies/AutoStrategySettingsStore.h"
+#include "core/strategies/HedgeRealBook.h"
+#include "core/strategies/HedgeRealStateStore.h"
+#include "core/strategies/HedgeSettingsStore.h"
+#include "core/strategies/StrategyPreset.h"
+
+namespace vc::core {
+namespace {
+
+VC_FUZZ_TARGET(StrategyList) {
+  const AutoStrategySettingsStore store(fuzz::WriteInput("strategies_main.json", bytes));
+  store.Save(store.Load());
+}
+
+VC_FUZZ_TARGET(StrategyPresetFile) {
+  if (const std::optional<StrategyPreset> preset = StrategyPreset::FromJson(bytes)) {
+    StrategyPreset::FromJson(preset->ToJson());
+  }
+}
+
+VC_FUZZ_TARGET(HedgeSettings) { HedgeSettingsStore(fuzz::WriteInput("hedge.json", bytes)).Load(); }
+
+// The state as the book restores it at start.
+VC_FUZZ_TARGET(HedgeRealState) {
+  HedgeRealBook::Restore(HedgeRealStateStore(fuzz::WriteInput("hedge-real.json", bytes)).Load())
+      .State();
+}
+
+}  // namespace
+}  // namespace vc::core

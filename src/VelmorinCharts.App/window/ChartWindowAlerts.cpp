@@ -1,0 +1,36 @@
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "VelmorinCharts.App/window/ChartWindow.h"
+#include "core/app/SoundSettings.h"
+
+namespace vc::app {
+
+void ChartWindow::CheckLineAlarms() {
+  const core::DrawingList& drawings = chart_->Drawings();
+  if (!drawings) return;
+  const std::optional<core::LineAlarmAlert> alert = chart_alerts_.CheckLineAlarms(
+      *main_engine_->Latest(), *drawings, now_(), instrument_->TickSize, preferences_);
+  if (!alert) return;
+  chart_->MarkAlarmsFired(alert->Fired);
+  PlaySound(core::SoundEvents::LineAlarm);
+  ShowNotice(QString::fromStdString(alert->Notice));
+  const QDateTime time = CurrentTime();
+  for (const std::string& entry : alert->LogEntries) alerts_->Record(Symbol(), entry, time);
+  if (alert->Push) Push(alert->Push->Title, alert->Push->Message);
+}
+
+void ChartWindow::CheckCrtEntryAlerts() {
+  const std::vector<core::CrtEntryAlert> alerts =
+      chart_alerts_.CheckCrtEntries(*main_engine_->Latest(), indicators_, Symbol(), preferences_);
+  for (const core::CrtEntryAlert& alert : alerts) {
+    PlaySound(core::SoundEvents::CrtEntry);
+    ShowNotice(QString::fromStdString(alert.Text));
+    alerts_->Record(Symbol(), alert.Text, CurrentTime());
+    if (alert.Push) Push(alert.Push->Title, alert.Push->Message);
+  }
+}
+
+}  // namespace vc::app
