@@ -70,7 +70,7 @@ void ChartWindow::TearDown() {
   if (ibkr_feed_) ibkr_feed_->Stop();
   if (rithmic_feed_) rithmic_feed_->Stop();
   main_engine_->Dispose();
-  for (SidePanePlaceholder* pane : panes_) pane->Engine()->Dispose();
+  for (SidePane* pane : panes_) pane->Engine()->Dispose();
   lower_window_->Engine()->Dispose();
   if (own_quotes_) own_quotes_->Dispose();
 }
