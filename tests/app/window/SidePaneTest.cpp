@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <cerrno>
@@ -15,6 +18,7 @@
 #include "VelmorinCharts.App/shell/LegalGate.h"
 #include "VelmorinCharts.App/window/SidePane.h"
 #include "core/drawings/DrawingStore.h"
+#include "core/indicators/MovingAverageSettings.h"
 #include "core/options/CboeDownloads.h"
 #include "core/trading/SimulatedTradingSession.h"
 #include "core/util/AtomicFile.h"
@@ -209,6 +213,31 @@ TEST_F(SidePaneTest, AFailedDrawingsSaveShowsItsReportInTheTitle) {
   pane.ShowSymbol(core::Instruments::Get("NQ"));
   EXPECT_TRUE(pane.Chart()->Drawings()->empty());
   EXPECT_EQ(pane.Symbol(), "NQ");
+}
+
+bool ColoursByDirection(const core::ActiveIndicators& list) {
+  return list.Find("ema")->Settings.As<core::MovingAverageSettings>()->ColorByDirection;
+}
+
+TEST_F(SidePaneTest, SettingsPreviewOnTheChartAndOnlyAnAcceptedDialogSaves) {
+  const std::string file = InFolder(folder_.DataFolder(), "indicators-side1.json");
+  SidePane& pane = Open({.IndicatorsFile = file});
+  pane.show();
+  EXPECT_EQ(pane.OpenSettings(u"nada"_s), nullptr);
+  for (const bool accept : {false, true}) {
+    QPointer<IndicatorSettingsDialog> dialog = pane.OpenSettings(u"ema"_s);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), pane.window());
+    auto* by_direction = qobject_cast<QCheckBox*>(dialog->EditorOf("ColorByDirection"));
+    ASSERT_NE(by_direction, nullptr);
+    by_direction->click();
+    EXPECT_FALSE(ColoursByDirection(pane.Indicators())) << "previewed";
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file))) << "not saved while open";
+    QTest::mouseClick(accept ? dialog->AcceptButton() : dialog->CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::RunEventsUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(ColoursByDirection(pane.Indicators()), !accept);
+  }
+  EXPECT_FALSE(ColoursByDirection(core::ActiveIndicators::Load(file)));
 }
 
 // A pane whose gamma services download from a local CBOE.
