@@ -210,7 +210,7 @@ void ChartWindow::BuildSidePanes(const ChartWindowInputs& inputs,
                                  core::ActiveIndicators::BottomSidePaneAveragePeriod};
   for (size_t i = 0; i < saved.size(); ++i) {
     const int index = static_cast<int>(i);
-    auto* pane = new SidePane(
+    panes_.push_back(new SidePane(
         {.Instrument = instrument_,
          .Timeframe = saved[i] != nullptr ? saved[i] : defaults[i],
          .ShowContractNumbers = preferences_.ShowContractNumbers,
@@ -223,12 +223,7 @@ void ChartWindow::BuildSidePanes(const ChartWindowInputs& inputs,
              ChartWindowFiles::PaneIndicatorsFile(inputs.DefaultIndicatorsPath, index),
          .AveragePeriod = average_periods[i],
          .GammaServices = gamma_services_},
-        this);
-    // Live while the simulated feed runs, else while the pane's engine receives live trades.
-    pane->Chart()->SetIsLiveData([this, engine = pane->Engine().get()] {
-      return (!use_ibkr_ && !use_rithmic_) || engine->ReceivingLiveData();
-    });
-    panes_.push_back(pane);
+        this));
   }
 }
 
