@@ -32,7 +32,10 @@ void AddOrderEntries(QMenu& menu, FootprintChartControl& chart, const core::Char
   const int decimals =
       snapshot.Instrument ? core::PriceMath::DecimalsOf(snapshot.Instrument->TickSize) : 2;
   const double price = order->Price;
-  const QString price_text = QLocale().toString(price, 'f', decimals);
+  // Fixed-point in the user's locale, without grouping: "5003,25" in Spanish.
+  QLocale locale;
+  locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+  const QString price_text = locale.toString(price, 'f', decimals);
   for (const core::SuggestedOrder& suggestion :
        core::OrderSuggestions::For(price, order->LastClose)) {
     const QString text = QString::fromUtf8(core::ToString(suggestion.Side)) + ' ' +

@@ -96,7 +96,8 @@ bool FootprintChartControl::PressGesture(QMouseEvent& event, int32_t clicks,
     }
     return true;
   }
-  if (left && OnPriceAxis(point)) {
+  // A double click on the axis is no drag: it resets the view below.
+  if (left && OnPriceAxis(point) && !ClickCounter::IsEvenMultiple(clicks)) {
     scale_drag_.Start(point.y(), view_, ViewZoom::EffectiveScale(view_, layout_));
     DisableAutoZoom();
     return true;

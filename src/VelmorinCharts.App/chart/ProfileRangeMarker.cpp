@@ -1,5 +1,6 @@
 #include "VelmorinCharts.App/chart/ProfileRangeMarker.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/structure/SwingRange.h"
@@ -15,7 +16,9 @@ std::optional<core::ProfileRange> ProfileRangeMarker::Mark(double candle_time,
   }
   const double start = *std::exchange(pending_, std::nullopt);
   const int32_t count = candles.Count();
-  const bool live = count >= 2 && !(candle_time < candles[count - 2].OpenTime);
+  // Judged on the later candle, so the order of the two marks does not matter.
+  const double end = std::max(start, candle_time);
+  const bool live = count >= 2 && !(end < candles[count - 2].OpenTime);
   return core::RangeProfile::RangeBetween(start, candle_time, bar_seconds, live);
 }
 
