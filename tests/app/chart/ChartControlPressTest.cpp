@@ -193,8 +193,8 @@ TEST(ChartControlPressTest, EachPressRuleStartsItsGesture) {
          h.Control().SetTradingState(
              Trading(0, 0, {core::Order(7, core::Side::Buy, core::OrderKind::Limit, 5003, 1)}));
          const core::TradingLine line = h.Control().CurrentTradingLines().front();
-         const core::ChartRect label = core::TradingLineGeometry::LabelBox(
-             line, h.YOf(line.Price), h.Layout().AxisLeft);
+         const core::ChartRect label =
+             core::TradingLineGeometry::LabelBox(line, h.YOf(line.Price), h.Layout().AxisLeft);
          const QPointF from(label.Left + 3, label.Top + 11);
          h.Press(from);
          h.Move(QPointF(from.x(), h.YOf(5004.25)));
@@ -209,10 +209,10 @@ TEST(ChartControlPressTest, EachPressRuleStartsItsGesture) {
        [](H& h) {
          h.Control().SetTradingState(Trading(1, 5003, {}));
          const core::TradingLine position = h.Control().CurrentTradingLines().front();
-         const core::ChartRect chip = core::TradingLineGeometry::ChipBoxes(
-                                          position, h.YOf(5003), h.Layout().AxisLeft)
-                                          .front()
-                                          .Box;
+         const core::ChartRect chip =
+             core::TradingLineGeometry::ChipBoxes(position, h.YOf(5003), h.Layout().AxisLeft)
+                 .front()
+                 .Box;
          const QPointF from(chip.Left + 2, chip.Top + 2);
          h.Press(from);
          h.Move(QPointF(from.x(), h.YOf(5001.5)));

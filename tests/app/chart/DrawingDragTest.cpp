@@ -1,10 +1,9 @@
-#include "VelmorinCharts.App/chart/DrawingDrag.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "VelmorinCharts.App/chart/DrawingDrag.h"
 #include "VelmorinCharts.App/chart/DrawingPlacement.h"
 #include "core/drawings/DrawingKinds.h"
 
@@ -42,7 +41,8 @@ TEST(DrawingDragTest, ABodyDragWithCtrlLeavesTheDrawingAndMovesACopyWithItsAlarm
   ASSERT_TRUE(second);
   ASSERT_EQ(second->Drawings->size(), 2u);
   EXPECT_EQ((*second->Drawings)[0], pressed);
-  EXPECT_EQ(*second->Selected->Points, (std::vector<core::DrawingPoint>{{1120, 5001}, {1240, 5003}}));
+  EXPECT_EQ(*second->Selected->Points,
+            (std::vector<core::DrawingPoint>{{1120, 5001}, {1240, 5003}}));
 }
 
 TEST(DrawingDragTest, AStepToTheSamePointChangesNothing) {

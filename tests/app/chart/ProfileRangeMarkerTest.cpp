@@ -1,7 +1,6 @@
-#include "VelmorinCharts.App/chart/ProfileRangeMarker.h"
-
 #include <gtest/gtest.h>
 
+#include "VelmorinCharts.App/chart/ProfileRangeMarker.h"
 #include "support/TestCandles.h"
 
 namespace vc::app {

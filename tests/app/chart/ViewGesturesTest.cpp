@@ -1,8 +1,8 @@
-#include "VelmorinCharts.App/chart/ViewGestures.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "VelmorinCharts.App/chart/ViewGestures.h"
 
 namespace vc::app {
 namespace {
@@ -31,9 +31,9 @@ TEST(ViewGesturesTest, APanOfAtMostThreePixelsVerticallyKeepsTheFit) {
     bool AutoFit;
     bool LeavesAutoZoom;
   };
-  for (const Case& each : {Case{{300, 103}, true, false}, Case{{300, 97}, true, false},
-                           Case{{340, 102}, true, true}, Case{{300, 104}, false, true},
-                           Case{{300, 90}, false, true}}) {
+  for (const Case& each :
+       {Case{{300, 103}, true, false}, Case{{300, 97}, true, false}, Case{{340, 102}, true, true},
+        Case{{300, 104}, false, true}, Case{{300, 90}, false, true}}) {
     const auto step = pan.Move(each.To, Layout(), 100, 640);
     ASSERT_TRUE(step);
     EXPECT_EQ(step->View.AutoFit, each.AutoFit) << each.To.x() << "," << each.To.y();
