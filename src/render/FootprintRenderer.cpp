@@ -15,7 +15,6 @@
 #include "render/ChartFonts.h"
 #include "render/ChartPalette.h"
 #include "render/ColorText.h"
-#include "render/DrawingStrokes.h"
 #include "render/PainterSave.h"
 
 namespace vc::render {
@@ -193,8 +192,7 @@ void FootprintRenderer::DrawAnyLabel(QPainter& painter, double x, double y, cons
   if (plain || RegularTypefaceCovers(text)) {
     DrawLabel(painter, x, y, text, color, align);
   } else {
-    DrawingStrokes::Text(painter, FallbackFont(text, LabelFont().pixelSize()), x, y, text, color,
-                         align);
+    texts_.Draw(painter, FallbackFont(text, LabelFont().pixelSize()), x, y, text, color, align);
   }
 }
 

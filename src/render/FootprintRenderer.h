@@ -38,6 +38,7 @@
 #include "render/FrameInputs.h"
 #include "render/GlyphFont.h"
 #include "render/RangeBoxes.h"
+#include "render/TextLayouts.h"
 
 namespace vc::core {
 struct GammaBasis;
@@ -330,6 +331,7 @@ class FootprintRenderer {
   std::unordered_map<std::string, QRgb, TransparentHash, std::equal_to<>> colors_;
   std::map<std::pair<char32_t, int>, QFont> fallback_fonts_;  // by (character, pixel size)
   std::array<std::optional<QFont>, GammaFontSlots> gamma_fonts_;
+  TextLayouts texts_;  // drawing thread only
   std::function<double()> clock_;
   // Raw fonts belong to the thread that made them.
   std::optional<GlyphFont> label_glyphs_;
