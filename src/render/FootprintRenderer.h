@@ -307,6 +307,10 @@ class FootprintRenderer {
                     TextAlign align);
   // The glyph fonts of the labels, made again when another thread draws.
   const GlyphFont& LabelGlyphs(bool small);
+  // The glyph fonts of the cell numbers at a size (positive), regular or bold, kept from frame
+  // to frame while the size stays and the same thread draws.
+  const GlyphFont& CellGlyphs(double pixel_size, bool bold);
+  void DropGlyphsOfAnotherThread();
   // The 9-pixel font of the bar statistics of narrow columns.
   const QFont& SmallFont() const { return fonts_[0]; }
   // The 11-pixel text font of the drawings, the measurement, the crosshair and the HUD.
@@ -336,6 +340,8 @@ class FootprintRenderer {
   // Raw fonts belong to the thread that made them.
   std::optional<GlyphFont> label_glyphs_;
   std::optional<GlyphFont> small_glyphs_;
+  std::optional<GlyphFont> cell_glyphs_;
+  std::optional<GlyphFont> bold_cell_glyphs_;
   std::thread::id glyphs_thread_;
 };
 
