@@ -164,8 +164,9 @@ void SnapshotRenderer::RenderSimulatedToPng(const std::string& path, int width, 
     if (image.Crosshair != CrosshairKind::None) {
       inputs.Crosshair = core::Crosshair::At(layout, CrosshairXShare * layout.AxisLeft,
                                              CrosshairYShare * layout.PlotHeight);
-      if (inputs.Crosshair)
+      if (inputs.Crosshair) {
         inputs.Crosshair->OrderMode = image.Crosshair == CrosshairKind::OrderMode;
+      }
     }
     switch (image.Content) {
       case Extra::None:
