@@ -75,7 +75,12 @@ void ChartWindow::WireSourceEvents() {
     connect(chart, &ChartControl::RefreshRequested, this, &ChartWindow::RefreshCandles);
   }
   offline_fallback_ = new OfflineFallback(
-      *group_, [engine = main_engine_.get()] { return engine->Latest()->HistoryLoads; }, this);
+      *group_,
+      [engine = main_engine_.get()] {
+        return engine->FlushAsync().then(
+            [](const core::ChartSnapshotPtr& snapshot) { return snapshot->HistoryLoads; });
+      },
+      this);
   history_combo_ = new QComboBox(this);
   history_combo_->setMinimumWidth(HistoryComboMinWidth);
   connect(history_combo_, &QComboBox::currentIndexChanged, this, &ChartWindow::OnHistorySelected);

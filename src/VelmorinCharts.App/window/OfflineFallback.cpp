@@ -1,6 +1,5 @@
 #include "VelmorinCharts.App/window/OfflineFallback.h"
 
-#include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
 #include <utility>
@@ -12,6 +11,7 @@ namespace {
 
 // The bars read from the cache, kept apart from the engines until the UI thread posts them.
 struct CachedBars {
+  int64_t HistoryLoadsBefore = 0;
   OfflineHistory::Result Result;
   std::vector<core::FootprintCandle> Main;
   std::vector<std::vector<core::FootprintCandle>> Panes;
@@ -63,7 +63,7 @@ CachedBars Read(const OfflineFallback::Request& request) {
 
 }  // namespace
 
-OfflineFallback::OfflineFallback(core::IChartInput& input, std::function<int64_t()> history_loads,
+OfflineFallback::OfflineFallback(core::IChartInput& input, HistoryLoads history_loads,
                                  QObject* parent)
     : QObject(parent), input_(input), history_loads_(std::move(history_loads)) {}
 
@@ -77,26 +77,26 @@ void OfflineFallback::Schedule(std::function<void()> run) {
 void OfflineFallback::LoadCached(Request request,
                                  std::function<void(double last_bar_open_time)> found) {
   const int generation = generation_;
-  const int64_t history_loads = history_loads_();
-  // The watcher is the fallback's child: a window that closes first drops the answer.
-  auto* watcher = new QFutureWatcher<CachedBars>(this);
-  connect(
-      watcher, &QFutureWatcher<CachedBars>::finished, this,
-      [this, watcher, generation, history_loads, timeframe = request.Timeframe,
-       found = std::move(found)] {
-        watcher->deleteLater();
-        CachedBars bars = watcher->result();
-        if (!bars.Result.Found || generation != generation_ || history_loads != history_loads_()) {
-          return;
-        }
-        input_.PostHistory(std::move(bars.Main));
-        std::vector<core::SideHistorySink> sinks = input_.SideHistorySinks(*timeframe);
-        for (size_t i = 0; i < sinks.size() && i < bars.Panes.size(); ++i) {
-          if (!bars.Panes[i].empty()) sinks[i].Sink(std::move(bars.Panes[i]));
-        }
-        found(bars.Result.LastOpenTime);
-      });
-  watcher->setFuture(QtConcurrent::run(Read, std::move(request)));
+  const core::Timeframe* timeframe = request.Timeframe;
+  QFuture<CachedBars> read = history_loads_().then([request = std::move(request)](int64_t loads) {
+    CachedBars bars = Read(request);
+    bars.HistoryLoadsBefore = loads;
+    return bars;
+  });
+  Await(read, [this, generation, timeframe, found = std::move(found)](CachedBars bars) mutable {
+    if (!bars.Result.Found || generation != generation_) return;
+    const int64_t before = bars.HistoryLoadsBefore;
+    Await(history_loads_(), [this, generation, timeframe, before, bars = std::move(bars),
+                             found = std::move(found)](int64_t loads) mutable {
+      if (generation != generation_ || loads != before) return;
+      input_.PostHistory(std::move(bars.Main));
+      std::vector<core::SideHistorySink> sinks = input_.SideHistorySinks(*timeframe);
+      for (size_t i = 0; i < sinks.size() && i < bars.Panes.size(); ++i) {
+        if (!bars.Panes[i].empty()) sinks[i].Sink(std::move(bars.Panes[i]));
+      }
+      found(bars.Result.LastOpenTime);
+    });
+  });
 }
 
 }  // namespace vc::app

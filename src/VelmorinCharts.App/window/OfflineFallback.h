@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <cstdint>
 #include <functional>
@@ -16,8 +18,8 @@ namespace vc::app {
 // The cached candles a chart window falls back on while its broker is not there. Every feed
 // restart starts a new generation; a fallback or a load of an earlier one does nothing. The bars
 // are read on the pool and handed to the window's chart input on the UI thread, and only while
-// their generation is current and the main engine has loaded no history since the read began:
-// cached bars never replace the broker's. UI thread only.
+// their generation is current and the main engine has applied no further history since the read
+// began: cached bars never replace the broker's. UI thread only.
 class OfflineFallback : public QObject {
   Q_OBJECT
 
@@ -34,10 +36,12 @@ class OfflineFallback : public QObject {
     std::vector<PaneDepth> Panes;  // in pane order
   };
 
+  // The main engine's history-load count once everything posted to it so far is applied.
+  using HistoryLoads = std::function<QFuture<int64_t>()>;
+
   // input takes the bars (the window's chart group) and must outlive the fallback;
-  // history_loads counts the main engine's history loads.
-  OfflineFallback(core::IChartInput& input, std::function<int64_t()> history_loads,
-                  QObject* parent = nullptr);
+  // history_loads is only called on the UI thread.
+  OfflineFallback(core::IChartInput& input, HistoryLoads history_loads, QObject* parent = nullptr);
 
   int Generation() const { return generation_; }
   // Starts a new generation and runs `run` once the UI work queued before is done, unless a
@@ -51,8 +55,22 @@ class OfflineFallback : public QObject {
   void LoadCached(Request request, std::function<void(double last_bar_open_time)> found);
 
  private:
+  // Calls then with the future's result on the UI thread, unless the fallback is gone first or
+  // the future ends without a result.
+  template <typename T, typename Then>
+  void Await(QFuture<T> future, Then then) {
+    auto* watcher = new QFutureWatcher<T>(this);
+    connect(watcher, &QFutureWatcher<T>::finished, this,
+            [watcher, then = std::move(then)]() mutable {
+              watcher->deleteLater();
+              if (watcher->isCanceled() || watcher->future().resultCount() == 0) return;
+              then(watcher->result());
+            });
+    watcher->setFuture(std::move(future));
+  }
+
   core::IChartInput& input_;
-  const std::function<int64_t()> history_loads_;
+  const HistoryLoads history_loads_;
   int generation_ = 0;
 };
 

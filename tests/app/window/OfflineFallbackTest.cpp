@@ -61,7 +61,7 @@ class OfflineFallbackTest : public ::testing::Test {
       std::make_shared<storage::HistoryCache>(dir_.filePath("history.sqlite").toStdString());
   PaneInput input_;
   int64_t history_loads_ = 0;
-  OfflineFallback fallback_{input_, [this] { return history_loads_; }};
+  OfflineFallback fallback_{input_, [this] { return QtFuture::makeReadyFuture(history_loads_); }};
   double last_open_ = 0;
 };
 
