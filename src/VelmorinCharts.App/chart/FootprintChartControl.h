@@ -117,6 +117,7 @@ class FootprintChartControl : public QWidget {
   void SetShowBarStats(bool show);         // repaints
   void SetShowContractNumbers(bool show);  // repaints
   void SetCrt(std::optional<core::CrtSettings> crt);
+  const std::optional<core::CrtSettings>& Crt() const { return crt_; }
   // Economic events drawn on the chart; the owner repaints.
   void SetMacroEvents(core::MacroEventList events) { macro_events_ = std::move(events); }
   const core::MacroEventList& MacroEvents() const { return macro_events_; }

@@ -59,7 +59,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   instrument_ = core::Instruments::Get(inputs.Symbol);
   BuildMainEngine();
   const std::vector<const core::Timeframe*> saved_side_timeframes = SavedSideTimeframes();
-  BuildSidePanes(saved_side_timeframes);
+  BuildSidePanes(inputs, saved_side_timeframes);
   ApplyNumberPreferences();
   tick_store_ = std::move(inputs.TickStore);
   chart_->SetRecordedTicks(tick_store_);
@@ -203,13 +203,28 @@ std::vector<const core::Timeframe*> ChartWindow::SavedSideTimeframes() const {
   return saved;
 }
 
-void ChartWindow::BuildSidePanes(const std::vector<const core::Timeframe*>& saved) {
+void ChartWindow::BuildSidePanes(const ChartWindowInputs& inputs,
+                                 const std::vector<const core::Timeframe*>& saved) {
   const auto [top, bottom] = core::SideTimeframes::For(*timeframe_);
   const core::Timeframe* defaults[] = {top, bottom};
+  const int average_periods[] = {core::ActiveIndicators::TopSidePaneAveragePeriod,
+                                 core::ActiveIndicators::BottomSidePaneAveragePeriod};
   for (size_t i = 0; i < saved.size(); ++i) {
-    const core::Timeframe& side = saved[i] != nullptr ? *saved[i] : *defaults[i];
-    auto* pane = new SidePanePlaceholder(instrument_, side, preferences_.RepaintIntervalMs, this);
-    panes_.push_back(pane);
+    const int index = static_cast<int>(i);
+    panes_.push_back(new SidePane(
+        {.Instrument = instrument_,
+         .Timeframe = saved[i] != nullptr ? saved[i] : defaults[i],
+         .ShowContractNumbers = preferences_.ShowContractNumbers,
+         .IndicatorsFile = ChartWindowFiles::PaneIndicatorsFile(indicators_path_, index),
+         .DrawingsFile = ChartWindowFiles::PaneDrawingsFile(inputs.DrawingsPath, index),
+         .ProfileRangesFile =
+             ChartWindowFiles::PaneProfileRangesFile(inputs.ProfileRangesPath, index),
+         .PublishIntervalMs = preferences_.RepaintIntervalMs,
+         .FallbackIndicatorsFile =
+             ChartWindowFiles::PaneIndicatorsFile(inputs.DefaultIndicatorsPath, index),
+         .AveragePeriod = average_periods[i],
+         .GammaServices = gamma_services_},
+        this));
   }
 }
 
@@ -234,7 +249,7 @@ void ChartWindow::WireShield() {
 
 void ChartWindow::BuildChartGroup(const std::vector<const core::Timeframe*>& saved) {
   std::vector<core::ChartGroup::EnginePtr> sides;
-  for (SidePanePlaceholder* pane : panes_) sides.push_back(pane->Engine());
+  for (SidePane* pane : panes_) sides.push_back(pane->Engine());
   group_ = std::make_unique<core::ChartGroup>(main_engine_, std::move(sides));
   for (size_t i = 0; i < panes_.size(); ++i) {
     const int index = static_cast<int>(i);
@@ -248,7 +263,7 @@ void ChartWindow::BuildChartGroup(const std::vector<const core::Timeframe*>& sav
 
 std::vector<ChartControl*> ChartWindow::AllCharts() const {
   std::vector<ChartControl*> charts{chart_};
-  for (const SidePanePlaceholder* pane : panes_) charts.push_back(pane->Chart());
+  for (const SidePane* pane : panes_) charts.push_back(pane->Chart());
   return charts;
 }
 
@@ -284,7 +299,7 @@ void ChartWindow::SavePreferences(const core::Preferences& preferences) {
   }
   ApplyNumberPreferences();
   main_engine_->SetPublishInterval(preferences_.RepaintIntervalMs);
-  for (SidePanePlaceholder* pane : panes_) {
+  for (SidePane* pane : panes_) {
     pane->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
   }
   lower_window_->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
@@ -301,7 +316,9 @@ void ChartWindow::ApplyNumberPreferences() {
   for (size_t i = 0; i < panes_.size(); ++i) {
     ChartControl* chart = panes_[i]->Chart();
     chart->SetShowContractNumbers(preferences_.ShowContractNumbers);
-    chart->SetNumbersMinZoom(preferences_.NumbersMinZoomOfSide(static_cast<core::SidePaneSide>(i)));
+    const double zoom = preferences_.NumbersMinZoomOfSide(static_cast<core::SidePaneSide>(i));
+    chart->SetNumbersMinZoom(zoom);
+    panes_[i]->SettingsButton()->Show(zoom);
   }
 }
 

@@ -41,7 +41,7 @@
 #include "VelmorinCharts.App/window/IbkrStatusBar.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
 #include "VelmorinCharts.App/window/OfflineFallback.h"
-#include "VelmorinCharts.App/window/SidePanePlaceholder.h"
+#include "VelmorinCharts.App/window/SidePane.h"
 #include "core/app/ChartAlerts.h"
 #include "core/app/ChartSource.h"
 #include "core/app/TradingSoundMonitor.h"
@@ -82,7 +82,7 @@ class ChartWindow : public QWidget {
   const core::Preferences& Preferences() const { return preferences_; }
   const std::shared_ptr<core::ChartEngine>& MainEngine() const { return main_engine_; }
   core::ChartGroup& Group() const { return *group_; }
-  const std::vector<SidePanePlaceholder*>& Panes() const { return panes_; }
+  const std::vector<SidePane*>& Panes() const { return panes_; }
   ChartControl* Chart() const { return chart_; }
   // Loads and saves the main chart's drawings and profile ranges for the current symbol.
   ChartPersistence& Persistence() const { return *persistence_; }
@@ -287,7 +287,8 @@ class ChartWindow : public QWidget {
   void BuildPersistence(ChartWindowInputs& inputs);
   void BuildLiveFeeds();
   std::vector<const core::Timeframe*> SavedSideTimeframes() const;
-  void BuildSidePanes(const std::vector<const core::Timeframe*>& saved);
+  void BuildSidePanes(const ChartWindowInputs& inputs,
+                      const std::vector<const core::Timeframe*>& saved);
   void BuildLowerWindow();
   void BuildChartGroup(const std::vector<const core::Timeframe*>& saved);
   void WireShield();
@@ -307,7 +308,6 @@ class ChartWindow : public QWidget {
   void WireSourceEvents();
   void StartInitialSource();
   std::vector<ChartCovers::Entry> CoverEntries() const;
-  static LoadingShield* PaneShield(const SidePanePlaceholder& pane);
   void RestartFeedCore();
   void RebindTradingPanels();
   void CoverAtStartup();
@@ -413,7 +413,7 @@ class ChartWindow : public QWidget {
   PanelSettingsButton* settings_button_ = nullptr;
   LowerTimeframeWindow* lower_window_ = nullptr;
   std::shared_ptr<core::ChartEngine> main_engine_;
-  std::vector<SidePanePlaceholder*> panes_;
+  std::vector<SidePane*> panes_;
   std::unique_ptr<ChartPersistence> persistence_;
   // Declared after the engines it posts to and before the feed that posts into it, so the feed
   // is gone before the group and the group before the engines.

@@ -64,7 +64,13 @@ void ChartWindow::WireSourceEvents() {
   chart_->SetIsLiveData([this, engine = main_engine_.get()] {
     return (!use_ibkr_ && !use_rithmic_) || engine->ReceivingLiveData();
   });
-  for (SidePanePlaceholder* pane : panes_) {
+  for (size_t i = 0; i < panes_.size(); ++i) {
+    SidePane* pane = panes_[i];
+    connect(pane, &SidePane::HistoryDaysChosen, this,
+            [this, index = static_cast<int>(i)](int days) {
+              group_->SetSideHistoryDays(index, days);
+              RestartFeed();
+            });
     pane->Chart()->SetIsLiveData([this, engine = pane->Engine().get()] {
       return (!use_ibkr_ && !use_rithmic_) || engine->ReceivingLiveData();
     });
@@ -88,10 +94,10 @@ void ChartWindow::WireSourceEvents() {
 }
 
 std::vector<ChartCovers::Entry> ChartWindow::CoverEntries() const {
-  return {{shield_, main_engine_}};
+  std::vector<ChartCovers::Entry> entries{{shield_, main_engine_}};
+  for (const SidePane* pane : panes_) entries.push_back({pane->Shield(), pane->Engine()});
+  return entries;
 }
-
-LoadingShield* ChartWindow::PaneShield(const SidePanePlaceholder&) { return nullptr; }
 
 core::ChartSource ChartWindow::DesiredSource() const {
   return ChartSourceRules::Desired(connections_, ibkr_feed_ != nullptr, rithmic_feed_ != nullptr);
@@ -308,6 +314,7 @@ void ChartWindow::ChangeInstrument(const std::string& symbol) {
   RefreshCrossTradingButtons();
   persistence_->Load(symbol);
   ConfigureGammaWatcher(symbol);
+  for (SidePane* pane : panes_) pane->ShowSymbol(instrument_);
   ConfigureGamma();
   RestartFeed();
   journal_->ForgetOpenPositions(false);
@@ -369,7 +376,7 @@ void ChartWindow::ReloadPanelCandles(ChartControl* chart) {
     engine = panes_[i]->Engine().get();
     timeframe = &group_->SideTimeframe(static_cast<int>(i), *timeframe_);
     days = panes_[i]->HistoryDays();
-    shield = PaneShield(*panes_[i]);
+    shield = panes_[i]->Shield();
   }
   if (history_cache_) {
     try {
@@ -381,11 +388,9 @@ void ChartWindow::ReloadPanelCandles(ChartControl* chart) {
     }
   }
   ShowNotice(QStringLiteral("Recargando velas de este panel…"));
-  if (shield != nullptr) {
-    shield->Cover(QString::fromUtf8(kReloading), QString::fromStdString(Symbol()),
-                  engine->Latest()->HistoryLoads);
-    shield->Advance(kReloadStage);
-  }
+  shield->Cover(QString::fromUtf8(kReloading), QString::fromStdString(Symbol()),
+                engine->Latest()->HistoryLoads);
+  shield->Advance(kReloadStage);
   // The driver's sinks run on its threads until it stops, which the window does before its
   // engines go.
   const bool reloading = ibkr_feed_->ReloadPanel(
@@ -399,7 +404,7 @@ void ChartWindow::ReloadPanelCandles(ChartControl* chart) {
       },
       main_chart);
   if (reloading) return;
-  if (shield != nullptr) shield->Release();
+  shield->Release();
   ReloadCandles();
 }
 
@@ -434,7 +439,10 @@ void ChartWindow::UpdateWindowTitle() {
   setWindowTitle(ChartSourceRules::WindowTitle(Symbol(), CurrentSource(), IsReplaying()));
 }
 
-void ChartWindow::UpdateTitle() { UpdateWindowTitle(); }
+void ChartWindow::UpdateTitle() {
+  UpdateWindowTitle();
+  for (SidePane* pane : panes_) pane->Title()->setText(QString::fromStdString(Symbol()));
+}
 
 void ChartWindow::SetBarTimer(std::optional<core::BarTimerSettings> settings) {
   bar_timer_ = std::move(settings);

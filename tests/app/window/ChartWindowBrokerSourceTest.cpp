@@ -130,18 +130,16 @@ class ChartWindowIbkrSourceTest : public BrokerWindowFixture, public ::testing::
     ibkr_.reset();
   }
 
-  // One recent bar; none for the daily bars the front contract is checked with.
+  // One bar a day old, whatever the bar size.
   static std::vector<TwsFields> History(const TwsRequest& request) {
     const int id = std::stoi(request.Fields[0]);
-    std::vector<TwsMessages::BarFields> bars;
-    if (request.Fields[kBarSizeField] != "1 day") {
-      bars.push_back({.Time = std::to_string(static_cast<int64_t>(Now()) / 300 * 300 - 600),
-                      .Open = 5000,
-                      .High = 5001,
-                      .Low = 4999,
-                      .Close = 5000,
-                      .Volume = 10});
-    }
+    const std::vector<TwsMessages::BarFields> bars = {
+        {.Time = std::to_string(static_cast<int64_t>(Now()) / 86400 * 86400 - 86400),
+         .Open = 5000,
+         .High = 5001,
+         .Low = 4999,
+         .Close = 5000,
+         .Volume = 10}};
     return {TwsMessages::HistoricalData(id, bars), TwsMessages::HistoricalDataEnd(id, "", "")};
   }
 
@@ -247,20 +245,37 @@ TEST_F(ChartWindowIbkrSourceTest, AConnectionThatFailsLiftsTheStartupCover) {
   EXPECT_EQ(HistoryLoads(), 0);
 }
 
-TEST_F(ChartWindowIbkrSourceTest, AChartReloadOnIbkrWithoutCacheLoadsThatChartAgain) {
+TEST_F(ChartWindowIbkrSourceTest, AChartReloadOnIbkrWithoutCacheLoadsOnlyThatChartAgain) {
   Connect();
   SaveProvider(false);
   ChartWindow& window = Open();
-  ASSERT_TRUE(Until([&] { return window.Shield()->isHidden() && HistoryLoads() >= 1; }));
+  SidePane* top = window.Panes()[0];
+  ASSERT_TRUE(Until([&] {
+    return window.Shield()->isHidden() && top->Shield()->isHidden() &&
+           window.Panes()[1]->Shield()->isHidden() && HistoryLoads() >= 1 &&
+           top->Engine()->Latest()->HistoryLoads >= 1;
+  }));
   const size_t requests = tws_.RequestsWithId(kReqHistoricalData).size();
-  const int64_t loads = HistoryLoads();
+  const int64_t pane_loads = top->Engine()->Latest()->HistoryLoads;
 
-  emit window.Chart()->ReloadRequested();
+  emit top->Chart()->ReloadRequested();
   EXPECT_EQ(window.NoticeText(), QStringLiteral("Recargando velas de este panel…"));
+  EXPECT_FALSE(top->Shield()->isHidden());
+  EXPECT_EQ(top->Shield()->State().Title(), "Recargando velas…");
+  EXPECT_TRUE(window.Shield()->isHidden());
+  EXPECT_TRUE(window.Panes()[1]->Shield()->isHidden());
+  ASSERT_TRUE(Until([&] { return top->Shield()->isHidden(); }));
+  EXPECT_GT(top->Engine()->Latest()->HistoryLoads, pane_loads);
+  const std::vector<TwsRequest> after = tws_.RequestsWithId(kReqHistoricalData);
+  ASSERT_EQ(after.size(), requests + 1);
+  EXPECT_EQ(after.back().Fields[kBarSizeField], top->Timeframe().IbBarSize);
+
+  const int64_t main_loads = HistoryLoads();
+  emit window.Chart()->ReloadRequested();
   EXPECT_TRUE(Covered(QStringLiteral("Recargando velas…")));
+  EXPECT_TRUE(top->Shield()->isHidden());
   ASSERT_TRUE(Until([&] { return window.Shield()->isHidden(); }));
-  EXPECT_GT(HistoryLoads(), loads);
-  EXPECT_EQ(tws_.RequestsWithId(kReqHistoricalData).size(), requests + 1);
+  EXPECT_GT(HistoryLoads(), main_loads);
 }
 
 // A Rithmic connection over the fake gateway whose market data answers ESZ6 as the front month

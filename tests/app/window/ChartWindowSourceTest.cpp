@@ -89,6 +89,9 @@ TEST_F(ChartWindowSourceTest, WithoutBrokerConnectionsAWindowStaysSimulatedWhate
   EXPECT_EQ(window.CurrentSource(), ChartSource::Simulated);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("VelmorinCharts · ES · Simulado"));
   EXPECT_EQ(window.FeedStatusText()->text(), QStringLiteral("● Simulado ES: emitiendo ticks"));
+  for (const SidePane* pane : window.Panes()) {
+    EXPECT_EQ(pane->Shield()->State().Title(), "Generando datos simulados…");
+  }
   EXPECT_EQ(window.Shield()->State().Title(), "Generando datos simulados…");
   EXPECT_EQ(LiveCharts(), std::vector<bool>(3, true));
 }
@@ -211,6 +214,21 @@ TEST_F(ChartWindowSourceTest, TheSameTimeframeChangesNothingAndAnotherOneMovesTh
   EXPECT_EQ(window.Panes()[1]->HistoryDays(), bottom->DefaultHistoryDays);
 }
 
+TEST_F(ChartWindowSourceTest, APanesHistoryChoiceReloadsWithItsDepth) {
+  Provide(core::ConnectionKind::Ibkr);
+  ChartWindow& window = Open(true);
+  SidePane* bottom = window.Panes()[1];
+  QComboBox* selector = bottom->HistorySelector();
+  const int other = selector->currentIndex() == 0 ? 1 : 0;
+  const int days = selector->itemData(other).toInt();
+  const int generation = window.OfflineFallbackGeneration();
+
+  selector->setCurrentIndex(other);
+  EXPECT_EQ(bottom->HistoryDays(), days);
+  EXPECT_EQ(window.Group().SideHistorySinks(window.Timeframe())[1].Days, days);
+  EXPECT_EQ(window.OfflineFallbackGeneration(), generation + 1);
+}
+
 TEST_F(ChartWindowSourceTest, TwoQuickRestartsRunOneFallback) {
   const double last_open = std::floor((QDateTime::currentSecsSinceEpoch() - 3600.0) / 300) * 300;
   auto cache = std::make_shared<storage::HistoryCache>(folder_.DataFolder() + "/history.sqlite");
@@ -326,6 +344,10 @@ TEST_F(ChartWindowSourceTest, AnInstrumentChangeForgetsTheSimulatedOpenPositions
   EXPECT_EQ(window.FeedStatusText()->text(), QStringLiteral("● Simulado NQ: emitiendo ticks"));
   EXPECT_FALSE(journal.PositionOf(paper));
   EXPECT_TRUE(journal.PositionOf(real));
+  for (const SidePane* pane : window.Panes()) {
+    EXPECT_EQ(pane->Symbol(), "NQ");
+    EXPECT_EQ(pane->Title()->text(), QStringLiteral("NQ"));
+  }
 }
 
 }  // namespace
