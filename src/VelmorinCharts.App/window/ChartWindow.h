@@ -309,6 +309,8 @@ class ChartWindow : public QWidget {
   void StartInitialSource();
   std::vector<ChartCovers::Entry> CoverEntries() const;
   void RestartFeedCore();
+  // Connected, with market data.
+  bool RithmicReady() const;
   void RebindTradingPanels();
   void CoverAtStartup();
   void ReleaseStartupCoverIfConnectionFailed();

@@ -47,7 +47,6 @@ void ChartWindow::StartInitialSource() {
     connections_changed_ = connect(
         connections_, &core::ConnectionStore::Changed, this,
         [this] {
-          if (torn_down_) return;
           SwitchSource(DesiredSource());
           if (status_bar_ != nullptr) status_bar_->Refresh();
         },
@@ -109,8 +108,9 @@ core::ChartSource ChartWindow::CurrentSource() const {
   return core::ChartSource::Simulated;
 }
 
+// A closed window's feeds and engines have stopped: events still queued for it change nothing.
 void ChartWindow::SwitchSource(core::ChartSource source) {
-  if (source == CurrentSource()) return;
+  if (torn_down_ || source == CurrentSource()) return;
   if (source == core::ChartSource::Ibkr && !ibkr_feed_) return;
   if (source == core::ChartSource::Rithmic && !rithmic_feed_) return;
   simulated_feed_->Stop();
@@ -147,6 +147,7 @@ void ChartWindow::RebindTradingPanels() {
 }
 
 void ChartWindow::RestartFeed() {
+  if (torn_down_) return;
   showing_cached_history_ = false;
   RestartFeedCore();
   ApplyLowerTimeframeWindow();
@@ -161,8 +162,7 @@ void ChartWindow::RestartFeedCore() {
   const core::ChartSource source = CurrentSource();
   bool ready = false;
   if (source == core::ChartSource::Rithmic) {
-    ready = rithmic_ != nullptr && rithmic_->State() == RithmicConnectionState::Connected &&
-            rithmic_->DataHub() != nullptr;
+    ready = RithmicReady();
   } else if (source == core::ChartSource::Ibkr) {
     ready = ibkr_ != nullptr && ibkr_->State() == ibkr::TwsConnectionState::Connected;
   }
@@ -183,11 +183,13 @@ void ChartWindow::RestartFeedCore() {
   }
 }
 
+bool ChartWindow::RithmicReady() const {
+  return rithmic_ != nullptr && rithmic_->State() == RithmicConnectionState::Connected &&
+         rithmic_->DataHub() != nullptr;
+}
+
 bool ChartWindow::BrokerConnected() const {
-  if (use_rithmic_) {
-    return rithmic_ != nullptr && rithmic_->State() == RithmicConnectionState::Connected &&
-           rithmic_->DataHub() != nullptr;
-  }
+  if (use_rithmic_) return RithmicReady();
   return ibkr_ != nullptr && ibkr_->State() == ibkr::TwsConnectionState::Connected &&
          ibkr_->LinkToBrokerUp();
 }
@@ -241,7 +243,7 @@ void ChartWindow::ReleaseStartupCoverIfConnectionFailed() {
 
 void ChartWindow::WatchConnectionToRestoreLiveData() {
   const auto restore = [this] {
-    if (torn_down_ || !showing_cached_history_ || !BrokerConnected()) return;
+    if (!showing_cached_history_ || !BrokerConnected()) return;
     showing_cached_history_ = false;
     RestartFeed();
   };
@@ -350,7 +352,6 @@ void ChartWindow::OnHistorySelected() {
   HistoryDaysDialog::AskAsync(this, history_days_)
       .then(this,
             [this](std::optional<int> days) {
-              if (torn_down_) return;
               if (days) history_days_ = *days;
               RefreshHistorySelector();
               if (days) RestartFeed();

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <memory>
@@ -30,7 +31,7 @@ class ChartWindowSourceTest : public ::testing::Test {
  protected:
   ChartWindowSourceTest() { QDir().mkpath(QString::fromStdString(folder_.DataFolder())); }
   ~ChartWindowSourceTest() override {
-    delete window_;
+    delete window_.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -80,7 +81,7 @@ class ChartWindowSourceTest : public ::testing::Test {
   core::ConnectionStore store_{folder_.DataFolder() + "/connections.json"};
   IbkrConnection ibkr_{std::nullopt};
   RithmicConnection rithmic_;
-  ChartWindow* window_ = nullptr;
+  QPointer<ChartWindow> window_;
 };
 
 TEST_F(ChartWindowSourceTest, WithoutBrokerConnectionsAWindowStaysSimulatedWhateverTheProvider) {
@@ -122,6 +123,18 @@ TEST_F(ChartWindowSourceTest, TheSavedProviderMovesTheWindowAndTheChartsFollowTh
   EXPECT_EQ(window.windowTitle(), QStringLiteral("VelmorinCharts · ES · Simulado"));
   EXPECT_EQ(window.FeedStatusText()->text(), QStringLiteral("● Simulado ES: emitiendo ticks"));
   EXPECT_EQ(LiveCharts(), std::vector<bool>(3, true));
+}
+
+TEST_F(ChartWindowSourceTest, AClosedWindowNoLongerFollowsTheSavedConnections) {
+  Provide(core::ConnectionKind::Ibkr);
+  ChartWindow& window = Open(true);
+  window.close();
+  store_.SetMarketDataProvider("Datos", false);
+  Settle();
+  ASSERT_TRUE(window_);
+  EXPECT_EQ(window.CurrentSource(), ChartSource::Ibkr);
+  window.RestartFeed();  // a late request after the close starts nothing
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("VelmorinCharts · ES · IBKR"));
 }
 
 TEST_F(ChartWindowSourceTest, SwitchingToTheCurrentSourceStopsNoFeed) {
