@@ -274,6 +274,18 @@ TEST_F(ChartWindowSourceTest, TwoQuickRestartsRunOneFallback) {
   EXPECT_EQ(history_loads(), before + 1);
 }
 
+TEST_F(ChartWindowSourceTest, TheIbkrLoadingStagesReachTheShields) {
+  Provide(core::ConnectionKind::Ibkr);
+  ChartWindow& window = Open(true);
+  Settle();
+  window.Shield()->Cover(QStringLiteral("Cargando datos…"), QStringLiteral("ES"), 1'000'000);
+  emit window.IbkrFeed()->StageChanged(IbkrFeedDriver::ContractResolved);
+  ASSERT_TRUE(test::Eventually([&] {
+    QCoreApplication::processEvents();
+    return window.Shield()->ProgressValue().has_value();
+  }));
+}
+
 TEST_F(ChartWindowSourceTest, RefreshOnSimulatedDataOnlySaysSo) {
   ChartWindow& window = Open(false);
   window.FeedStatusText()->setText(QStringLiteral("marca"));
@@ -340,6 +352,9 @@ TEST_F(ChartWindowSourceTest, TheBarTimerRisesOverTheLowerTimeframeWindow) {
 
 TEST_F(ChartWindowSourceTest, AnInstrumentChangeForgetsTheSimulatedOpenPositions) {
   ChartWindow& window = Open(false);
+  TradingPanel panel(core::BrokerPorts{}, [] { return core::ChartSnapshotPtr(); });
+  panel.SetInstrument(window.Instrument());
+  window.AttachTradingPanel(&panel);
   core::TradeJournal& journal = window.Journal();
   journal.RecordFill("ES", "ES", 0.25, 50, false, true, 1, 5000, 1'700'000'000, "p1", "Paper");
   journal.RecordFill("ES", "ES", 0.25, 50, true, true, 1, 5000, 1'700'000'000, "r1", "DU1");
@@ -357,6 +372,7 @@ TEST_F(ChartWindowSourceTest, AnInstrumentChangeForgetsTheSimulatedOpenPositions
   EXPECT_EQ(window.FeedStatusText()->text(), QStringLiteral("● Simulado NQ: emitiendo ticks"));
   EXPECT_FALSE(journal.PositionOf(paper));
   EXPECT_TRUE(journal.PositionOf(real));
+  EXPECT_EQ(panel.Instrument()->Symbol, "NQ");
   for (const SidePane* pane : window.Panes()) {
     EXPECT_EQ(pane->Symbol(), "NQ");
     EXPECT_EQ(pane->Title()->text(), QStringLiteral("NQ"));
