@@ -77,6 +77,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   BuildPersistence(inputs);
   chart_->Attach(main_engine_);
   WireShield();
+  WireSourceEvents();
   WireLegend();
   // The icon the application settled on at start: one that could not be read left the platform's
   // default there, and the window keeps that too.
@@ -360,10 +361,6 @@ void ChartWindow::PlaceWindow() {
   setAutoFillBackground(true);
 }
 
-void ChartWindow::UpdateTitle() {
-  setWindowTitle(QString::fromStdString("VelmorinCharts · " + instrument_->Symbol + " · Simulado"));
-}
-
 void ChartWindow::BuildRoot() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
@@ -384,12 +381,17 @@ void ChartWindow::BuildRoot() {
   }
 }
 
-// The notice line with the gamma badge at its right, until the window has its full top row.
+// The notice line, the history selector and the gamma badge, until the window has its full top
+// row and chip bar.
 QLayout* ChartWindow::BuildTopRow() {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 10, 0);
   row->setSpacing(12);
   row->addWidget(notice_, 1);
+  auto* history_label = new QLabel(QStringLiteral("Histórico"));
+  history_label->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
+  row->addWidget(history_label, 0, Qt::AlignVCenter);
+  row->addWidget(history_combo_, 0, Qt::AlignVCenter);
   row->addWidget(gamma_badge_, 0, Qt::AlignVCenter);
   return row;
 }
@@ -444,8 +446,6 @@ void ChartWindow::BuildGammaWatcher() {
 void ChartWindow::ConfigureGammaWatcher(const std::string& symbol) {
   if (gamma_watcher_) gamma_watcher_->Configure(symbol);
 }
-
-void ChartWindow::StartInitialSource() { simulated_feed_->Start(*timeframe_); }
 
 void ChartWindow::OnWindowTimer() {
   CheckLineAlarms();

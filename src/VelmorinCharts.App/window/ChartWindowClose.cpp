@@ -64,6 +64,11 @@ void ChartWindow::TearDown() {
   torn_down_ = true;
   window_timer_.stop();
   disconnect(macro_calendar_changed_);
+  disconnect(connections_changed_);
+  offline_fallback_->Supersede();
+  for (const QMetaObject::Connection& subscription : source_subscriptions_) {
+    disconnect(subscription);
+  }
   if (gamma_watcher_) gamma_watcher_->Stop();
   if (gamma_) gamma_->Stop();
   for (SidePane* pane : panes_) {

@@ -64,7 +64,8 @@ TEST_F(ChartWindowPersistenceTest, TheMainChartsDrawingsComeBackInANewWindow) {
   EXPECT_EQ(core::DrawingStore::Serialize(*second->Chart()->Drawings()->front()),
             core::DrawingStore::Serialize(*drawn->front()));
   EXPECT_EQ(second->Persistence().Symbol(), "ES");
-  EXPECT_TRUE(second->FeedStatusText()->text().isEmpty());
+  // The line shows the feed, nothing about the drawings.
+  EXPECT_EQ(second->FeedStatusText()->text(), QStringLiteral("● Simulado ES: emitiendo ticks"));
 }
 
 TEST_F(ChartWindowPersistenceTest, AFailedSaveIsShownInTheStatusLine) {

@@ -231,11 +231,11 @@ TEST_F(ChartWindowTest, TheMainChartHasItsShieldLowerTimeframeWindowAndSettingsB
   EXPECT_EQ(lower->geometry().bottomRight() + QPoint(1 + 84, 1 + 146),
             chart.bottomRight() + QPoint(1, 1));
 
-  // The shield lies over the whole chart, hidden until a load covers it, and lifts when the
-  // main engine publishes candles; the chart then has the keyboard.
+  // The shield lies over the whole chart, covers it at start-up and lifts when the main engine
+  // publishes candles; the chart then has the keyboard.
   LoadingShield* shield = window->Shield();
-  EXPECT_TRUE(shield->isHidden());
   EXPECT_EQ(shield->geometry(), chart);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shield->isHidden(); }, kWaitMs));
   shield->Cover(QStringLiteral("Generando datos simulados\u2026"), QStringLiteral("ES"),
                 std::nullopt);
   EXPECT_FALSE(shield->isHidden());
