@@ -303,7 +303,6 @@ class ChartWindow : public QWidget {
   void BuildRoot();
   IbkrStatusBar* BuildStatusBar();
   bool HasRithmicConnection() const;
-  void WireDrawingTools();
   QWidget* BuildChartArea();
   void WireSourceEvents();
   void StartInitialSource();
