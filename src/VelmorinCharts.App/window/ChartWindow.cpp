@@ -14,6 +14,7 @@
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/window/ChartStack.h"
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
+#include "VelmorinCharts.App/window/HotkeyLookup.h"
 #include "core/util/AppLog.h"
 #include "core/util/Rounding.h"
 #include "render/FootprintRenderer.h"
@@ -70,6 +71,8 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   ApplyCandlePreferences();
   simulated_feed_ = std::make_unique<SimulatedFeedDriver>(*group_, instrument_, simulated_seed_);
   history_cache_ = std::move(inputs.HistoryCache);
+  const ChartControl::KeyAction key_action = HotkeyLookup(*hotkeys_);
+  for (ChartControl* chart : AllCharts()) chart->SetKeyAction(key_action);
   BuildLiveFeeds();
   BuildPersistence(inputs);
   chart_->Attach(main_engine_);
