@@ -223,7 +223,7 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
   inputs.CrtStatistics = CurrentCrtStats(snapshot);
   inputs.BarTimer = timer_settings_;
   if (timer_settings_) frame.TimerSecond = QDateTime::currentSecsSinceEpoch();
-  inputs.NoLiveData = is_live_data_ && !is_live_data_();
+  inputs.NoLiveData = !IsLiveData();
   inputs.Gamma = gamma_;
   frame.Style = renderer_->Style.load();
   frame.FootprintMode = renderer_->FootprintMode.load();

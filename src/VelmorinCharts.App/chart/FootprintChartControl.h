@@ -131,6 +131,7 @@ class FootprintChartControl : public QWidget {
   void SetShowBarStats(bool show);         // repaints
   void SetShowContractNumbers(bool show);  // repaints
   void SetCrt(std::optional<core::CrtSettings> crt);
+  const std::optional<core::CrtSettings>& Crt() const { return crt_; }
   // Economic events drawn on the chart; the owner repaints.
   void SetMacroEvents(core::MacroEventList events) { macro_events_ = std::move(events); }
   const core::MacroEventList& MacroEvents() const { return macro_events_; }
@@ -177,6 +178,8 @@ class FootprintChartControl : public QWidget {
   }
   // False from the function marks the frame as not live; none counts as live.
   void SetIsLiveData(std::function<bool()> is_live_data);
+  // What the predicate says now; live without one.
+  bool IsLiveData() const { return !is_live_data_ || is_live_data_(); }
   void SetRenderStats(std::shared_ptr<RenderStats> stats);
   // Resolves a key event to a hot-key action id; none for a key bound to nothing.
   using KeyAction = std::function<std::optional<std::string>(const QKeyEvent&)>;

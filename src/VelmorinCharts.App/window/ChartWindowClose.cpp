@@ -65,13 +65,21 @@ void ChartWindow::TearDown() {
   torn_down_ = true;
   window_timer_.stop();
   disconnect(macro_calendar_changed_);
+  disconnect(connections_changed_);
+  offline_fallback_->Supersede();
+  for (const QMetaObject::Connection& subscription : source_subscriptions_) {
+    disconnect(subscription);
+  }
   if (gamma_watcher_) gamma_watcher_->Stop();
   if (gamma_) gamma_->Stop();
+  for (SidePane* pane : panes_) {
+    if (pane->Gamma()) pane->Gamma()->Stop();
+  }
   simulated_feed_->Stop();
   if (ibkr_feed_) ibkr_feed_->Stop();
   if (rithmic_feed_) rithmic_feed_->Stop();
   main_engine_->Dispose();
-  for (SidePanePlaceholder* pane : panes_) pane->Engine()->Dispose();
+  for (SidePane* pane : panes_) pane->Engine()->Dispose();
   lower_window_->Engine()->Dispose();
   if (own_quotes_) own_quotes_->Dispose();
 }
