@@ -211,9 +211,7 @@ void FootprintRenderer::DrawCells(QPainter& painter, const FrozenCandle& candle,
   const double bar_height = std::max(1.0, row_height - 1);
   // Centres the numbers in their row: ascent and descent both count down from the baseline.
   const double baseline = row_height / 2 + (cell_font.Ascent() - cell_font.Descent()) / 2;
-  const std::optional<GlyphFont> bold =
-      layout.ShowNumbers ? std::optional<GlyphFont>(std::in_place, bold_, cell_font.PixelSize())
-                         : std::nullopt;
+  const GlyphFont* bold = layout.ShowNumbers ? &CellGlyphs(cell_font.PixelSize(), true) : nullptr;
 
   const auto ticks = candle.LevelTicks();
   const auto buys = candle.BuyVolumes();

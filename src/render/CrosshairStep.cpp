@@ -47,7 +47,7 @@ void FootprintRenderer::DrawCrosshairLines(QPainter& painter, const core::Crossh
                           color, 1, DashedEffect);
   if (crosshair.OrderMode) {
     const double x = std::min(crosshair.X + HintGap, std::max(0.0, layout.AxisLeft - HintWidth));
-    DrawingStrokes::Text(painter, LabelFont(), x, HintBaseline, OrderModeHint(), color);
+    texts_.Draw(painter, LabelFont(), x, HintBaseline, OrderModeHint(), color);
   }
 }
 
@@ -63,23 +63,22 @@ void FootprintRenderer::DrawCrosshairLabel(QPainter& painter, const core::Crossh
                    label);
   const int decimals = snapshot.Instrument ? snapshot.Instrument->PriceDecimals()
                                            : core::PriceMath::DecimalsOf(layout.TickSize);
-  DrawingStrokes::Text(
-      painter, LabelFont(), layout.AxisLeft + PriceTextInset, centre + PriceTextBelowCentre,
-      QString::fromStdString(core::NumberFormat::Fixed(crosshair.Price, decimals)), text);
+  texts_.Draw(painter, LabelFont(), layout.AxisLeft + PriceTextInset, centre + PriceTextBelowCentre,
+              QString::fromStdString(core::NumberFormat::Fixed(crosshair.Price, decimals)), text);
 
   const int bar_seconds = snapshot.Timeframe ? snapshot.Timeframe->Seconds : 0;
   const std::optional<double> time =
       core::Crosshair::TimeAt(snapshot.Candles, bar_seconds, layout, crosshair.X);
   if (!time) return;
   const QString time_text = QString::fromStdString(core::Crosshair::TimeText(*time, bar_seconds));
-  const double width = DrawingStrokes::TextWidth(LabelFont(), time_text) + TimeLabelPadding;
+  const double width = texts_.Width(LabelFont(), time_text) + TimeLabelPadding;
   const double left = layout.AxisLeft < width
                           ? 0
                           : std::clamp(crosshair.X - width / 2, 0.0, layout.AxisLeft - width);
   const double top = layout.VolumeTop() + layout.VolumeHeight + TimeLabelBelowVolume;
   painter.fillRect(QRectF(left, top, width, TimeLabelHeight), label);
-  DrawingStrokes::Text(painter, LabelFont(), left + width / 2, top + TimeTextBaseline, time_text,
-                       text, TextAlign::Center);
+  texts_.Draw(painter, LabelFont(), left + width / 2, top + TimeTextBaseline, time_text, text,
+              TextAlign::Center);
 }
 
 }  // namespace vc::render

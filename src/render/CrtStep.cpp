@@ -116,7 +116,7 @@ void FootprintRenderer::DrawCrtStatistics(QPainter& painter, const core::Footpri
   double width = 0;
   for (const std::string& line : statistics.Lines) {
     lines.push_back(QString::fromStdString(line));
-    width = std::max(width, DrawingStrokes::TextWidth(LabelFont(), lines.back()));
+    width = std::max(width, texts_.Width(LabelFont(), lines.back()));
   }
   const double bottom = layout.PlotHeight - StatsMargin;
   const QRectF box(QPointF(StatsMargin, bottom - (StatsLinePitch * count + StatsPadding)),

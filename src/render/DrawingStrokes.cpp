@@ -19,12 +19,17 @@ QPen PenOf(const QColor& color, double width, const std::optional<DashEffect>& e
   return pen;
 }
 
+// Puts back only what it changes: overlays draw hundreds of lines a frame, and saving the whole
+// painter state for each would cost more than the line.
 void Stroke(QPainter& painter, QPointF from, QPointF to, const QColor& color, double width,
             const std::optional<DashEffect>& effect, bool smooth) {
-  PainterSave save(painter);
-  painter.setRenderHint(QPainter::Antialiasing, smooth);
+  const QPen pen = painter.pen();
+  const bool was_smooth = painter.testRenderHint(QPainter::Antialiasing);
+  if (was_smooth != smooth) painter.setRenderHint(QPainter::Antialiasing, smooth);
   painter.setPen(PenOf(color, width, effect));
   painter.drawLine(from, to);
+  painter.setPen(pen);
+  if (was_smooth != smooth) painter.setRenderHint(QPainter::Antialiasing, was_smooth);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "render/ChartFonts.h"
 #include "render/ChartPalette.h"
 #include "render/ColorText.h"
-#include "render/DrawingStrokes.h"
 #include "render/PainterSave.h"
 
 namespace vc::render {
@@ -66,7 +65,7 @@ void FootprintRenderer::Render(QPainter& painter, const core::ChartSnapshot& sna
     painter.fillRect(QRectF(0, 0, layout.Width, layout.Height),
                      ChartPalette::Color(ChartPalette::Background));
   }
-  const GlyphFont cell_font(regular_, CellFontSize(layout.RowHeight));
+  const GlyphFont& cell_font = CellGlyphs(CellFontSize(layout.RowHeight), false);
   const core::Instrument* instrument = snapshot.Instrument.get();
 
   {
@@ -169,13 +168,30 @@ double FootprintRenderer::CellFontSize(double row_height) {
   return std::min(size, MaxCellFontSize);
 }
 
+void FootprintRenderer::DropGlyphsOfAnotherThread() {
+  if (glyphs_thread_ == std::this_thread::get_id()) return;
+  label_glyphs_.reset();
+  small_glyphs_.reset();
+  cell_glyphs_.reset();
+  bold_cell_glyphs_.reset();
+  glyphs_thread_ = std::this_thread::get_id();
+}
+
 const GlyphFont& FootprintRenderer::LabelGlyphs(bool small) {
-  if (!label_glyphs_ || glyphs_thread_ != std::this_thread::get_id()) {
+  DropGlyphsOfAnotherThread();
+  if (!label_glyphs_) {
     label_glyphs_.emplace(regular_, LabelFont().pixelSize());
     small_glyphs_.emplace(regular_, SmallFont().pixelSize());
-    glyphs_thread_ = std::this_thread::get_id();
   }
   return small ? *small_glyphs_ : *label_glyphs_;
+}
+
+const GlyphFont& FootprintRenderer::CellGlyphs(double pixel_size, bool bold) {
+  DropGlyphsOfAnotherThread();
+  std::optional<GlyphFont>& glyphs = bold ? bold_cell_glyphs_ : cell_glyphs_;
+  if (!glyphs || glyphs->PixelSize() != pixel_size)
+    glyphs.emplace(bold ? bold_ : regular_, pixel_size);
+  return *glyphs;
 }
 
 void FootprintRenderer::DrawLabel(QPainter& painter, double x, double y, QStringView text,
@@ -193,8 +209,7 @@ void FootprintRenderer::DrawAnyLabel(QPainter& painter, double x, double y, cons
   if (plain || RegularTypefaceCovers(text)) {
     DrawLabel(painter, x, y, text, color, align);
   } else {
-    DrawingStrokes::Text(painter, FallbackFont(text, LabelFont().pixelSize()), x, y, text, color,
-                         align);
+    texts_.Draw(painter, FallbackFont(text, LabelFont().pixelSize()), x, y, text, color, align);
   }
 }
 

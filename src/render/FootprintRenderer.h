@@ -38,6 +38,7 @@
 #include "render/FrameInputs.h"
 #include "render/GlyphFont.h"
 #include "render/RangeBoxes.h"
+#include "render/TextLayouts.h"
 
 namespace vc::core {
 struct GammaBasis;
@@ -306,6 +307,10 @@ class FootprintRenderer {
                     TextAlign align);
   // The glyph fonts of the labels, made again when another thread draws.
   const GlyphFont& LabelGlyphs(bool small);
+  // The glyph fonts of the cell numbers at a size (positive), regular or bold, kept from frame
+  // to frame while the size stays and the same thread draws.
+  const GlyphFont& CellGlyphs(double pixel_size, bool bold);
+  void DropGlyphsOfAnotherThread();
   // The 9-pixel font of the bar statistics of narrow columns.
   const QFont& SmallFont() const { return fonts_[0]; }
   // The 11-pixel text font of the drawings, the measurement, the crosshair and the HUD.
@@ -330,10 +335,13 @@ class FootprintRenderer {
   std::unordered_map<std::string, QRgb, TransparentHash, std::equal_to<>> colors_;
   std::map<std::pair<char32_t, int>, QFont> fallback_fonts_;  // by (character, pixel size)
   std::array<std::optional<QFont>, GammaFontSlots> gamma_fonts_;
+  TextLayouts texts_;  // drawing thread only
   std::function<double()> clock_;
   // Raw fonts belong to the thread that made them.
   std::optional<GlyphFont> label_glyphs_;
   std::optional<GlyphFont> small_glyphs_;
+  std::optional<GlyphFont> cell_glyphs_;
+  std::optional<GlyphFont> bold_cell_glyphs_;
   std::thread::id glyphs_thread_;
 };
 

@@ -1,6 +1,7 @@
 // The gamma levels of an index's option chains on its futures chart: level lines with stacked
 // labels at the price axis, the strike profile beside the axis and the information box.
-#include <QFontMetricsF>
+#include <QBrush>
+#include <QPen>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -14,10 +15,8 @@
 #include "core/options/GammaSnapshots.h"
 #include "core/util/NumberFormat.h"
 #include "render/ChartPalette.h"
-#include "render/DrawingStrokes.h"
 #include "render/FootprintRenderer.h"
 #include "render/GammaLabels.h"
-#include "render/PainterSave.h"
 #include "render/PixelShapes.h"
 
 namespace vc::render {
@@ -107,17 +106,16 @@ double FootprintRenderer::DrawGammaLevel(QPainter& painter, const core::Footprin
                        Text(core::NumberFormat::Custom(index_level, "0")) +
                        QStringLiteral(" \u2192 ") + Text(core::NumberFormat::Custom(price, "0.00"));
   const QFont font = GammaFont(LevelSlot, 11, true);
-  const QFontMetricsF metrics(font);
-  const double spacing = metrics.lineSpacing();
-  const double width = DrawingStrokes::TextWidth(font, text);
+  const TextLayouts::Metrics& metrics = texts_.MetricsOf(font);
+  const double spacing = metrics.LineSpacing;
+  const double width = texts_.Width(font, text);
   const double top = std::max(previous_bottom, y - (spacing + 2) - 1);
   const double bottom = top + spacing + 2;
   const double right = layout.AxisLeft - LabelAxisGap;
   const double left = right - (width + 2 * LabelPadding);
   PixelShapes::Fill(painter, QRectF(QPointF(left, top), QPointF(right, bottom)),
                     ChartPalette::Color(LabelBox));
-  DrawingStrokes::Text(painter, font, left + LabelPadding, bottom - metrics.descent() - 1, text,
-                       color);
+  texts_.Draw(painter, font, left + LabelPadding, bottom - metrics.Descent - 1, text, color);
   return bottom + 1;
 }
 
@@ -177,23 +175,25 @@ void FootprintRenderer::DrawGammaProfileBar(QPainter& painter, double x, double 
   const QRgb color = right ? CallColor : PutColor;
   const QRectF bar = right ? QRectF(QPointF(x, y - h), QPointF(x + length, y + h))
                            : QRectF(QPointF(x - length, y - h), QPointF(x, y + h));
-  {
-    const PainterSave saved(painter);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ChartPalette::WithAlpha(color, BarAlpha));
-    painter.drawRoundedRect(bar, h, h);
-  }
+  // Only the pen and brush change: a saved painter state per bar would cost more than the bar.
+  const QPen pen = painter.pen();
+  const QBrush brush = painter.brush();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ChartPalette::WithAlpha(color, BarAlpha));
+  painter.drawRoundedRect(bar, h, h);
+  painter.setBrush(brush);
+  painter.setPen(pen);
   if (!label) return;
-  const QFontMetricsF metrics(font);
+  const TextLayouts::Metrics& metrics = texts_.MetricsOf(font);
   // Qt's ascent is positive: centring the glyphs' box on y puts the baseline this far below.
-  const double baseline = y + (metrics.ascent() - metrics.descent()) / 2;
+  const double baseline = y + (metrics.Ascent - metrics.Descent) / 2;
   const QString text = Text(CompactDollars(right ? value : -value));
   if (right) {
-    DrawingStrokes::Text(painter, font, bar.right() + BarLabelGap, baseline, text,
-                         ChartPalette::Color(color));
+    texts_.Draw(painter, font, bar.right() + BarLabelGap, baseline, text,
+                ChartPalette::Color(color));
   } else {
-    DrawingStrokes::Text(painter, font, bar.left() - BarLabelGap, baseline, text,
-                         ChartPalette::Color(color), TextAlign::Right);
+    texts_.Draw(painter, font, bar.left() - BarLabelGap, baseline, text, ChartPalette::Color(color),
+                TextAlign::Right);
   }
 }
 
@@ -235,8 +235,8 @@ void FootprintRenderer::DrawGammaInfoBox(QPainter& painter, const core::ChartSna
   double width = 0;
   double height = 2 * BoxPadding + static_cast<double>(rows.size() - 1) * RowGap;
   for (const InfoRow& row : rows) {
-    width = std::max(width, DrawingStrokes::TextWidth(row.Font, row.Text));
-    height += QFontMetricsF(row.Font).lineSpacing();
+    width = std::max(width, texts_.Width(row.Font, row.Text));
+    height += texts_.MetricsOf(row.Font).LineSpacing;
   }
   width += 2 * BoxPadding;
   const double top = std::max(0.0, layout.PlotHeight - height - BoxMargin);
@@ -247,11 +247,10 @@ void FootprintRenderer::DrawGammaInfoBox(QPainter& painter, const core::ChartSna
   PixelShapes::StrokeRect(painter, box, border, 2);
   double y = top + BoxPadding;
   for (const InfoRow& row : rows) {
-    const QFontMetricsF metrics(row.Font);
+    const TextLayouts::Metrics& metrics = texts_.MetricsOf(row.Font);
     // The row's glyphs hang from y: the baseline lies one ascent below it.
-    DrawingStrokes::Text(painter, row.Font, BoxMargin + BoxPadding, y + metrics.ascent(), row.Text,
-                         row.Color);
-    y += metrics.lineSpacing() + RowGap;
+    texts_.Draw(painter, row.Font, BoxMargin + BoxPadding, y + metrics.Ascent, row.Text, row.Color);
+    y += metrics.LineSpacing + RowGap;
   }
 }
 

@@ -6,7 +6,6 @@
 #include "core/chart/ChartHud.h"
 #include "core/structure/HudTracker.h"
 #include "render/ChartPalette.h"
-#include "render/DrawingStrokes.h"
 #include "render/FootprintRenderer.h"
 #include "render/PainterSave.h"
 
@@ -36,9 +35,9 @@ void FootprintRenderer::DrawHud(QPainter& painter, const core::ChartSnapshot& sn
   const std::optional<int32_t> candle =
       core::ChartHud::DescribedCandle(snapshot.Candles, crosshair);
   if (!candle) return;
-  DrawingStrokes::Text(painter, LabelFont(), HeaderX, HeaderBaseline,
-                       QString::fromStdString(core::ChartHud::Header(snapshot, *candle)),
-                       ChartPalette::Color(ChartPalette::MutedText));
+  texts_.Draw(painter, LabelFont(), HeaderX, HeaderBaseline,
+              QString::fromStdString(core::ChartHud::Header(snapshot, *candle)),
+              ChartPalette::Color(ChartPalette::MutedText));
   if (snapshot.Hud) {
     DrawHudRows(painter, core::HudTracker::BuildRows(*snapshot.Hud, std::nullopt), RowsTop,
                 layout.AxisLeft - RightGap);
@@ -53,8 +52,7 @@ void FootprintRenderer::DrawHudRows(QPainter& painter, const std::vector<core::H
     double row_width = LabelColumn;
     for (const std::vector<core::HudCell>& segment : row.Segments) {
       for (const core::HudCell& cell : segment) {
-        const double measured =
-            DrawingStrokes::TextWidth(LabelFont(), QString::fromStdString(cell.Text));
+        const double measured = texts_.Width(LabelFont(), QString::fromStdString(cell.Text));
         row_width += IsLarge(cell) ? measured * LargeCellEstimate : measured;
       }
       row_width += SegmentGap;
@@ -84,7 +82,7 @@ void FootprintRenderer::DrawHudRows(QPainter& painter, const std::vector<core::H
   const QColor muted = ChartPalette::Color(ChartPalette::MutedText);
   double y = top;
   for (const core::HudRow& row : rows) {
-    DrawingStrokes::Text(painter, LabelFont(), left, y, QString::fromStdString(row.Label), muted);
+    texts_.Draw(painter, LabelFont(), left, y, QString::fromStdString(row.Label), muted);
     double x = left + LabelColumn;
     for (const std::vector<core::HudCell>& segment : row.Segments) {
       for (const core::HudCell& cell : segment) {
@@ -92,8 +90,8 @@ void FootprintRenderer::DrawHudRows(QPainter& painter, const std::vector<core::H
         const QFont& sized = IsLarge(cell) ? LargeFont() : LabelFont();
         const QFont font =
             RegularTypefaceCovers(text) ? sized : FallbackFont(text, sized.pixelSize());
-        DrawingStrokes::Text(painter, font, x, y, text, ColorOf(cell.Color));
-        x += DrawingStrokes::TextWidth(font, text);
+        texts_.Draw(painter, font, x, y, text, ColorOf(cell.Color));
+        x += texts_.Width(font, text);
       }
       x += SegmentGap;
     }

@@ -1,5 +1,6 @@
 // The point marks of the indicator overlays: dots, texts, arrows, badges, checks, bubbles and
 // outcome circles, each of its kind's shape at the mark's time and price.
+#include <QBrush>
 #include <QPainterPath>
 #include <QPen>
 #include <QString>
@@ -10,7 +11,6 @@
 #include "render/ChartPalette.h"
 #include "render/FootprintRenderer.h"
 #include "render/OverlayColumns.h"
-#include "render/PainterSave.h"
 #include "render/PixelShapes.h"
 
 namespace vc::render {
@@ -38,8 +38,9 @@ constexpr int CircleFillAlpha = 70;
 constexpr int OutcomeFillAlpha = 160;
 constexpr double ArrowHeight = 1.6;  // of the arrow's half width
 
+// The circles and the arrow set the pen and brush they need; DrawMarker puts the brush back and
+// leaves the text pen. Saving the whole painter state for each shape would cost more than it.
 void FillCircle(QPainter& painter, double x, double y, double radius, const QColor& color) {
-  PainterSave save(painter);
   painter.setPen(Qt::NoPen);
   painter.setBrush(color);
   painter.drawEllipse(QPointF(x, y), radius, radius);
@@ -47,7 +48,6 @@ void FillCircle(QPainter& painter, double x, double y, double radius, const QCol
 
 void StrokeCircle(QPainter& painter, double x, double y, double radius, const QColor& color,
                   double width) {
-  PainterSave save(painter);
   QPen pen(color);
   pen.setWidthF(width);
   painter.setPen(pen);
@@ -82,6 +82,7 @@ void FootprintRenderer::DrawMarker(QPainter& painter, const core::Marker& marker
     DrawAnyLabel(painter, at_x, baseline, text, in, align);
   };
   const QColor background = ChartPalette::Color(ChartPalette::Background);
+  const QBrush brush = painter.brush();
 
   if (kind == "dot") {
     FillCircle(painter, x, y, std::max(MinDotRadius, marker.Size), color);
@@ -120,6 +121,7 @@ void FootprintRenderer::DrawMarker(QPainter& painter, const core::Marker& marker
     StrokeCircle(painter, x, y, RingRadius, color, RingWidth);
     draw_text(x, y + TextBelowCentre, background, TextAlign::Center);
   }
+  painter.setBrush(brush);
   painter.setPen(text_pen_);
 }
 
@@ -131,10 +133,13 @@ void FootprintRenderer::DrawArrow(QPainter& painter, double x, double y, const Q
   path.lineTo(x - size, base);
   path.lineTo(x + size, base);
   path.closeSubpath();
-  PainterSave save(painter);
+  const QPen pen = painter.pen();
+  const QBrush brush = painter.brush();
   painter.setPen(Qt::NoPen);
   painter.setBrush(color);
   painter.drawPath(path);
+  painter.setBrush(brush);
+  painter.setPen(pen);
 }
 
 }  // namespace vc::render

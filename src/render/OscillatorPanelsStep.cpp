@@ -1,5 +1,6 @@
 // The oscillator panels between the price area and the volume panel: guides, histogram and line
 // series scaled to the visible values, the panel's title and the last value of each line.
+#include <QLineF>
 #include <QPen>
 #include <QString>
 #include <algorithm>
@@ -41,10 +42,12 @@ ValueRange RangeOf(const core::OscillatorPanel& panel, const core::OverlayProjec
   double lowest = std::numeric_limits<double>::infinity();
   double highest = -std::numeric_limits<double>::infinity();
   bool histogram = false;
+  const OverlayColumns::ColumnTimes outside =
+      OverlayColumns::TimesAround(projection.Candles(), layout.StartIndex, layout.EndIndex - 1);
   for (const core::PanelSeries& series : panel.Series) {
     histogram = histogram || series.IsHistogram;
     for (const core::PanelPoint& point : series.Points) {
-      if (!std::isfinite(point.Value) ||
+      if (!std::isfinite(point.Value) || outside.Excludes(point.Time) ||
           !OverlayColumns::IsVisible(OverlayColumns::IndexOf(projection, point.Time), layout)) {
         continue;
       }
@@ -66,9 +69,11 @@ ValueRange RangeOf(const core::OscillatorPanel& panel, const core::OverlayProjec
 
 // An anti-aliased line through the points, flat at its ends and round at its joins. Qt strokes a
 // long polyline as one self-overlapping outline, several times slower than its pieces: the line is
-// stroked segment by segment with a disc of the line's width at each inner point.
-void StrokeRoundJoined(QPainter& painter, const std::vector<QPointF>& points, const QColor& color,
-                       double width) {
+// stroked segment by segment with a disc of the line's width at each inner point. A flat-capped
+// pen strokes the separate lines of one drawLines call one by one, as single drawLine calls would,
+// without their cost per call.
+void StrokeRoundJoined(QPainter& painter, const std::vector<QPointF>& points,
+                       std::vector<QLineF>& lines, const QColor& color, double width) {
   if (points.size() < 2) return;
   PainterSave save(painter);
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -77,8 +82,9 @@ void StrokeRoundJoined(QPainter& painter, const std::vector<QPointF>& points, co
   pen.setCapStyle(Qt::FlatCap);
   pen.setJoinStyle(Qt::RoundJoin);
   painter.setPen(pen);
-  // One call per segment: drawLines would join them into the slow single outline again.
-  for (size_t i = 1; i < points.size(); ++i) painter.drawLine(points[i - 1], points[i]);
+  lines.clear();
+  for (size_t i = 1; i < points.size(); ++i) lines.emplace_back(points[i - 1], points[i]);
+  painter.drawLines(lines.data(), static_cast<int>(lines.size()));
   painter.setPen(Qt::NoPen);
   painter.setBrush(color);
   for (size_t i = 1; i + 1 < points.size(); ++i) {
@@ -102,6 +108,10 @@ void FootprintRenderer::DrawOscillatorPanels(QPainter& painter, const core::Char
   const double panel_height = layout.OscillatorPanelHeight();
   const QColor muted = ChartPalette::Color(ChartPalette::MutedText);
   const size_t shown = std::min(panels.size(), static_cast<size_t>(layout.OscillatorPanels));
+  const OverlayColumns::ColumnTimes beyond_visible =
+      OverlayColumns::TimesAround(snapshot.Candles, layout.StartIndex, layout.EndIndex - 1);
+  const OverlayColumns::ColumnTimes beyond_line =
+      OverlayColumns::TimesAround(snapshot.Candles, layout.StartIndex - 1, layout.EndIndex);
 
   for (size_t j = 0; j < shown; ++j) {
     const core::OscillatorPanel& panel = panels[j];
@@ -129,6 +139,7 @@ void FootprintRenderer::DrawOscillatorPanels(QPainter& painter, const core::Char
                                     guide == 50 ? MiddleGuideAlpha : GuideAlpha));
       }
       std::vector<QPointF> points;
+      std::vector<QLineF> lines;
       for (const core::PanelSeries& series : panel.Series) {
         if (series.Points.empty()) continue;
         if (series.IsHistogram) {
@@ -138,6 +149,7 @@ void FootprintRenderer::DrawOscillatorPanels(QPainter& painter, const core::Char
           const QColor negative =
               series.NegativeColor.empty() ? positive : ColorOf(series.NegativeColor);
           for (const core::PanelPoint& point : series.Points) {
+            if (beyond_visible.Excludes(point.Time)) continue;
             const int32_t i = OverlayColumns::IndexOf(projection, point.Time);
             if (!OverlayColumns::IsVisible(i, layout) || !std::isfinite(point.Value)) continue;
             const double y = y_of(point.Value);
@@ -152,13 +164,14 @@ void FootprintRenderer::DrawOscillatorPanels(QPainter& painter, const core::Char
         // One point beyond each edge, so the line leaves the panel at the clip.
         points.clear();
         for (const core::PanelPoint& point : series.Points) {
+          if (beyond_line.Excludes(point.Time)) continue;
           const int32_t i = OverlayColumns::IndexOf(projection, point.Time);
           if (i < layout.StartIndex - 1 || i > layout.EndIndex || !std::isfinite(point.Value)) {
             continue;
           }
           points.emplace_back(layout.ColumnLeft(i) + layout.ColumnWidth / 2, y_of(point.Value));
         }
-        StrokeRoundJoined(painter, points, ColorOf(series.Color), series.Width);
+        StrokeRoundJoined(painter, points, lines, ColorOf(series.Color), series.Width);
       }
     }
 

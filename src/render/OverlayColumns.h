@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "core/chart/FootprintLayout.h"
 #include "core/chart/OverlayProjection.h"
@@ -31,6 +32,23 @@ inline int32_t IndexOf(const core::OverlayProjection& projection, double time) {
 
 inline bool IsVisible(int32_t index, const core::FootprintLayout& layout) {
   return layout.StartIndex <= index && index < layout.EndIndex;
+}
+
+// Open times beyond which a time's column lies outside the columns first … last: a time before
+// the open of candle first − 1 falls left of first, one from the open of candle last + 1 on right
+// of last. Long series pass over such points without searching the candles.
+struct ColumnTimes {
+  double Before = -std::numeric_limits<double>::infinity();
+  double From = std::numeric_limits<double>::infinity();
+
+  bool Excludes(double time) const { return time < Before || time >= From; }
+};
+
+inline ColumnTimes TimesAround(const core::CandleList& candles, int32_t first, int32_t last) {
+  ColumnTimes times;
+  if (first >= 1 && first - 1 < candles.Count()) times.Before = candles[first - 1].OpenTime;
+  if (last >= -1 && last + 1 < candles.Count()) times.From = candles[last + 1].OpenTime;
+  return times;
 }
 
 // Coordinates beyond this distance are pulled in to it: Qt's rasteriser works in fixed point and

@@ -58,9 +58,9 @@ void FootprintRenderer::DrawTradingLines(QPainter& painter, const core::Footprin
     QColor fill = color;
     fill.setAlpha(LabelAlpha);
     FillRounded(painter, RectOf(box), fill, false);
-    DrawingStrokes::Text(painter, TradingFont(), box.Left + TextInset,
-                         box.Top + box.Height / 2 + BaselineBelowCentre,
-                         QString::fromStdString(core::TradingLineGeometry::Text(line)), text);
+    texts_.Draw(painter, TradingFont(), box.Left + TextInset,
+                box.Top + box.Height / 2 + BaselineBelowCentre,
+                QString::fromStdString(core::TradingLineGeometry::Text(line)), text);
     if (line.Closable) DrawCloseButton(painter, core::TradingLineGeometry::CloseBox(box), box);
     for (const core::TradingLineGeometry::ChipBox& chip :
          core::TradingLineGeometry::ChipBoxes(line, y, layout.AxisLeft)) {
@@ -86,9 +86,9 @@ void FootprintRenderer::DrawChip(QPainter& painter, const core::ChartRect& box,
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(RectOf(box), Radius, Radius);
   }
-  DrawingStrokes::Text(painter, TradingFont(), box.Left + box.Width / 2,
-                       box.Top + box.Height / 2 + BaselineBelowCentre,
-                       QString::fromStdString(chip.Leg), color, TextAlign::Center);
+  texts_.Draw(painter, TradingFont(), box.Left + box.Width / 2,
+              box.Top + box.Height / 2 + BaselineBelowCentre, QString::fromStdString(chip.Leg),
+              color, TextAlign::Center);
 }
 
 void FootprintRenderer::DrawCloseButton(QPainter& painter, const core::ChartRect& close_box,

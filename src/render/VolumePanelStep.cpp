@@ -84,7 +84,10 @@ void FootprintRenderer::DrawPanelBars(QPainter& painter, const core::Overlay& ov
   const double reach = layout.VolumeHeight * 0.5 - PanelBarInset;
   const QColor emphasis = ChartPalette::WithAlpha(0xFFFFFFFF, EmphasisAlpha);
   const QColor outline = ChartPalette::Color(ChartPalette::PanelBarOutline);
+  const OverlayColumns::ColumnTimes outside =
+      OverlayColumns::TimesAround(projection.Candles(), layout.StartIndex, layout.EndIndex - 1);
   for (const core::PanelBar& bar : overlay.PanelBars) {
+    if (outside.Excludes(bar.Time)) continue;
     const int32_t i = OverlayColumns::IndexOf(projection, bar.Time);
     if (!OverlayColumns::IsVisible(i, layout) || !std::isfinite(bar.Value)) continue;
     const double left = layout.ColumnLeft(i) + layout.ColumnWidth / 2 - width / 2;

@@ -1,11 +1,14 @@
 #include "app/DiagnosticModes.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "VelmorinCharts.App/diagnostics/IbkrProbe.h"
+#include "VelmorinCharts.App/diagnostics/SnapshotRenderer.h"
 #include "app/DiagnosticRequests.h"
 
 namespace vc::app {
@@ -21,9 +24,15 @@ int ModeNotAvailable(std::string_view mode) {
 
 }  // namespace
 
-int RunRenderPng(int&, char**, const std::vector<std::string>& arguments) {
-  [[maybe_unused]] const RenderPngRequest request = RenderPngRequestFrom(arguments);
-  return ModeNotAvailable("--render-png");
+int RunRenderPng(int& argc, char** argv, const std::vector<std::string>& arguments) {
+  const RenderPngRequest request = RenderPngRequestFrom(arguments);
+  // Headless unless told otherwise, so the mode runs without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QGuiApplication application(argc, argv);
+  SnapshotRenderer::RenderSimulatedToPng(request.OutputPath, request.Width, request.Height, [] {
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+  });
+  return EXIT_SUCCESS;
 }
 
 int RunIbkrProbe(int& argc, char** argv, const std::vector<std::string>& arguments) {

@@ -41,6 +41,8 @@ FootprintChartControl::FootprintChartControl(QWidget* parent)
       renderer_(std::make_unique<render::FootprintRenderer>()),
       crt_runner_(NewCrtRunner(&CrtBacktestRunner::Run)) {
   setFocusPolicy(Qt::StrongFocus);
+  // A right press opens the chart's own menu; no second one may follow from the platform.
+  setContextMenuPolicy(Qt::PreventContextMenu);
   setMouseTracking(true);
   bar_timer_.setInterval(BarTimerInterval);
   connect(&bar_timer_, &QTimer::timeout, this, &FootprintChartControl::RefreshBarTimer);
@@ -207,9 +209,9 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
     inputs.Crosshair = core::Crosshair::FromTimeAndPrice(
         candles, bar_seconds, *layout_, synced_crosshair_->Time, synced_crosshair_->Price);
   }
-  if (pending_range_start_) {
+  if (const std::optional<double>& start = range_marker_.PendingStart()) {
     inputs.PendingRange = render::PendingRange{
-        *pending_range_start_, pointer_ ? std::optional<double>(pointer_->x()) : std::nullopt};
+        *start, pointer_ ? std::optional<double>(pointer_->x()) : std::nullopt};
   }
   inputs.Drawings = CurrentDrawingsOverlay(*snapshot);
   inputs.TradingLines = TradingOverlayOf(snapshot);
@@ -221,7 +223,7 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
   inputs.CrtStatistics = CurrentCrtStats(snapshot);
   inputs.BarTimer = timer_settings_;
   if (timer_settings_) frame.TimerSecond = QDateTime::currentSecsSinceEpoch();
-  inputs.NoLiveData = is_live_data_ && !is_live_data_();
+  inputs.NoLiveData = !IsLiveData();
   inputs.Gamma = gamma_;
   frame.Style = renderer_->Style.load();
   frame.FootprintMode = renderer_->FootprintMode.load();
@@ -239,16 +241,8 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
 
 std::optional<core::DrawingsOverlay> FootprintChartControl::CurrentDrawingsOverlay(
     const core::ChartSnapshot& snapshot) {
-  core::DrawingPtr preview;
-  if (tool_ && !pending_points_.empty() && preview_point_) {
-    std::vector<core::DrawingPoint> points = pending_points_;
-    points.push_back(*preview_point_);
-    auto drawing = std::make_shared<core::Drawing>();
-    drawing->Kind = *tool_;
-    drawing->Points = core::DrawingKinds::Normalize(*tool_, core::MakePointList(std::move(points)));
-    drawing->Style = core::DrawingKinds::StyleForNew(*tool_, new_drawing_style_);
-    preview = std::move(drawing);
-  }
+  const core::DrawingPtr preview =
+      tool_ ? placement_.PreviewDrawing(*tool_, new_drawing_style_) : nullptr;
   std::shared_ptr<const core::MeasureView> measure;
   if (snapshot.Instrument) {
     // Money per contract of the contract orders go to, such as the micro of a cross-traded chart.
@@ -258,15 +252,6 @@ std::optional<core::DrawingsOverlay> FootprintChartControl::CurrentDrawingsOverl
   }
   if (drawings_->empty() && !preview && !measure) return std::nullopt;
   return core::DrawingsOverlay{drawings_, selected_drawing_, preview, std::move(measure)};
-}
-
-void FootprintChartControl::mouseMoveEvent(QMouseEvent* event) {
-  const Clock::time_point start = Clock::now();
-  pointer_ = event->position();
-  UpdateMacroTooltip(*pointer_);
-  PublishCrosshair();
-  RequestRepaint(RepaintPointer);
-  RenderLoad::NotePointerMove(Since(start));
 }
 
 void FootprintChartControl::leaveEvent(QEvent* event) {

@@ -16,13 +16,18 @@
 
 #include "VelmorinCharts.App/chart/ChartTradeMarks.h"
 #include "VelmorinCharts.App/chart/ChartTradingState.h"
+#include "VelmorinCharts.App/chart/ClickCounter.h"
 #include "VelmorinCharts.App/chart/CrosshairPoint.h"
 #include "VelmorinCharts.App/chart/CrtBacktestRunner.h"
+#include "VelmorinCharts.App/chart/DrawingDrag.h"
+#include "VelmorinCharts.App/chart/DrawingPlacement.h"
 #include "VelmorinCharts.App/chart/FootprintDrawOperation.h"
 #include "VelmorinCharts.App/chart/FrameCache.h"
 #include "VelmorinCharts.App/chart/MeasureDrag.h"
+#include "VelmorinCharts.App/chart/ProfileRangeMarker.h"
 #include "VelmorinCharts.App/chart/PublicationGate.h"
 #include "VelmorinCharts.App/chart/TradingLineDrag.h"
+#include "VelmorinCharts.App/chart/ViewGestures.h"
 #include "core/chart/ChartView.h"
 #include "core/chart/CrtStatsHud.h"
 #include "core/chart/FootprintLayout.h"
@@ -46,6 +51,8 @@
 #include "storage/TickStore.h"
 
 class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
 
 namespace vc::render {
 class FootprintRenderer;
@@ -93,6 +100,13 @@ class FootprintChartControl : public QWidget {
   static constexpr const char* EmptyBackground = "#14171c";
   static constexpr std::chrono::milliseconds BarTimerInterval{1000};
   static constexpr std::chrono::milliseconds SyncedCrosshairDelay{50};
+  // How long after marking a range the chart says that its candles have no volume by price.
+  static constexpr std::chrono::milliseconds RangeHintDelay{1500};
+  static constexpr const char* NoSwingHint =
+      "No hay un swing cerrado desde esa vela: marca el final con otro doble clic";
+  static constexpr const char* NoProfileHint =
+      "Perfil de volumen marcado, pero esas velas no tienen volumen por precio: aparecera cuando "
+      "lleguen los datos";
 
   explicit FootprintChartControl(QWidget* parent = nullptr);
   ~FootprintChartControl() override;
@@ -117,6 +131,7 @@ class FootprintChartControl : public QWidget {
   void SetShowBarStats(bool show);         // repaints
   void SetShowContractNumbers(bool show);  // repaints
   void SetCrt(std::optional<core::CrtSettings> crt);
+  const std::optional<core::CrtSettings>& Crt() const { return crt_; }
   // Economic events drawn on the chart; the owner repaints.
   void SetMacroEvents(core::MacroEventList events) { macro_events_ = std::move(events); }
   const core::MacroEventList& MacroEvents() const { return macro_events_; }
@@ -163,9 +178,13 @@ class FootprintChartControl : public QWidget {
   }
   // False from the function marks the frame as not live; none counts as live.
   void SetIsLiveData(std::function<bool()> is_live_data);
+  // What the predicate says now; live without one.
+  bool IsLiveData() const { return !is_live_data_ || is_live_data_(); }
   void SetRenderStats(std::shared_ptr<RenderStats> stats);
-  // Resolves a key event to a hot-key action id.
-  void SetKeyAction(std::function<std::optional<std::string>(const QKeyEvent&)> key_action);
+  // Resolves a key event to a hot-key action id; none for a key bound to nothing.
+  using KeyAction = std::function<std::optional<std::string>(const QKeyEvent&)>;
+  // Without one, Escape, Delete and Ctrl+Z act on the drawings.
+  void SetKeyAction(KeyAction key_action);
   // Above 0, every frame fits exactly this many candles.
   void SetFixedCandlesToFit(int32_t count);
   // Upper bound of the candles auto zoom fits; 0 or less means no bound.
@@ -207,6 +226,17 @@ class FootprintChartControl : public QWidget {
   // Keeps only the locked drawings.
   void ClearDrawings();
   void ToggleLock(const core::DrawingPtr& drawing);
+  // Opens the style dialog of the drawing over the window: each change shows at once, and an
+  // accepted edit is kept (DrawingsChanged) and becomes the style of new drawings.
+  void EditDrawing(const core::DrawingPtr& drawing);
+  // The drawing under a point of the plot; null elsewhere or without a frame.
+  core::DrawingPtr DrawingAt(QPointF point) const;
+  // The chart point (candle time, row price) under a pixel; none without a frame.
+  std::optional<core::DrawingPoint> ChartPointAt(QPointF point) const;
+  // The drag of a drawing in progress; none while no drawing is dragged.
+  const std::optional<DrawingDrag>& DrawingDragState() const { return drawing_drag_; }
+  // The right-click menu for that point, opened at it.
+  void ShowContextMenu(QPointF point);
   // Marks the alarms of these drawings (by identity) as fired.
   void MarkAlarmsFired(const std::vector<core::DrawingPtr>& fired);
 
@@ -228,7 +258,7 @@ class FootprintChartControl : public QWidget {
 
   // Profile ranges: Set is the owner's (no event), Change the user's (raises the event).
   const std::vector<core::ProfileRange>& ProfileRanges() const { return profile_ranges_; }
-  const std::optional<double>& PendingRangeStart() const { return pending_range_start_; }
+  const std::optional<double>& PendingRangeStart() const { return range_marker_.PendingStart(); }
   void SetProfileRanges(std::vector<core::ProfileRange> ranges);
   void ChangeProfileRanges(std::vector<core::ProfileRange> ranges);
 
@@ -308,7 +338,12 @@ class FootprintChartControl : public QWidget {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -338,6 +373,31 @@ class FootprintChartControl : public QWidget {
   // A runner whose finished runs repaint this control while it exists.
   std::shared_ptr<CrtBacktestRunner> NewCrtRunner(CrtBacktestRunner::Backtest backtest);
 
+  // Pointer and keys (FootprintChartControlInput.cpp).
+  core::ChartSnapshotPtr Latest() const;
+  // True when the press was taken by one of the press rules before the plot's own.
+  bool PressGesture(QMouseEvent& event, int32_t clicks,
+                    const std::optional<core::DrawingPoint>& at);
+  void PressOnPlot(QMouseEvent& event, int32_t clicks, const std::optional<core::DrawingPoint>& at);
+  void HandlePointerMoved(QPointF point);
+  void SetHoverCursor(QPointF point);
+  bool OnPriceAxis(QPointF point) const;
+  void ApplyView(const core::ChartView& view);
+  void RequestOrderWhileSpaceHeld(QPointF point, core::OrderKind kind);
+  // The first cancellation that applies; false when there was nothing to cancel.
+  bool CancelDrawing();
+
+  // Drawings and ranges of the gestures (FootprintChartControlGestures.cpp).
+  void AddDrawingPoint(const core::DrawingPoint& point);
+  void DragDrawingTo(const core::DrawingPoint& point);
+  // Replaces a drawing by identity without an event; the selection follows.
+  void ReplaceDrawing(const core::DrawingPtr& old, core::DrawingPtr replacement);
+  // False when no range was completed (first point, or no candle under the point).
+  bool MarkProfileRangePoint(QPointF point);
+  void CompleteProfileRangeFromSwing();
+  void AddProfileRange(const core::ProfileRange& range);
+  void WarnIfRangeHasNoProfile(const core::ProfileRange& range);
+
   const int32_t chart_key_;
   const std::unique_ptr<render::FootprintRenderer> renderer_;
   const std::shared_ptr<PublicationGate> gate_ = std::make_shared<PublicationGate>();
@@ -357,16 +417,19 @@ class FootprintChartControl : public QWidget {
   core::DrawingList drawings_ = std::make_shared<const std::vector<core::DrawingPtr>>();
   core::DrawingPtr selected_drawing_;
   std::optional<core::DrawingKind> tool_;
-  std::vector<core::DrawingPoint> pending_points_;
-  std::optional<core::DrawingPoint> preview_point_;
+  DrawingPlacement placement_;
+  std::optional<DrawingDrag> drawing_drag_;
   core::DrawingStyle new_drawing_style_;
   bool volume_profile_tool_ = false;
   bool measure_tool_ = false;
   MeasureDrag measure_;
 
   std::vector<core::ProfileRange> profile_ranges_;
-  std::optional<double> pending_range_start_;
+  ProfileRangeMarker range_marker_;
   bool space_held_ = false;
+  ClickCounter clicks_;
+  PanDrag pan_;
+  ScaleDrag scale_drag_;
 
   ChartTradingState trading_;
   TradingLineDrag line_drag_;
@@ -386,7 +449,7 @@ class FootprintChartControl : public QWidget {
   bool show_macro_events_ = true;
   std::function<bool()> is_live_data_;
   std::shared_ptr<RenderStats> render_stats_;
-  std::function<std::optional<std::string>(const QKeyEvent&)> key_action_;
+  KeyAction key_action_;
   int32_t fixed_candles_to_fit_ = 0;
   int32_t max_candles_to_fit_ = 300;
   bool has_strategies_ = false;

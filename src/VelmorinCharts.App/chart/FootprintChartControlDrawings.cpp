@@ -91,8 +91,7 @@ void FootprintChartControl::SetTool(std::optional<core::DrawingKind> kind) {
     if (volume_profile_tool_) SetVolumeProfileTool(false);
     if (measure_tool_) SetMeasureTool(false);
   }
-  pending_points_.clear();
-  preview_point_.reset();
+  placement_.Clear();
   tool_ = kind;
   if (kind) {
     setCursor(PencilCursor::Instance());
@@ -112,7 +111,7 @@ void FootprintChartControl::SetVolumeProfileTool(bool on) {
   if (on) {
     setCursor(PencilCursor::Instance());
   } else {
-    pending_range_start_.reset();
+    range_marker_.Forget();
     setCursor(Qt::ArrowCursor);
   }
   emit VolumeProfileToolChanged(on);
@@ -147,7 +146,7 @@ void FootprintChartControl::EndMeasure() {
 
 void FootprintChartControl::SetProfileRanges(std::vector<core::ProfileRange> ranges) {
   profile_ranges_ = std::move(ranges);
-  pending_range_start_.reset();
+  range_marker_.Forget();
   PostProfileRanges();
   RequestRepaint(RepaintProfileRanges);
 }

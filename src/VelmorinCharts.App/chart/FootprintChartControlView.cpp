@@ -55,8 +55,7 @@ void FootprintChartControl::SetRenderStats(std::shared_ptr<RenderStats> stats) {
   last_operation_.reset();
 }
 
-void FootprintChartControl::SetKeyAction(
-    std::function<std::optional<std::string>(const QKeyEvent&)> key_action) {
+void FootprintChartControl::SetKeyAction(KeyAction key_action) {
   key_action_ = std::move(key_action);
 }
 

@@ -1,6 +1,7 @@
 #include "VelmorinCharts.App/window/ChartStack.h"
 
 #include <QEvent>
+#include <algorithm>
 
 namespace vc::app {
 
@@ -22,6 +23,12 @@ void ChartStack::AddInCorner(QWidget* widget, int right_margin, int bottom_margi
 void ChartStack::AddAtTop(QWidget* widget, int top_margin) {
   widget->setParent(this);
   topped_.push_back({widget, top_margin});
+  Track(widget);
+}
+
+void ChartStack::AddAlongRight(QWidget* widget) {
+  widget->setParent(this);
+  right_.push_back(widget);
   Track(widget);
 }
 
@@ -51,6 +58,10 @@ void ChartStack::Place() {
   }
   for (const Topped& top : topped_) {
     top.Widget->move((width() - top.Widget->width()) / 2, top.TopMargin);
+  }
+  for (QWidget* widget : right_) {
+    const int wanted = std::min(widget->sizeHint().width(), width());
+    widget->setGeometry(width() - wanted, 0, wanted, height());
   }
 }
 

@@ -7,8 +7,9 @@ namespace vc::app {
 
 // The main chart with what lies over it, one over the other in the order added: widgets that
 // cover the whole area (the chart, the loading shield) and widgets kept at a distance from the
-// bottom-right corner at their own size (the lower-timeframe window), and widgets centred at the
-// top at their own size (the latency banner). UI thread.
+// bottom-right corner at their own size (the lower-timeframe window), widgets centred at the
+// top at their own size (the latency banner), and widgets along the right edge at the width they
+// ask for and the full height (a trading panel). UI thread.
 class ChartStack : public QWidget {
   Q_OBJECT
 
@@ -18,6 +19,7 @@ class ChartStack : public QWidget {
   void AddCovering(QWidget* widget);
   void AddInCorner(QWidget* widget, int right_margin, int bottom_margin);
   void AddAtTop(QWidget* widget, int top_margin);
+  void AddAlongRight(QWidget* widget);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -41,6 +43,7 @@ class ChartStack : public QWidget {
   std::vector<QWidget*> covering_;
   std::vector<Cornered> cornered_;
   std::vector<Topped> topped_;
+  std::vector<QWidget*> right_;
 };
 
 }  // namespace vc::app

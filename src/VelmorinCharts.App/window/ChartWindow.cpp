@@ -14,6 +14,7 @@
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/window/ChartStack.h"
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
+#include "VelmorinCharts.App/window/HotkeyLookup.h"
 #include "core/util/AppLog.h"
 #include "core/util/Rounding.h"
 #include "render/FootprintRenderer.h"
@@ -59,7 +60,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   instrument_ = core::Instruments::Get(inputs.Symbol);
   BuildMainEngine();
   const std::vector<const core::Timeframe*> saved_side_timeframes = SavedSideTimeframes();
-  BuildSidePanes(saved_side_timeframes);
+  BuildSidePanes(inputs, saved_side_timeframes);
   ApplyNumberPreferences();
   tick_store_ = std::move(inputs.TickStore);
   chart_->SetRecordedTicks(tick_store_);
@@ -70,10 +71,13 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   ApplyCandlePreferences();
   simulated_feed_ = std::make_unique<SimulatedFeedDriver>(*group_, instrument_, simulated_seed_);
   history_cache_ = std::move(inputs.HistoryCache);
+  const ChartControl::KeyAction key_action = HotkeyLookup(*hotkeys_);
+  for (ChartControl* chart : AllCharts()) chart->SetKeyAction(key_action);
   BuildLiveFeeds();
   BuildPersistence(inputs);
   chart_->Attach(main_engine_);
   WireShield();
+  WireSourceEvents();
   WireLegend();
   // The icon the application settled on at start: one that could not be read left the platform's
   // default there, and the window keeps that too.
@@ -202,13 +206,28 @@ std::vector<const core::Timeframe*> ChartWindow::SavedSideTimeframes() const {
   return saved;
 }
 
-void ChartWindow::BuildSidePanes(const std::vector<const core::Timeframe*>& saved) {
+void ChartWindow::BuildSidePanes(const ChartWindowInputs& inputs,
+                                 const std::vector<const core::Timeframe*>& saved) {
   const auto [top, bottom] = core::SideTimeframes::For(*timeframe_);
   const core::Timeframe* defaults[] = {top, bottom};
+  const int average_periods[] = {core::ActiveIndicators::TopSidePaneAveragePeriod,
+                                 core::ActiveIndicators::BottomSidePaneAveragePeriod};
   for (size_t i = 0; i < saved.size(); ++i) {
-    const core::Timeframe& side = saved[i] != nullptr ? *saved[i] : *defaults[i];
-    auto* pane = new SidePanePlaceholder(instrument_, side, preferences_.RepaintIntervalMs, this);
-    panes_.push_back(pane);
+    const int index = static_cast<int>(i);
+    panes_.push_back(new SidePane(
+        {.Instrument = instrument_,
+         .Timeframe = saved[i] != nullptr ? saved[i] : defaults[i],
+         .ShowContractNumbers = preferences_.ShowContractNumbers,
+         .IndicatorsFile = ChartWindowFiles::PaneIndicatorsFile(indicators_path_, index),
+         .DrawingsFile = ChartWindowFiles::PaneDrawingsFile(inputs.DrawingsPath, index),
+         .ProfileRangesFile =
+             ChartWindowFiles::PaneProfileRangesFile(inputs.ProfileRangesPath, index),
+         .PublishIntervalMs = preferences_.RepaintIntervalMs,
+         .FallbackIndicatorsFile =
+             ChartWindowFiles::PaneIndicatorsFile(inputs.DefaultIndicatorsPath, index),
+         .AveragePeriod = average_periods[i],
+         .GammaServices = gamma_services_},
+        this));
   }
 }
 
@@ -233,7 +252,7 @@ void ChartWindow::WireShield() {
 
 void ChartWindow::BuildChartGroup(const std::vector<const core::Timeframe*>& saved) {
   std::vector<core::ChartGroup::EnginePtr> sides;
-  for (SidePanePlaceholder* pane : panes_) sides.push_back(pane->Engine());
+  for (SidePane* pane : panes_) sides.push_back(pane->Engine());
   group_ = std::make_unique<core::ChartGroup>(main_engine_, std::move(sides));
   for (size_t i = 0; i < panes_.size(); ++i) {
     const int index = static_cast<int>(i);
@@ -247,7 +266,7 @@ void ChartWindow::BuildChartGroup(const std::vector<const core::Timeframe*>& sav
 
 std::vector<ChartControl*> ChartWindow::AllCharts() const {
   std::vector<ChartControl*> charts{chart_};
-  for (const SidePanePlaceholder* pane : panes_) charts.push_back(pane->Chart());
+  for (const SidePane* pane : panes_) charts.push_back(pane->Chart());
   return charts;
 }
 
@@ -283,7 +302,7 @@ void ChartWindow::SavePreferences(const core::Preferences& preferences) {
   }
   ApplyNumberPreferences();
   main_engine_->SetPublishInterval(preferences_.RepaintIntervalMs);
-  for (SidePanePlaceholder* pane : panes_) {
+  for (SidePane* pane : panes_) {
     pane->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
   }
   lower_window_->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
@@ -300,7 +319,9 @@ void ChartWindow::ApplyNumberPreferences() {
   for (size_t i = 0; i < panes_.size(); ++i) {
     ChartControl* chart = panes_[i]->Chart();
     chart->SetShowContractNumbers(preferences_.ShowContractNumbers);
-    chart->SetNumbersMinZoom(preferences_.NumbersMinZoomOfSide(static_cast<core::SidePaneSide>(i)));
+    const double zoom = preferences_.NumbersMinZoomOfSide(static_cast<core::SidePaneSide>(i));
+    chart->SetNumbersMinZoom(zoom);
+    panes_[i]->SettingsButton()->Show(zoom);
   }
 }
 
@@ -340,10 +361,6 @@ void ChartWindow::PlaceWindow() {
   setAutoFillBackground(true);
 }
 
-void ChartWindow::UpdateTitle() {
-  setWindowTitle(QString::fromStdString("VelmorinCharts · " + instrument_->Symbol + " · Simulado"));
-}
-
 void ChartWindow::BuildRoot() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
@@ -354,7 +371,7 @@ void ChartWindow::BuildRoot() {
   middle->setContentsMargins(0, 0, 0, 0);
   middle->setSpacing(0);
   middle->addWidget(drawing_tools_);
-  WireDrawingTools();
+  drawing_tools_->AttachTo(*chart_);
   middle->addWidget(BuildChartArea(), 1);
   root->addLayout(middle, 1);
   if (ibkr_ != nullptr) {
@@ -364,28 +381,19 @@ void ChartWindow::BuildRoot() {
   }
 }
 
-// The notice line with the gamma badge at its right, until the window has its full top row.
+// The notice line, the history selector and the gamma badge, until the window has its full top
+// row and chip bar.
 QLayout* ChartWindow::BuildTopRow() {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 10, 0);
   row->setSpacing(12);
   row->addWidget(notice_, 1);
+  auto* history_label = new QLabel(QStringLiteral("Histórico"));
+  history_label->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
+  row->addWidget(history_label, 0, Qt::AlignVCenter);
+  row->addWidget(history_combo_, 0, Qt::AlignVCenter);
   row->addWidget(gamma_badge_, 0, Qt::AlignVCenter);
   return row;
-}
-
-void ChartWindow::WireDrawingTools() {
-  connect(drawing_tools_, &DrawingToolbar::ToolSelected, chart_, &ChartControl::SetTool);
-  connect(drawing_tools_, &DrawingToolbar::UndoRequested, chart_, &ChartControl::UndoLastDrawing);
-  connect(drawing_tools_, &DrawingToolbar::VolumeProfileSelected, chart_,
-          &ChartControl::SetVolumeProfileTool);
-  connect(drawing_tools_, &DrawingToolbar::MeasureSelected, chart_, &ChartControl::SetMeasureTool);
-  // The toolbar shows what the chart has actually switched to.
-  connect(chart_, &ChartControl::ToolChanged, drawing_tools_, &DrawingToolbar::Highlight);
-  connect(chart_, &ChartControl::VolumeProfileToolChanged, drawing_tools_,
-          &DrawingToolbar::HighlightVolumeProfile);
-  connect(chart_, &ChartControl::MeasureToolChanged, drawing_tools_,
-          &DrawingToolbar::HighlightMeasure);
 }
 
 void ChartWindow::ShowNotice(const QString& text, std::chrono::milliseconds duration) {
@@ -424,8 +432,6 @@ void ChartWindow::BuildGammaWatcher() {
 void ChartWindow::ConfigureGammaWatcher(const std::string& symbol) {
   if (gamma_watcher_) gamma_watcher_->Configure(symbol);
 }
-
-void ChartWindow::StartInitialSource() { simulated_feed_->Start(*timeframe_); }
 
 void ChartWindow::OnWindowTimer() {
   CheckLineAlarms();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
 #include <QLabel>
@@ -35,13 +36,17 @@
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
+#include "VelmorinCharts.App/window/ChartCovers.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "VelmorinCharts.App/window/IbkrStatusBar.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
-#include "VelmorinCharts.App/window/SidePanePlaceholder.h"
+#include "VelmorinCharts.App/window/OfflineFallback.h"
+#include "VelmorinCharts.App/window/SidePane.h"
 #include "core/app/ChartAlerts.h"
+#include "core/app/ChartSource.h"
 #include "core/app/TradingSoundMonitor.h"
 #include "core/indicators/ActiveIndicators.h"
+#include "core/indicators/BarTimerSettings.h"
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/ChartGroup.h"
 #include "core/marketdata/TickLatency.h"
@@ -64,6 +69,7 @@ class ChartWindow : public QWidget {
   static constexpr int TimerIntervalMs = 500;
   static constexpr int MinCapturedSize = 300;
   static constexpr int BannerTopMargin = 14;
+  static constexpr int HistoryComboMinWidth = 100;
 
   explicit ChartWindow(ChartWindowInputs inputs, QWidget* parent = nullptr);
   // Stops the feed and the engines when the window is destroyed without having closed.
@@ -76,7 +82,7 @@ class ChartWindow : public QWidget {
   const core::Preferences& Preferences() const { return preferences_; }
   const std::shared_ptr<core::ChartEngine>& MainEngine() const { return main_engine_; }
   core::ChartGroup& Group() const { return *group_; }
-  const std::vector<SidePanePlaceholder*>& Panes() const { return panes_; }
+  const std::vector<SidePane*>& Panes() const { return panes_; }
   ChartControl* Chart() const { return chart_; }
   // Loads and saves the main chart's drawings and profile ranges for the current symbol.
   ChartPersistence& Persistence() const { return *persistence_; }
@@ -172,6 +178,44 @@ class ChartWindow : public QWidget {
   void SetUseIbkr(bool on) { use_ibkr_ = on; }
   void SetUseRithmic(bool on) { use_rithmic_ = on; }
 
+  // Data source and feed restart (ChartWindowSource.cpp), on the UI thread. The source the
+  // saved market-data provider asks for, and the one the window is on.
+  core::ChartSource DesiredSource() const;
+  core::ChartSource CurrentSource() const;
+  // Stops every feed and starts the source's; nothing when it is current or its feed is missing.
+  void SwitchSource(core::ChartSource source);
+  // Starts the current feed over for the instrument, timeframe and depths, covering the charts
+  // until data arrives, and schedules the cached-candle fallback.
+  void RestartFeed();
+  // Whether the current source's broker can deliver (IBKR on the simulated source).
+  bool BrokerConnected() const;
+  void ChangeTimeframe(const core::Timeframe& timeframe);
+  // Throws KeyNotFoundError, changing nothing, for a symbol the registry does not know.
+  void ChangeInstrument(const std::string& symbol);
+  // The history-days selector: the choices of the timeframe, then "Otro…".
+  QComboBox* HistoryCombo() const { return history_combo_; }
+  void RefreshHistorySelector();
+  void OnHistorySelected();
+  // A chart's reload and refresh requests. On IBKR one chart reloads alone; elsewhere every
+  // candle of the symbol is forgotten and loaded again.
+  void ReloadPanelCandles(ChartControl* chart);
+  void ReloadCandles();
+  void RefreshCandles();
+  // The IBKR feed's loading stages on every shield of the window.
+  void AdvanceLoadingShields(int stage);
+  void ShowSimulatedStatus();
+  // The window title, and each side pane's title.
+  void UpdateTitle();
+  void UpdateWindowTitle();
+  // The visible bar timer's settings of the main chart, none without one.
+  const std::optional<core::BarTimerSettings>& BarTimer() const { return bar_timer_; }
+  void SetBarTimer(std::optional<core::BarTimerSettings> settings);
+  // The bar timer on the main chart, raised over the lower-timeframe window while that shows.
+  void ApplyBarTimer();
+  bool ShowingCachedHistory() const { return showing_cached_history_; }
+  bool StartupCoverUp() const { return startup_cover_up_; }
+  int OfflineFallbackGeneration() const { return offline_fallback_->Generation(); }
+
   // The main chart's trading panel; none until one is attached.
   TradingPanel* MainTradingPanel() const { return trading_panel_; }
   void AttachTradingPanel(TradingPanel* panel) { trading_panel_ = panel; }
@@ -243,7 +287,8 @@ class ChartWindow : public QWidget {
   void BuildPersistence(ChartWindowInputs& inputs);
   void BuildLiveFeeds();
   std::vector<const core::Timeframe*> SavedSideTimeframes() const;
-  void BuildSidePanes(const std::vector<const core::Timeframe*>& saved);
+  void BuildSidePanes(const ChartWindowInputs& inputs,
+                      const std::vector<const core::Timeframe*>& saved);
   void BuildLowerWindow();
   void BuildChartGroup(const std::vector<const core::Timeframe*>& saved);
   void WireShield();
@@ -254,14 +299,29 @@ class ChartWindow : public QWidget {
   void ApplyNumberPreferences();
   void ApplyCandlePreferences();
   void PlaceWindow();
-  void UpdateTitle();
   void TakeQuotes(QuotesService* quotes);
   void BuildRoot();
   IbkrStatusBar* BuildStatusBar();
   bool HasRithmicConnection() const;
-  void WireDrawingTools();
   QWidget* BuildChartArea();
+  void WireSourceEvents();
   void StartInitialSource();
+  std::vector<ChartCovers::Entry> CoverEntries() const;
+  void RestartFeedCore();
+  // Connected, with market data.
+  bool RithmicReady() const;
+  void RebindTradingPanels();
+  void CoverAtStartup();
+  void ReleaseStartupCoverIfConnectionFailed();
+  void WatchConnectionToRestoreLiveData();
+  void ScheduleOfflineFallback();
+  OfflineFallback::Request OfflineRequest() const;
+  void ShowCachedHistoryWhileLoading();
+  void ShowCachedHistory();
+  // Filled by the lower-timeframe window and the replay.
+  void ApplyLowerTimeframeWindow() {}
+  bool IsReplaying() const { return false; }
+  void ChangeReplayTimeframe() {}
   void OnWindowTimer();
   void BuildBanner();
   void StartMacroCalendar(MacroCalendarService* calendar);
@@ -320,6 +380,14 @@ class ChartWindow : public QWidget {
   OtherWindowsProvider other_windows_;
   bool use_ibkr_ = false;
   bool use_rithmic_ = false;
+  bool startup_cover_up_ = false;
+  bool startup_connection_seen_ = false;
+  bool showing_cached_history_ = false;
+  std::vector<int> history_choices_;
+  std::optional<core::BarTimerSettings> bar_timer_;
+  // The saved connections' and the connections' subscriptions, dropped at close.
+  QMetaObject::Connection connections_changed_;
+  std::vector<QMetaObject::Connection> source_subscriptions_;
   QPointer<TradingPanel> trading_panel_;
   core::ChartAlerts chart_alerts_;
   core::TradingSoundMonitor sounds_;
@@ -341,10 +409,12 @@ class ChartWindow : public QWidget {
   IbkrStatusBar* status_bar_ = nullptr;
   DrawingToolbar* drawing_tools_ = nullptr;
   LoadingShield* shield_ = nullptr;
+  ChartCovers covers_{[this] { return CoverEntries(); }};
+  QComboBox* history_combo_ = nullptr;
   PanelSettingsButton* settings_button_ = nullptr;
   LowerTimeframeWindow* lower_window_ = nullptr;
   std::shared_ptr<core::ChartEngine> main_engine_;
-  std::vector<SidePanePlaceholder*> panes_;
+  std::vector<SidePane*> panes_;
   std::unique_ptr<ChartPersistence> persistence_;
   // Declared after the engines it posts to and before the feed that posts into it, so the feed
   // is gone before the group and the group before the engines.
@@ -356,6 +426,7 @@ class ChartWindow : public QWidget {
   std::unique_ptr<LatencyTrackingInput> rithmic_latency_input_;
   std::unique_ptr<IbkrFeedDriver> ibkr_feed_;
   std::unique_ptr<RithmicFeedDriver> rithmic_feed_;
+  OfflineFallback* offline_fallback_ = nullptr;
   QTimer window_timer_;
   GammaRegimeBadge* gamma_badge_ = nullptr;
   std::function<std::unique_ptr<core::GammaLevelsService>()> gamma_services_;

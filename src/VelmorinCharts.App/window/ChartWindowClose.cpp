@@ -2,6 +2,7 @@
 
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/UncaughtExceptions.h"
 
 namespace vc::app {
@@ -33,9 +34,9 @@ void ChartWindow::closeEvent(QCloseEvent* event) {
 void ChartWindow::ConfirmExit(const QString& message, std::vector<QPointer<ChartWindow>> others) {
   // The continuation keeps a failure in the future it returns, which nobody reads: log it as a
   // failure of the UI thread, or the answer would silently do nothing.
-  ExitDialog::AskAsync(this, message, false)
-      .then(this,
-            [this, others = std::move(others)](ExitChoice choice) { FinishExit(choice, others); })
+  core::ContinueOn(
+      this, ExitDialog::AskAsync(this, message, false),
+      [this, others = std::move(others)](ExitChoice choice) { FinishExit(choice, others); })
       .onFailed(this, [] {
         core::AppLog::Uncaught(core::UncaughtWhere::UiThread, std::current_exception());
       });
@@ -64,13 +65,21 @@ void ChartWindow::TearDown() {
   torn_down_ = true;
   window_timer_.stop();
   disconnect(macro_calendar_changed_);
+  disconnect(connections_changed_);
+  offline_fallback_->Supersede();
+  for (const QMetaObject::Connection& subscription : source_subscriptions_) {
+    disconnect(subscription);
+  }
   if (gamma_watcher_) gamma_watcher_->Stop();
   if (gamma_) gamma_->Stop();
+  for (SidePane* pane : panes_) {
+    if (pane->Gamma()) pane->Gamma()->Stop();
+  }
   simulated_feed_->Stop();
   if (ibkr_feed_) ibkr_feed_->Stop();
   if (rithmic_feed_) rithmic_feed_->Stop();
   main_engine_->Dispose();
-  for (SidePanePlaceholder* pane : panes_) pane->Engine()->Dispose();
+  for (SidePane* pane : panes_) pane->Engine()->Dispose();
   lower_window_->Engine()->Dispose();
   if (own_quotes_) own_quotes_->Dispose();
 }

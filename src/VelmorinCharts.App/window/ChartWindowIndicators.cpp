@@ -5,6 +5,7 @@
 
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/indicators/ChartIndicators.h"
+#include "core/indicators/EntrySettings.h"
 #include "core/journal/TradesOnChartIndicator.h"
 #include "core/options/GammaLevelsIndicator.h"
 #include "core/util/AppLog.h"
@@ -12,32 +13,6 @@
 // The main chart's indicator instances: loaded with the window, shown by the legend, computed by
 // the main engine and saved to the window's indicators file after each change.
 namespace vc::app {
-namespace {
-
-// The settings of the list's "trades_on_chart" instance while it is visible; none otherwise.
-std::optional<core::TradesOnChartSettings> VisibleTradesSettings(
-    const core::ActiveIndicators& list) {
-  for (const core::ActiveIndicator& item : list.Items()) {
-    if (item.Key != core::TradesOnChartIndicator::IndicatorKey) continue;
-    const auto* settings = item.Settings.As<core::TradesOnChartSettings>();
-    if (!item.Visible || settings == nullptr) return std::nullopt;
-    return *settings;
-  }
-  return std::nullopt;
-}
-
-// The settings of the list's "gamma_levels" instance while it is visible; none otherwise.
-std::optional<core::GammaLevelsSettings> VisibleGammaSettings(const core::ActiveIndicators& list) {
-  for (const core::ActiveIndicator& item : list.Items()) {
-    if (item.Key != core::GammaLevelsIndicator().Key()) continue;
-    const auto* settings = item.Settings.As<core::GammaLevelsSettings>();
-    if (!item.Visible || settings == nullptr) return std::nullopt;
-    return *settings;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 void ChartWindow::LoadIndicators(const ChartWindowInputs& inputs) {
   // A window without a file of its own starts from the application's list and saves nothing.
@@ -78,7 +53,8 @@ void ChartWindow::WireLegend() {
 void ChartWindow::ApplyIndicators(core::ActiveIndicators list, bool save) {
   indicators_ = std::move(list);
   main_engine_->SetIndicators(core::ChartIndicators::From(indicators_.Selections()));
-  chart_->SetTradesSettings(VisibleTradesSettings(indicators_));
+  chart_->SetTradesSettings(core::EntrySettings<core::TradesOnChartSettings>(
+      indicators_, core::TradesOnChartIndicator::IndicatorKey, core::EntryVisibility::VisibleOnly));
   chart_->RequestRepaint(ChartControl::RepaintInput);
   legend_->SetIndicators(indicators_);
   legend_->Rebuild();
@@ -91,7 +67,10 @@ void ChartWindow::ConfigureGamma() {
     gamma_ =
         std::make_unique<GammaController>(*chart_, gamma_services_ ? gamma_services_() : nullptr);
   }
-  gamma_->Configure(VisibleGammaSettings(indicators_), instrument_->Symbol, *timeframe_);
+  gamma_->Configure(
+      core::EntrySettings<core::GammaLevelsSettings>(
+          indicators_, core::GammaLevelsIndicator().Key(), core::EntryVisibility::VisibleOnly),
+      instrument_->Symbol, *timeframe_);
 }
 
 void ChartWindow::SaveIndicators() {

@@ -52,15 +52,16 @@ void ChartWindow::Push(const std::string& title, const std::string& message) {
 std::vector<TradingPanel*> ChartWindow::AllTradingPanels() const {
   std::vector<TradingPanel*> panels;
   if (trading_panel_) panels.push_back(trading_panel_);
-  for (const SidePanePlaceholder* pane : panes_) {
+  for (const SidePane* pane : panes_) {
     if (pane->Trading() != nullptr) panels.push_back(pane->Trading());
   }
   return panels;
 }
 
 std::vector<IndicatorLegend*> ChartWindow::AllLegends() const {
-  // The side panes get their legends with their indicators.
-  return {legend_};
+  std::vector<IndicatorLegend*> legends{legend_};
+  for (const SidePane* pane : panes_) legends.push_back(pane->Legend());
+  return legends;
 }
 
 void ChartWindow::RecordTradeFill(TradingPanel* panel, const core::ExecutionReport& report) {

@@ -9,6 +9,7 @@
 #include "core/structure/CrtPattern.h"
 #include "core/util/AppLog.h"
 #include "core/util/Errors.h"
+#include "core/util/Rounding.h"
 
 namespace vc::core {
 namespace {
@@ -40,11 +41,13 @@ bool ChartEngine::QuoteInput::operator==(const QuoteInput& other) const {
 }
 
 ChartEngine::ChartEngine(InstrumentPtr instrument, const vc::core::Timeframe& timeframe,
-                         int publish_interval_ms, std::shared_ptr<const IndicatorMap> catalog)
+                         int publish_interval_ms, std::shared_ptr<const IndicatorMap> catalog,
+                         std::function<double()> clock)
     : place_("motor del gráfico " + (instrument ? instrument->Symbol : std::string()) + " " +
              std::string(timeframe.Code)),
       publish_interval_ns_(MillisecondsToNanoseconds(std::max(0, publish_interval_ms))),
       catalog_(catalog ? std::move(catalog) : IndicatorCatalog::Shared()),
+      clock_(std::move(clock)),
       instrument_(std::move(instrument)),
       timeframe_(&timeframe),
       aggregator_(instrument_ ? instrument_->TickSize : 0, &timeframe),
@@ -332,7 +335,10 @@ ChartSnapshotPtr ChartEngine::Publish() {
     std::optional<HudSnapshot> hud;
     if (count > 0) {
       hud_->Update(candles);
-      hud = hud_->Snapshot(QDateTime::currentDateTime(), std::nullopt);
+      const QDateTime now = clock_
+                                ? QDateTime::fromMSecsSinceEpoch(SaturatingToInt64(clock_() * 1000))
+                                : QDateTime::currentDateTime();
+      hud = hud_->Snapshot(now, std::nullopt);
     }
 
     revision_ += 1;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -90,9 +91,12 @@ class ChartEngine : public QObject, public IChartInput {
                              FlushInput>;
 
   // publish_interval_ms 0 publishes as soon as the inbox is drained. Without a catalog the
-  // program's catalog of all indicators is used. Starts the engine thread.
+  // program's catalog of all indicators is used. clock gives the current time in Unix seconds
+  // for the HUD, read on the engine thread (the system clock when empty); a fixed clock makes the
+  // publications of the same inputs the same at any time of day. Starts the engine thread.
   ChartEngine(InstrumentPtr instrument, const vc::core::Timeframe& timeframe,
-              int publish_interval_ms, std::shared_ptr<const IndicatorMap> catalog = nullptr);
+              int publish_interval_ms, std::shared_ptr<const IndicatorMap> catalog = nullptr,
+              std::function<double()> clock = {});
   // Disposes and joins the thread. Never destroy an engine from one of its own handlers.
   ~ChartEngine() override;
 
@@ -158,6 +162,7 @@ class ChartEngine : public QObject, public IChartInput {
   std::atomic<int64_t> publish_interval_ns_;
   std::atomic<bool> stopping_{false};
   std::shared_ptr<const IndicatorMap> catalog_;
+  const std::function<double()> clock_;
 
   // Engine thread only, from here to latest_.
   InstrumentPtr instrument_;

@@ -48,8 +48,9 @@ size_t InputFile::Read(char* buffer, size_t capacity) {
   }
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+OutputFile::OutputFile(const std::string& path, Mode mode) : path_(path) {
+  const int placement = mode == Mode::Append ? O_APPEND : O_TRUNC;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | placement | O_CLOEXEC, 0666);
   if (fd_ < 0) ThrowErrno("No se pudo crear", path_);
 }
 

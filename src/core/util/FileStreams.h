@@ -25,10 +25,13 @@ class InputFile {
   int fd_ = -1;
 };
 
-// A file created, or emptied when it exists, for writing.
+// A file created, or emptied when it exists, for writing; with Append kept and written at its
+// end instead.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& path);
+  enum class Mode { Replace, Append };
+
+  explicit OutputFile(const std::string& path, Mode mode = Mode::Replace);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

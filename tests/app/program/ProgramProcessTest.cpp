@@ -5,6 +5,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -37,10 +40,17 @@ class ProgramProcessTest : public ::testing::Test {
   QString DataFolder() const { return root_.filePath("VelmorinCharts"); }
   QString LogsFolder() const { return QDir(DataFolder()).filePath("logs"); }
 
+  // The private temporary folder of the program (XDG_RUNTIME_DIR).
+  QString RuntimeFolder() const { return root_.filePath("runtime"); }
+
   void Start(QProcess& process, const QStringList& arguments,
-             const QStringList& extra_environment = {}) {
+             const QStringList& extra_environment = {},
+             const QStringList& removed_environment = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_DATA_HOME", root_.path());
+    ASSERT_TRUE(QDir().mkpath(RuntimeFolder()));
+    QFile::setPermissions(RuntimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert("XDG_RUNTIME_DIR", RuntimeFolder());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     // A session bus that cannot be reached: the program finds no keyring, and never touches the
     // one of the user running the tests.
@@ -48,6 +58,7 @@ class ProgramProcessTest : public ::testing::Test {
     for (const QString& entry : extra_environment) {
       environment.insert(entry.section('=', 0, 0), entry.section('=', 1));
     }
+    for (const QString& name : removed_environment) environment.remove(name);
     process.setProcessEnvironment(environment);
     process.start(VC_APP_EXECUTABLE, arguments);
     ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
@@ -144,10 +155,13 @@ TEST_F(ProgramProcessTest, DiagnosticModesRunWithoutLogOrMarker) {
   };
   const QString report = QDir(root_.path()).filePath("informe.txt");
   const QString unwritable = QDir(root_.path()).filePath("no-existe/informe.txt");
+  const std::string unwritable_png_error =
+      "No se pudo crear «" + QDir(root_.path()).filePath("no-existe/chart.png").toStdString() + "»";
   const Case cases[] = {
-      {{"--render-png", "a.png"},
-       3,
-       "El modo de diagnóstico --render-png todavía no está disponible"},
+      // An image that cannot be written ends the mode with its error.
+      {{"--render-png", QDir(root_.path()).filePath("no-existe/chart.png")},
+       1,
+       unwritable_png_error.c_str()},
       {{"--ibkr-probe", "r.txt", "h", "cuatro"},
        2,
        "--ibkr-probe: se esperaba un número entero para el puerto y se recibió «cuatro»"},
@@ -187,6 +201,79 @@ TEST_F(ProgramProcessTest, DiagnosticModesRunWithoutLogOrMarker) {
   EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
   EXPECT_TRUE(bytes.endsWith("  desconectado\r\n"));
   EXPECT_FALSE(QFile::exists(unwritable));
+  EXPECT_FALSE(QDir(DataFolder()).exists());
+}
+
+// The images of the PNG mode for the path F: F itself, then its stem with each suffix.
+QStringList RenderedFiles(const QString& path) {
+  const QString stem = path.endsWith(".png") ? path.chopped(4) : path;
+  QStringList files = {path};
+  for (const char* suffix :
+       {"-numeros.png", "-modo-orden.png", "-gamma.png", "-velas.png", "-rampa.png",
+        "-operativa.png", "-velas-poc.png", "-trades.png", "-facilidad.png", "-rango.png",
+        "-linea.png", "-heikin.png", "-psar-atr.png", "-osciladores.png"}) {
+    files.push_back(stem + suffix);
+  }
+  return files;
+}
+
+TEST_F(ProgramProcessTest, ThePngModeWritesItsFifteenImagesAndItsTraceWithoutADisplay) {
+  const QDir output(root_.filePath("salida"));
+  ASSERT_TRUE(output.mkpath("."));
+  const QString trace = QDir(RuntimeFolder()).filePath("VelmorinCharts/kvx-render-debug.txt");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(trace).path()));
+  {
+    QFile earlier(trace);  // the trace is appended to, never emptied
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("una ejecución anterior\n");
+  }
+  // With an extension, and without one: then the first image takes the path as it is.
+  const QString paths[] = {output.filePath("chart.png"), output.filePath("grafico")};
+  for (const QString& path : paths) {
+    QProcess process;
+    Start(process, {"--render-png", path}, {}, {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  }
+  // A run that cannot write its ninth image stops there and keeps what it wrote before.
+  const QString failing = output.filePath("parcial.png");
+  ASSERT_TRUE(output.mkpath("parcial-trades.png"));
+  QProcess process;
+  Start(process, {"--render-png", failing});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_THAT(
+      process.readAllStandardError().toStdString(),
+      HasSubstr("No se pudo crear «" + output.filePath("parcial-trades.png").toStdString() + "»"));
+
+  QStringList expected =
+      RenderedFiles(paths[0]) + RenderedFiles(paths[1]) + RenderedFiles(failing).first(8);
+  expected.sort();
+  QStringList written;
+  for (const QString& name : output.entryList(QDir::Files)) {
+    written.push_back(output.filePath(name));
+  }
+  EXPECT_EQ(written, expected);
+  for (const QString& file : expected) {
+    QImageReader reader(file);
+    EXPECT_EQ(reader.format(), "png") << file.toStdString();
+    EXPECT_EQ(reader.read().size(), QSize(1400, 800)) << file.toStdString();
+  }
+
+  QFile file(trace);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList expected_lines = {"una ejecución anterior"};
+  for (const QString& path : {paths[0], paths[1], failing}) {
+    for (const QString& image : RenderedFiles(path).first(8)) {
+      expected_lines.push_back("escrito " + image);
+    }
+    expected_lines.push_back("fin del bucle");
+    if (path != failing) expected_lines += {"PNG escritos, cerrando motor", "motor cerrado"};
+  }
+  expected_lines.push_back("");  // every line ends with a line break
+  EXPECT_EQ(QString::fromUtf8(file.readAll()).split('\n'), expected_lines);
   EXPECT_FALSE(QDir(DataFolder()).exists());
 }
 

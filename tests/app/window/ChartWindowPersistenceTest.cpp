@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTest>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -63,7 +64,8 @@ TEST_F(ChartWindowPersistenceTest, TheMainChartsDrawingsComeBackInANewWindow) {
   EXPECT_EQ(core::DrawingStore::Serialize(*second->Chart()->Drawings()->front()),
             core::DrawingStore::Serialize(*drawn->front()));
   EXPECT_EQ(second->Persistence().Symbol(), "ES");
-  EXPECT_TRUE(second->FeedStatusText()->text().isEmpty());
+  // The line shows the feed, nothing about the drawings.
+  EXPECT_EQ(second->FeedStatusText()->text(), QStringLiteral("● Simulado ES: emitiendo ticks"));
 }
 
 TEST_F(ChartWindowPersistenceTest, AFailedSaveIsShownInTheStatusLine) {
@@ -73,6 +75,34 @@ TEST_F(ChartWindowPersistenceTest, AFailedSaveIsShownInTheStatusLine) {
   EXPECT_TRUE(window->FeedStatusText()->text().startsWith(
       QStringLiteral("No se pudieron guardar los dibujos: ")))
       << window->FeedStatusText()->text().toStdString();
+}
+
+TEST_F(ChartWindowPersistenceTest, EachSidePanePublishesItsTimeframeAndKeepsItsOwnDrawings) {
+  ChartWindow* window = Open();
+  const auto [top, bottom] = core::SideTimeframes::For(window->Timeframe());
+  const core::Timeframe* expected[] = {top, bottom};
+  const std::string files[] = {core::DataFile("drawings_pane_top.json"),
+                               core::DataFile("drawings_pane_bottom.json")};
+  ASSERT_EQ(window->Panes().size(), 2u);
+  for (size_t i = 0; i < window->Panes().size(); ++i) {
+    SidePane* pane = window->Panes()[i];
+    EXPECT_EQ(&pane->Timeframe(), expected[i]);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pane->Engine()->Latest()->Candles.Count() > 0; }, 30000))
+        << "the chart group feeds pane " << i;
+    EXPECT_EQ(pane->Engine()->Latest()->Timeframe, expected[i]);
+    pane->Chart()->ChangeDrawings(TrendLine());
+    const core::DrawingsBySymbol store = core::DrawingStore::Load(files[i]);
+    ASSERT_NE(store.Find("ES"), nullptr) << files[i];
+    EXPECT_EQ(store.Find("ES")->size(), 1u);
+  }
+  EXPECT_EQ(core::DrawingStore::Load(drawings_).Find("ES"), nullptr)
+      << "the main chart's file is not the panes'";
+  delete window;
+
+  ChartWindow* second = Open();
+  for (SidePane* pane : second->Panes()) EXPECT_EQ(pane->Chart()->Drawings()->size(), 1u);
+  EXPECT_TRUE(second->Chart()->Drawings()->empty());
 }
 
 }  // namespace

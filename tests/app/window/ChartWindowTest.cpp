@@ -126,13 +126,13 @@ TEST_F(ChartWindowTest, AFreshWindowRunsTheSimulatedFeedThroughAllItsEngines) {
   EXPECT_EQ(&window->Panes()[1]->Timeframe(), bottom);
 
   ASSERT_TRUE(Publishes(*window->MainEngine()));
-  for (const SidePanePlaceholder* pane : window->Panes()) {
+  for (const SidePane* pane : window->Panes()) {
     ASSERT_TRUE(Publishes(*pane->Engine()));
     EXPECT_EQ(pane->Engine()->Latest()->Timeframe, &pane->Timeframe());
   }
   EXPECT_EQ(window->MainEngine()->Latest()->Timeframe, &core::Timeframes::M5);
   EXPECT_EQ(window->Chart()->Engine(), window->MainEngine());
-  for (const SidePanePlaceholder* pane : window->Panes()) {
+  for (const SidePane* pane : window->Panes()) {
     EXPECT_EQ(pane->Chart()->Engine(), pane->Engine());
   }
   // Shown, the chart lays out and draws the published candles.
@@ -159,7 +159,7 @@ TEST_F(ChartWindowTest, HistoryDaysOutsideTheirRangeTakeTheTimeframesDefault) {
     layout.SideHistoryDays = {c.saved, c.saved};
     ChartWindow* window = Open(Inputs(layout));
     EXPECT_EQ(window->HistoryDays(), c.in_range ? c.saved : 10) << c.saved;
-    for (const SidePanePlaceholder* pane : window->Panes()) {
+    for (const SidePane* pane : window->Panes()) {
       EXPECT_EQ(pane->HistoryDays(), c.in_range ? c.saved : pane->Timeframe().DefaultHistoryDays)
           << c.saved;
     }
@@ -231,11 +231,11 @@ TEST_F(ChartWindowTest, TheMainChartHasItsShieldLowerTimeframeWindowAndSettingsB
   EXPECT_EQ(lower->geometry().bottomRight() + QPoint(1 + 84, 1 + 146),
             chart.bottomRight() + QPoint(1, 1));
 
-  // The shield lies over the whole chart, hidden until a load covers it, and lifts when the
-  // main engine publishes candles; the chart then has the keyboard.
+  // The shield lies over the whole chart, covers it at start-up and lifts when the main engine
+  // publishes candles; the chart then has the keyboard.
   LoadingShield* shield = window->Shield();
-  EXPECT_TRUE(shield->isHidden());
   EXPECT_EQ(shield->geometry(), chart);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shield->isHidden(); }, kWaitMs));
   shield->Cover(QStringLiteral("Generando datos simulados\u2026"), QStringLiteral("ES"),
                 std::nullopt);
   EXPECT_FALSE(shield->isHidden());
@@ -302,7 +302,7 @@ TEST_F(ChartWindowTest, SavedPreferencesReachTheFileEveryChartAndEveryEngine) {
   EXPECT_EQ(core::PreferencesStore(path).Load(), window->Preferences());
   EXPECT_EQ(window->Preferences().RepaintIntervalMs, 16);
   std::vector<const core::ChartEngine*> engines{window->MainEngine().get()};
-  for (const SidePanePlaceholder* pane : window->Panes()) engines.push_back(pane->Engine().get());
+  for (const SidePane* pane : window->Panes()) engines.push_back(pane->Engine().get());
   for (const core::ChartEngine* engine : engines) {
     EXPECT_EQ(engine->PublishInterval(), std::chrono::milliseconds(16));
   }

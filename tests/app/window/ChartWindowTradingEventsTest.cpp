@@ -119,10 +119,10 @@ TEST_F(ChartWindowTradingEventsTest, TheExposureCountsRealSessionsOnceAndOwnOrde
   const std::vector<core::Order> orders{
       core::Order(7, core::Side::Buy, core::OrderKind::Stop, 5010, 2, true),
       core::Order(8, core::Side::Sell, core::OrderKind::Limit, 5050, 1, false, true)};
-  for (SidePanePlaceholder* pane : window.Panes()) {
+  for (SidePane* pane : window.Panes()) {
     const auto session = Broker("U1");
     session->Publish(Holding(-2, orders));
-    pane->AttachTrading(Panel(session));
+    pane->AttachTrading(Panel(session), {});
   }
   EXPECT_EQ(window.AllTradingPanels().size(), 3u);
   EXPECT_EQ(window.RealExposureText(),

@@ -39,8 +39,9 @@ class WindowNoticesHarness : public ::testing::Test {
         dir_.filePath(QStringLiteral("legal_acceptance.json")).toStdString()));
   }
   ~WindowNoticesHarness() override {
-    delete window_.data();
+    // A panel attached to a side pane lives in the window: it goes first.
     panels_.clear();
+    delete window_.data();
     LegalGate::SetAcceptance(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

@@ -9,6 +9,7 @@
 
 #include "core/marketdata/ChartEngine.h"
 #include "core/util/Errors.h"
+#include "support/TimeZoneGuard.h"
 
 namespace vc::core {
 namespace {
@@ -144,6 +145,22 @@ TEST(ChartEngineTest, WithIntervalZeroEveryChangePublishesAtOnce) {
   ASSERT_TRUE(log.WaitForCount(2));
   EXPECT_EQ(engine.Latest()->Bid, 100);
   EXPECT_EQ(engine.Latest()->Ask, 100.25);
+}
+
+TEST(ChartEngineTest, TheHudReadsTheTimeOfTheEnginesClock) {
+  const test::TimeZoneGuard utc("UTC");
+  struct Case {
+    double now;
+    bool warning;
+  };
+  // 2025-03-12 08:56 UTC, four minutes before a session opens, and noon of that day.
+  for (const Case c : {Case{1'741'769'760, true}, Case{1'741'780'800, false}}) {
+    ChartEngine engine(Es(), Timeframes::M1, 0, nullptr, [&c] { return c.now; });
+    engine.PostTick(Trade(kT0 + 1, 100));
+    const ChartSnapshotPtr snapshot = Flush(engine);
+    ASSERT_TRUE(snapshot->Hud);
+    EXPECT_EQ(snapshot->Hud->SessionWarning, c.warning) << c.now;
+  }
 }
 
 TEST(ChartEngineTest, ThePublishIntervalSetLaterIsAtLeastOneMillisecond) {
