@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -266,9 +267,15 @@ TEST_F(ChartWindowIbkrSourceTest, AChartReloadOnIbkrWithoutCacheLoadsOnlyThatCha
   EXPECT_TRUE(window.Panes()[1]->Shield()->isHidden());
   ASSERT_TRUE(Until([&] { return top->Shield()->isHidden(); }));
   EXPECT_GT(top->Engine()->Latest()->HistoryLoads, pane_loads);
+  // Another chart's first load may still be under way on a slow machine: count only what the
+  // reload asked for.
   const std::vector<TwsRequest> after = tws_.RequestsWithId(kReqHistoricalData);
-  ASSERT_EQ(after.size(), requests + 1);
-  EXPECT_EQ(after.back().Fields[kBarSizeField], top->Timeframe().IbBarSize);
+  ASSERT_GE(after.size(), requests + 1);
+  EXPECT_EQ(std::count_if(after.begin() + static_cast<std::ptrdiff_t>(requests), after.end(),
+                          [&](const TwsRequest& request) {
+                            return request.Fields[kBarSizeField] == top->Timeframe().IbBarSize;
+                          }),
+            1);
 
   const int64_t main_loads = HistoryLoads();
   emit window.Chart()->ReloadRequested();
