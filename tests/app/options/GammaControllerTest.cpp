@@ -157,7 +157,10 @@ TEST_F(GammaControllerTest, DownloadsFollowTheRefreshAndRetryAMinuteAfterAFailur
   EXPECT_FALSE(controller_.Service().IsDownloading());
   EXPECT_EQ(controller_.NextDownload(), start + 300);
 
-  server_.Answer(std::string(test::kCboeChainPath) + "_SPX.json", HttpAnswer{.Status = 500});
+  // The answer waits a little, so the download is still running when the test looks and the
+  // clock has moved on before the failure arrives.
+  server_.Answer(std::string(test::kCboeChainPath) + "_SPX.json",
+                 HttpAnswer{.Status = 500, .Delay = std::chrono::milliseconds(500)});
   now_ = start + 300;
   controller_.CheckDownload();
   EXPECT_TRUE(controller_.Service().IsDownloading());
