@@ -457,6 +457,7 @@ void ChartWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (opened_) return;
   opened_ = true;
+  KeepOnScreen();
   last_normal_position_ = pos();
   emit Opened();
 }

@@ -52,6 +52,7 @@
 #include "core/marketdata/TickLatency.h"
 #include "core/settings/ChartStyle.h"
 #include "core/settings/Preferences.h"
+#include "core/structure/StrongObSettings.h"
 #include "core/trading/ExecutionReport.h"
 
 namespace vc::app {
@@ -136,6 +137,11 @@ class ChartWindow : public QWidget {
   // and the legend shows the list; with save, the list is written to the window's indicators file.
   // A failed save is logged and shown in the status line, and the list still applies.
   void ApplyIndicators(core::ActiveIndicators list, bool save);
+  // The settings of the list's "strong_ob" instance, visible or not; the defaults without one.
+  static core::StrongObSettings StrongObSettingsOf(const core::ActiveIndicators& list);
+  // Gives the main chart's "strong_ob" instance the settings, applies and saves the list; false,
+  // changing nothing, when the chart has no such instance.
+  bool ApplyStrongObToChart(const core::StrongObSettings& settings);
   // Opens the indicator catalog over the window; each addition is applied and saved at once.
   IndicatorCatalogDialog* OpenIndicatorCatalog();
 
@@ -154,6 +160,13 @@ class ChartWindow : public QWidget {
 
   // The window as it is now, for the workspace file.
   core::WindowLayout CaptureLayout() const;
+  // Logs where the window opened and brings a normal window that cannot be seen back onto the
+  // primary screen, shrunk to fit. Run once, when the window first shows.
+  void KeepOnScreen();
+  // Full screen from any state; out of full screen always to the normal state.
+  void ToggleFullScreen();
+  // The last position the window had in the normal state.
+  QPoint LastNormalPosition() const { return last_normal_position_; }
 
   // The main chart first, then the side panes' charts in pane order.
   std::vector<ChartControl*> AllCharts() const;

@@ -8,11 +8,19 @@
 #include "core/indicators/EntrySettings.h"
 #include "core/journal/TradesOnChartIndicator.h"
 #include "core/options/GammaLevelsIndicator.h"
+#include "core/structure/CrtSettings.h"
 #include "core/util/AppLog.h"
 
 // The main chart's indicator instances: loaded with the window, shown by the legend, computed by
 // the main engine and saved to the window's indicators file after each change.
 namespace vc::app {
+namespace {
+
+constexpr std::string_view kCrtKey = "crt";
+constexpr std::string_view kBarTimerKey = "bar_timer";
+constexpr std::string_view kStrongObKey = "strong_ob";
+
+}  // namespace
 
 void ChartWindow::LoadIndicators(const ChartWindowInputs& inputs) {
   // A window without a file of its own starts from the application's list and saves nothing.
@@ -53,13 +61,35 @@ void ChartWindow::WireLegend() {
 void ChartWindow::ApplyIndicators(core::ActiveIndicators list, bool save) {
   indicators_ = std::move(list);
   main_engine_->SetIndicators(core::ChartIndicators::From(indicators_.Selections()));
-  chart_->SetTradesSettings(core::EntrySettings<core::TradesOnChartSettings>(
-      indicators_, core::TradesOnChartIndicator::IndicatorKey, core::EntryVisibility::VisibleOnly));
-  chart_->RequestRepaint(ChartControl::RepaintInput);
   legend_->SetIndicators(indicators_);
   legend_->Rebuild();
+  // A hidden "crt" still drives the entry alerts and the statistics; hidden marks and timers
+  // are simply not drawn.
+  chart_->SetCrt(
+      core::EntrySettings<core::CrtSettings>(indicators_, kCrtKey, core::EntryVisibility::Any));
+  chart_->SetTradesSettings(core::EntrySettings<core::TradesOnChartSettings>(
+      indicators_, core::TradesOnChartIndicator::IndicatorKey, core::EntryVisibility::VisibleOnly));
+  SetBarTimer(core::EntrySettings<core::BarTimerSettings>(indicators_, kBarTimerKey,
+                                                          core::EntryVisibility::VisibleOnly));
+  chart_->RequestRepaint(ChartControl::RepaintInput);
+  ApplyBarTimer();
   ConfigureGamma();
   if (save && indicators_path_) SaveIndicators();
+}
+
+core::StrongObSettings ChartWindow::StrongObSettingsOf(const core::ActiveIndicators& list) {
+  return core::EntrySettings<core::StrongObSettings>(list, kStrongObKey, core::EntryVisibility::Any)
+      .value_or(core::StrongObSettings{});
+}
+
+bool ChartWindow::ApplyStrongObToChart(const core::StrongObSettings& settings) {
+  for (const core::ActiveIndicator& item : indicators_.Items()) {
+    if (item.Key != kStrongObKey) continue;
+    ApplyIndicators(indicators_.SetSettings(item.Id(), core::IndicatorSettings::Of(settings)),
+                    true);
+    return true;
+  }
+  return false;
 }
 
 void ChartWindow::ConfigureGamma() {

@@ -1,8 +1,67 @@
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "VelmorinCharts.App/window/WindowPlacement.h"
+#include "core/util/AppLog.h"
 
 namespace vc::app {
+namespace {
+
+std::string StateText(Qt::WindowStates state) {
+  if (state.testFlag(Qt::WindowFullScreen)) return "FullScreen";
+  if (state.testFlag(Qt::WindowMinimized)) return "Minimized";
+  if (state.testFlag(Qt::WindowMaximized)) return "Maximized";
+  return "Normal";
+}
+
+std::string Text(const QRect& area) {
+  return std::to_string(area.x()) + ", " + std::to_string(area.y()) + ", " +
+         std::to_string(area.width()) + ", " + std::to_string(area.height());
+}
+
+std::string ScaleText(double scale) { return QString::number(scale).toStdString(); }
+
+// Wayland lets no client choose where its windows go: only their size can be corrected there.
+bool CanPlaceWindows() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+}  // namespace
+
+void ChartWindow::KeepOnScreen() {
+  std::vector<ScreenArea> screens;
+  std::string screens_text;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    screens.push_back({screen->availableGeometry(), screen->devicePixelRatio(), screen == primary});
+    if (!screens_text.empty()) screens_text += "; ";
+    screens_text +=
+        Text(screen->availableGeometry()) + " x" + ScaleText(screen->devicePixelRatio());
+  }
+  core::AppLog::Info("Ventana al abrir: " + StateText(windowState()) + ", posicion " +
+                     std::to_string(pos().x()) + ", " + std::to_string(pos().y()) + ", tamano " +
+                     std::to_string(frameGeometry().width()) + "x" +
+                     std::to_string(frameGeometry().height()) + ", cliente " +
+                     std::to_string(width()) + "x" + std::to_string(height()) + ", escala " +
+                     ScaleText(devicePixelRatioF()) + ", pantallas " + screens_text);
+  if (windowState() != Qt::WindowNoState) return;
+  const std::optional<Placement> placement = app::KeepOnScreen(QRect(pos(), size()), screens);
+  if (!placement) return;
+  resize(placement->Size);
+  if (CanPlaceWindows()) move(placement->Position);
+}
+
+void ChartWindow::ToggleFullScreen() {
+  if (windowState().testFlag(Qt::WindowFullScreen)) {
+    setWindowState(Qt::WindowNoState);
+  } else {
+    setWindowState(Qt::WindowFullScreen);
+  }
+}
 
 core::WindowLayout ChartWindow::CaptureLayout() const {
   core::WindowLayout layout;

@@ -174,5 +174,39 @@ TEST_F(ChartWindowIndicatorsTest, OnlyAVisibleTradesOnChartInstanceGivesTheMainC
   EXPECT_FALSE(Open(path_)->Chart()->TradesSettings().has_value());
 }
 
+TEST_F(ChartWindowIndicatorsTest, HiddenCrtStillDrivesTheChartButAHiddenBarTimerDoesNot) {
+  ChartWindow* window = Open(path_);
+  core::ActiveIndicators list = window->Indicators().Remove("crt").Remove("bar_timer");
+  list = list.Add("crt").Add("bar_timer").SetVisible("crt", false).SetVisible("bar_timer", false);
+  window->ApplyIndicators(list, false);
+  EXPECT_TRUE(window->Chart()->Crt().has_value());
+  EXPECT_FALSE(window->BarTimer().has_value());
+  EXPECT_EQ(window->Chart()->TimerSettings(), nullptr);
+
+  window->ApplyIndicators(window->Indicators().SetVisible("bar_timer", true), false);
+  EXPECT_TRUE(window->BarTimer().has_value());
+  EXPECT_NE(window->Chart()->TimerSettings(), nullptr);
+
+  window->ApplyIndicators(window->Indicators().Remove("crt"), false);
+  EXPECT_FALSE(window->Chart()->Crt().has_value());
+}
+
+TEST_F(ChartWindowIndicatorsTest, StrongObSettingsReachOnlyAChartThatHasTheIndicator) {
+  ChartWindow* window = Open(path_);
+  window->ApplyIndicators(window->Indicators().Remove("strong_ob"), false);
+  core::StrongObSettings wider;
+  wider.MinObSizeTicks = 9;
+  EXPECT_FALSE(window->ApplyStrongObToChart(wider));
+  EXPECT_EQ(ChartWindow::StrongObSettingsOf(window->Indicators()), core::StrongObSettings{});
+  EXPECT_FALSE(core::FileExists(path_));
+
+  window->ApplyIndicators(window->Indicators().Add("strong_ob").SetVisible("strong_ob", false),
+                          false);
+  EXPECT_TRUE(window->ApplyStrongObToChart(wider));
+  EXPECT_EQ(ChartWindow::StrongObSettingsOf(window->Indicators()), wider);
+  const core::ActiveIndicators saved = core::ActiveIndicators::LoadOrDefaults(path_);
+  EXPECT_EQ(ChartWindow::StrongObSettingsOf(saved), wider);
+}
+
 }  // namespace
 }  // namespace vc::app
