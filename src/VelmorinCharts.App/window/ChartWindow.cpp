@@ -86,6 +86,8 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   UpdateTitle();
   TakeQuotes(inputs.Quotes);
   BuildRoot();
+  if (layout_) RestoreViewState(*layout_);
+  WireMaximize();
   ApplyIndicators(indicators_, false);
   StartMacroCalendar(inputs.MacroCalendar);
   RefreshChartTrades();
@@ -365,7 +367,9 @@ void ChartWindow::BuildRoot() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  root->addLayout(BuildTopRow());
+  top_row_ = new QWidget;
+  top_row_->setLayout(BuildTopRow());
+  root->addWidget(top_row_);
   // The drawing toolbar is docked left; the chart area fills what is left.
   auto* middle = new QHBoxLayout;
   middle->setContentsMargins(0, 0, 0, 0);
@@ -412,27 +416,6 @@ void ChartWindow::WireDrawingTools() {
 
 void ChartWindow::ShowNotice(const QString& text, std::chrono::milliseconds duration) {
   notice_->Show(text, duration);
-}
-
-QWidget* ChartWindow::BuildChartArea() {
-  // Main column two parts wide, side column one; the side panes share it equally.
-  auto* area = new QWidget;
-  auto* grid = new QGridLayout(area);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(2);
-  auto* stack = new ChartStack;
-  stack->AddCovering(chart_);
-  stack->AddInCorner(lower_window_, LowerTimeframeWindow::RightMargin,
-                     LowerTimeframeWindow::BottomMargin);
-  stack->AddCovering(shield_);
-  stack->AddAtTop(banner_, BannerTopMargin);
-  grid->addWidget(stack, 0, 0, 2, 1);
-  for (size_t i = 0; i < panes_.size(); ++i) grid->addWidget(panes_[i], static_cast<int>(i), 1);
-  grid->setColumnStretch(0, 2);
-  grid->setColumnStretch(1, 1);
-  grid->setRowStretch(0, 1);
-  grid->setRowStretch(1, 1);
-  return area;
 }
 
 void ChartWindow::BuildGammaWatcher() {

@@ -35,6 +35,7 @@
 #include "VelmorinCharts.App/options/GammaRegimeWatcher.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
+#include "VelmorinCharts.App/window/ChartArea.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "VelmorinCharts.App/window/ChartCovers.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
@@ -160,6 +161,17 @@ class ChartWindow : public QWidget {
 
   // The window as it is now, for the workspace file.
   core::WindowLayout CaptureLayout() const;
+  // The zooms of the charts, saved in chart order, and the splits of a saved layout.
+  void RestoreViewState(const core::WindowLayout& layout);
+  // The charts and their splitters.
+  ChartArea* Area() const { return chart_area_; }
+  // One chart (0 the main chart, 1 and 2 the side panes) fills the window until RestorePanels;
+  // Escape without modifiers restores too.
+  void MaximizePanel(int index);
+  void RestorePanels();
+  const std::optional<MaximizedState>& Maximized() const { return chart_area_->Maximized(); }
+  // The notice line and the history selector above the charts.
+  QWidget* TopRow() const { return top_row_; }
   // Logs where the window opened and brings a normal window that cannot be seen back onto the
   // primary screen, shrunk to fit. Run once, when the window first shows.
   void KeepOnScreen();
@@ -293,6 +305,7 @@ class ChartWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void TakeServices(ChartWindowInputs& inputs);
@@ -318,6 +331,9 @@ class ChartWindow : public QWidget {
   bool HasRithmicConnection() const;
   void WireDrawingTools();
   QWidget* BuildChartArea();
+  void WireMaximize();
+  // The widgets around the charts that a maximise hides.
+  std::vector<QWidget*> ChromeElements() const;
   void WireSourceEvents();
   void StartInitialSource();
   std::vector<ChartCovers::Entry> CoverEntries() const;
@@ -427,6 +443,8 @@ class ChartWindow : public QWidget {
   QComboBox* history_combo_ = nullptr;
   PanelSettingsButton* settings_button_ = nullptr;
   LowerTimeframeWindow* lower_window_ = nullptr;
+  QWidget* top_row_ = nullptr;
+  ChartArea* chart_area_ = nullptr;
   std::shared_ptr<core::ChartEngine> main_engine_;
   std::vector<SidePane*> panes_;
   std::unique_ptr<ChartPersistence> persistence_;

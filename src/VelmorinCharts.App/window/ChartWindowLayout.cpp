@@ -74,17 +74,15 @@ core::WindowLayout ChartWindow::CaptureLayout() const {
   layout.Height = std::max(MinCapturedSize, height());
   layout.IsMaximized =
       windowState().testFlag(Qt::WindowMaximized) && !windowState().testFlag(Qt::WindowFullScreen);
-  // The window does not yet own the left panel, the chart zooms or the splits: what it was
-  // opened with is written back unchanged, so saving never loses them.
-  if (layout_) {
-    layout.LeftPanelVisible = layout_->LeftPanelVisible;
-    layout.ChartZooms = layout_->ChartZooms;
-    layout.LeftPanelWidth = layout_->LeftPanelWidth;
-    layout.ChartsSplit = layout_->ChartsSplit;
-    layout.SideSplit = layout_->SideSplit;
-  } else {
-    layout.LeftPanelVisible = true;
-  }
+  // The window does not yet own the left panel: what it was opened with is written back
+  // unchanged, so saving never loses it.
+  layout.LeftPanelVisible = layout_ ? layout_->LeftPanelVisible : true;
+  if (Maximized())
+    layout.LeftPanelVisible = Maximized()->LeftPanelVisible && layout.LeftPanelVisible;
+  for (const ChartControl* chart : AllCharts()) layout.ChartZooms.push_back(chart->CaptureZoom());
+  layout.LeftPanelWidth = layout_ ? layout_->LeftPanelWidth : 0;
+  layout.ChartsSplit = Maximized() ? Maximized()->ChartsSplit : chart_area_->ChartsSplit();
+  layout.SideSplit = Maximized() ? Maximized()->SideSplit : chart_area_->SideSplit();
   layout.HistoryDays = history_days_;
   for (size_t i = 0; i < panes_.size(); ++i) {
     layout.SideHistoryDays.push_back(panes_[i]->HistoryDays());
