@@ -291,6 +291,7 @@ void ChartWindow::SetChartStyle(core::ChartStyle style) {
 }
 
 void ChartWindow::SavePreferences(const core::Preferences& preferences) {
+  const core::Preferences before = preferences_;
   preferences_ = preferences.Normalized();
   if (preferences_store_) {
     try {
@@ -312,6 +313,12 @@ void ChartWindow::SavePreferences(const core::Preferences& preferences) {
   for (TradingPanel* panel : AllTradingPanels()) panel->ApplyPreferences(preferences_);
   RefreshCrossTradingButtons();
   UpdateChartMacroEvents();
+  if (preferences_.LowerTimeframeWidth != before.LowerTimeframeWidth ||
+      preferences_.LowerTimeframeHeight != before.LowerTimeframeHeight) {
+    lower_window_->SetSize(preferences_.LowerTimeframeWidth, preferences_.LowerTimeframeHeight);
+    ApplyBarTimer();
+  }
+  if (preferences_.LowerTimeframeWindow != before.LowerTimeframeWindow) ApplyLowerTimeframeWindow();
 }
 
 void ChartWindow::ApplyNumberPreferences() {

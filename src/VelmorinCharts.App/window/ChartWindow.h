@@ -40,6 +40,7 @@
 #include "VelmorinCharts.App/window/ChartCovers.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "VelmorinCharts.App/window/IbkrStatusBar.h"
+#include "VelmorinCharts.App/window/LowerWindowLoader.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
 #include "VelmorinCharts.App/window/OfflineFallback.h"
 #include "VelmorinCharts.App/window/SidePane.h"
@@ -99,6 +100,11 @@ class ChartWindow : public QWidget {
   LoadingShield* Shield() const { return shield_; }
   // The lower-timeframe window over the main chart's bottom-right corner, hidden at first.
   LowerTimeframeWindow* LowerWindow() const { return lower_window_; }
+  // Shows the lower-timeframe window while the preference is on and the timeframe has a lower
+  // one, fed by the chart group and started with the last recorded bars; hides it otherwise.
+  void ApplyLowerTimeframeWindow();
+  // Grows with every ApplyLowerTimeframeWindow; only the newest call's load posts candles.
+  int LowerWindowGeneration() const { return lower_loader_.Generation(); }
   // The main chart's settings button, with the lower-timeframe section.
   PanelSettingsButton* SettingsButton() const { return settings_button_; }
   core::AlertLog& Alerts() const { return *alerts_; }
@@ -348,8 +354,7 @@ class ChartWindow : public QWidget {
   OfflineFallback::Request OfflineRequest() const;
   void ShowCachedHistoryWhileLoading();
   void ShowCachedHistory();
-  // Filled by the lower-timeframe window and the replay.
-  void ApplyLowerTimeframeWindow() {}
+  // Filled by the replay.
   bool IsReplaying() const { return false; }
   void ChangeReplayTimeframe() {}
   void OnWindowTimer();
@@ -443,6 +448,7 @@ class ChartWindow : public QWidget {
   QComboBox* history_combo_ = nullptr;
   PanelSettingsButton* settings_button_ = nullptr;
   LowerTimeframeWindow* lower_window_ = nullptr;
+  LowerWindowLoader lower_loader_;
   QWidget* top_row_ = nullptr;
   ChartArea* chart_area_ = nullptr;
   std::shared_ptr<core::ChartEngine> main_engine_;

@@ -138,6 +138,25 @@ TEST_F(ChartWindowAreaTest, SavedZoomsGoToTheChartsInOrder) {
   }
 }
 
+TEST_F(ChartWindowAreaTest, TheLowerTimeframeWindowShowsOnlyWithALowerTimeframe) {
+  ChartWindow* window = Open(Layout());
+  EXPECT_TRUE(window->LowerWindow()->isHidden());
+  core::Preferences preferences = window->Preferences();
+  preferences.LowerTimeframeWindow = true;
+  const int generation = window->LowerWindowGeneration();
+  window->SavePreferences(preferences);
+  EXPECT_FALSE(window->LowerWindow()->isHidden());
+  EXPECT_GT(window->LowerWindowGeneration(), generation);
+
+  window->ChangeTimeframe(*core::Timeframes::ByCode("M1"));
+  EXPECT_TRUE(window->LowerWindow()->isHidden());
+  window->ChangeTimeframe(*core::Timeframes::ByCode("M15"));
+  EXPECT_FALSE(window->LowerWindow()->isHidden());
+  preferences.LowerTimeframeWindow = false;
+  window->SavePreferences(preferences);
+  EXPECT_TRUE(window->LowerWindow()->isHidden());
+}
+
 // Stands in for the user's drag of a splitter handle.
 class DraggedArea : public ChartArea {
  public:
