@@ -88,6 +88,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   BuildRoot();
   if (layout_) RestoreViewState(*layout_);
   WireMaximize();
+  LinkCrosshairs();
   ApplyIndicators(indicators_, false);
   StartMacroCalendar(inputs.MacroCalendar);
   RefreshChartTrades();

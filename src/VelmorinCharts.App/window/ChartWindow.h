@@ -28,6 +28,7 @@
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
 #include "VelmorinCharts.App/indicators/IndicatorCatalogDialog.h"
 #include "VelmorinCharts.App/indicators/IndicatorLegend.h"
+#include "VelmorinCharts.App/indicators/IndicatorSettingsDialog.h"
 #include "VelmorinCharts.App/market/MacroCalendarService.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/options/GammaController.h"
@@ -149,6 +150,10 @@ class ChartWindow : public QWidget {
   // Gives the main chart's "strong_ob" instance the settings, applies and saves the list; false,
   // changing nothing, when the chart has no such instance.
   bool ApplyStrongObToChart(const core::StrongObSettings& settings);
+  // Opens the settings of one of the main chart's instances over the window: edits preview on the
+  // chart, "Cancelar" puts the settings back and an accepted dialog saves the list. Null for an
+  // id that is no longer in the list.
+  IndicatorSettingsDialog* OpenSettings(const QString& id);
   // Opens the indicator catalog over the window; each addition is applied and saved at once.
   IndicatorCatalogDialog* OpenIndicatorCatalog();
 
@@ -338,6 +343,8 @@ class ChartWindow : public QWidget {
   void WireDrawingTools();
   QWidget* BuildChartArea();
   void WireMaximize();
+  // Each chart's crosshair is shown on every other chart of the window.
+  void LinkCrosshairs();
   // The widgets around the charts that a maximise hides.
   std::vector<QWidget*> ChromeElements() const;
   void WireSourceEvents();

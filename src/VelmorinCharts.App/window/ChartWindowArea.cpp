@@ -46,6 +46,17 @@ std::vector<QWidget*> ChartWindow::ChromeElements() const {
           status_bar_ != nullptr ? static_cast<QWidget*>(status_bar_) : feed_status_text_};
 }
 
+void ChartWindow::LinkCrosshairs() {
+  for (ChartControl* chart : AllCharts()) {
+    connect(chart, &ChartControl::CrosshairMoved, this,
+            [this, chart](std::optional<CrosshairPoint> point) {
+              for (ChartControl* other : AllCharts()) {
+                if (other != chart) other->SetSyncedCrosshair(point);
+              }
+            });
+  }
+}
+
 void ChartWindow::MaximizePanel(int index) {
   // The window has no left panel of its own yet: it counts as visible.
   chart_area_->MaximizePanel(index, ChromeElements(), true);

@@ -53,6 +53,8 @@ void ChartWindow::WireLegend() {
   connect(legend_, &IndicatorLegend::RemoveRequested, this, [this](const QString& id) {
     ApplyIndicators(indicators_.Remove(id.toStdString()), true);
   });
+  connect(legend_, &IndicatorLegend::SettingsRequested, this,
+          [this](const QString& id) { OpenSettings(id); });
   connect(legend_, &IndicatorLegend::AutoZoomToggleRequested, chart_,
           &ChartControl::ToggleAutoZoom);
   connect(chart_, &ChartControl::AutoZoomChanged, legend_, &IndicatorLegend::ShowAutoZoom);
@@ -119,6 +121,28 @@ void ChartWindow::SaveIndicators() {
     feed_status_text_->setText(QStringLiteral("No se pudieron guardar los indicadores: ") +
                                QString::fromUtf8(error.what()));
   }
+}
+
+IndicatorSettingsDialog* ChartWindow::OpenSettings(const QString& id) {
+  const std::string instance = id.toStdString();
+  const core::ActiveIndicator* entry = indicators_.Find(instance);
+  if (entry == nullptr) return nullptr;
+  const core::Indicator* indicator = indicators_.Catalog().Find(entry->Key);
+  if (indicator == nullptr) return nullptr;
+  const std::string_view title = indicator->Title();
+  auto* dialog = new IndicatorSettingsDialog(
+      QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())), entry->Settings,
+      indicator->DefaultSettings(),
+      [this, instance](const core::IndicatorSettings& settings) {
+        ApplyIndicators(indicators_.SetSettings(instance, settings), false);
+      },
+      this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::finished, this, [this, dialog] {
+    if (dialog->Result()) ApplyIndicators(indicators_, true);
+  });
+  dialog->open();
+  return dialog;
 }
 
 IndicatorCatalogDialog* ChartWindow::OpenIndicatorCatalog() {
