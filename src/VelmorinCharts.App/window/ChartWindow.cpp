@@ -393,17 +393,12 @@ void ChartWindow::BuildRoot() {
   }
 }
 
-// The notice line, the history selector and the gamma badge, until the window has its full top
-// row and chip bar.
+// The notice line and the gamma badge, until the window has its full top row.
 QLayout* ChartWindow::BuildTopRow() {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 10, 0);
   row->setSpacing(12);
   row->addWidget(notice_, 1);
-  auto* history_label = new QLabel(QStringLiteral("Histórico"));
-  history_label->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
-  row->addWidget(history_label, 0, Qt::AlignVCenter);
-  row->addWidget(history_combo_, 0, Qt::AlignVCenter);
   row->addWidget(gamma_badge_, 0, Qt::AlignVCenter);
   return row;
 }

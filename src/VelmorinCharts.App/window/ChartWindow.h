@@ -22,6 +22,7 @@
 #include "VelmorinCharts.App/chart/LoadingShield.h"
 #include "VelmorinCharts.App/chart/LowerTimeframeWindow.h"
 #include "VelmorinCharts.App/chart/PanelSettingsButton.h"
+#include "VelmorinCharts.App/chart/TimeframeChips.h"
 #include "VelmorinCharts.App/feeds/IbkrFeedDriver.h"
 #include "VelmorinCharts.App/feeds/LatencyTrackingInput.h"
 #include "VelmorinCharts.App/feeds/RithmicFeedDriver.h"
@@ -183,6 +184,15 @@ class ChartWindow : public QWidget {
   const std::optional<MaximizedState>& Maximized() const { return chart_area_->Maximized(); }
   // The notice line and the history selector above the charts.
   QWidget* TopRow() const { return top_row_; }
+  // The quick-timeframe chips of the main chart; a chosen chip changes the timeframe.
+  TimeframeChips* Chips() const { return chips_; }
+  // Redraws the chips of the main chart and of both panes from the preferences.
+  void RefreshTimeframeChips();
+  // Fixes a side pane (0 top, 1 bottom) on a timeframe; the feed restarts only when the pane
+  // showed another one.
+  void ChooseSideTimeframe(int side, const core::Timeframe& timeframe);
+  // Lets a side pane follow the main timeframe, or fixes it where it is.
+  void SetSideAutoFollow(int side, bool follow);
   // Logs where the window opened and brings a normal window that cannot be seen back onto the
   // primary screen, shrunk to fit. Run once, when the window first shows.
   void KeepOnScreen();
@@ -343,6 +353,14 @@ class ChartWindow : public QWidget {
   void WireDrawingTools();
   QWidget* BuildChartArea();
   void WireMaximize();
+  QWidget* BuildChipBar();
+  void WireSettingsButton();
+  void WireMainChips();
+  void WireSideTimeframeChips(int side);
+  void ShowChips(TimeframeChips* chips, const std::string& stored, const core::Timeframe& current);
+  // Pin the chip list on screen before its first edit; saved with the next save.
+  void FreezeQuickTimeframes(const core::Timeframe& current);
+  void FreezeSideQuickTimeframes(int side, const core::Timeframe& current);
   // Each chart's crosshair is shown on every other chart of the window.
   void LinkCrosshairs();
   // The widgets around the charts that a maximise hides.
@@ -457,6 +475,7 @@ class ChartWindow : public QWidget {
   LowerTimeframeWindow* lower_window_ = nullptr;
   LowerWindowLoader lower_loader_;
   QWidget* top_row_ = nullptr;
+  TimeframeChips* chips_ = nullptr;
   ChartArea* chart_area_ = nullptr;
   std::shared_ptr<core::ChartEngine> main_engine_;
   std::vector<SidePane*> panes_;

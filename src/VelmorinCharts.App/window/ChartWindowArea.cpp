@@ -20,6 +20,8 @@ QWidget* ChartWindow::BuildChartArea() {
   auto* column = new QVBoxLayout(main_column);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  chips_ = new TimeframeChips;
+  column->addWidget(BuildChipBar());
   column->addWidget(stack, 1);
   chart_area_ = new ChartArea(main_column, panes_[0], panes_[1]);
   return chart_area_;
