@@ -23,6 +23,7 @@
 #include "core/settings/PreferencesStore.h"
 #include "core/settings/UnavailablePasswordProtector.h"
 #include "core/util/AppLog.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/DataFolder.h"
 #include "core/util/UncaughtExceptions.h"
 #include "storage/LocalStores.h"
@@ -165,9 +166,9 @@ void App::StartApplication() {
     SplashWindow::Tick(splash_);
     LegalGate::SetAcceptance(
         std::make_shared<core::LegalAcceptance>(DataPath(core::LegalAcceptance::FileName)));
-    LegalGate::EnsureTermsAsync(splash_)
-        .then(this, [this](bool accepted) { ContinueAfterTerms(accepted); })
-        .onFailed(this, [this] { FailStartup(std::current_exception()); });
+    core::ContinueOn(this, LegalGate::EnsureTermsAsync(splash_), [this](bool accepted) {
+      ContinueAfterTerms(accepted);
+    }).onFailed(this, [this] { FailStartup(std::current_exception()); });
   } catch (...) {
     FailStartup(std::current_exception());
   }
@@ -192,22 +193,19 @@ void App::ContinueAfterTerms(bool accepted) {
       ticks_.Value();
       history_.Value();
     });
-    opening_stores_.then(
-        this, [this, protector](const QFuture<void>&) { ContinueWithStores(protector); });
+    core::ContinueOn(this, opening_stores_,
+                     [this, protector](const QFuture<void>&) { ContinueWithStores(protector); });
   } catch (...) {
     FailStartup(std::current_exception());
   }
 }
 
 void App::ContinueWithStores(QFuture<std::shared_ptr<const core::IPasswordProtector>> protector) {
-  protector
-      .then(this,
-            [this](std::shared_ptr<const core::IPasswordProtector> found) {
-              connections_ = std::make_unique<core::ConnectionStore>(
-                  DataPath(core::ConnectionStore::FileName), std::move(found));
-              RestoreAndRun();
-            })
-      .onFailed(this, [this] { FailStartup(std::current_exception()); });
+  core::ContinueOn(this, protector, [this](std::shared_ptr<const core::IPasswordProtector> found) {
+    connections_ = std::make_unique<core::ConnectionStore>(
+        DataPath(core::ConnectionStore::FileName), std::move(found));
+    RestoreAndRun();
+  }).onFailed(this, [this] { FailStartup(std::current_exception()); });
 }
 
 void App::RestoreAndRun() {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "VelmorinCharts.App/chart/FootprintChartControl.h"
 #include "VelmorinCharts.App/dialogs/PathData.h"
 #include "VelmorinCharts.App/dialogs/PathIcon.h"
 #include "core/drawings/DrawingKinds.h"
@@ -140,6 +141,20 @@ void DrawingToolbar::SetActive(QPushButton* button, bool active) {
       QStringLiteral("QPushButton { background: %1; border: none; border-radius: 4px; "
                      "padding: 0; }")
           .arg(Css(active ? ActiveBackground : IdleBackground)));
+}
+
+void DrawingToolbar::AttachTo(FootprintChartControl& chart) {
+  connect(this, &DrawingToolbar::ToolSelected, &chart, &FootprintChartControl::SetTool);
+  connect(this, &DrawingToolbar::UndoRequested, &chart, &FootprintChartControl::UndoLastDrawing);
+  connect(this, &DrawingToolbar::VolumeProfileSelected, &chart,
+          &FootprintChartControl::SetVolumeProfileTool);
+  connect(this, &DrawingToolbar::MeasureSelected, &chart, &FootprintChartControl::SetMeasureTool);
+  // The toolbar shows what the chart has actually switched to.
+  connect(&chart, &FootprintChartControl::ToolChanged, this, &DrawingToolbar::Highlight);
+  connect(&chart, &FootprintChartControl::VolumeProfileToolChanged, this,
+          &DrawingToolbar::HighlightVolumeProfile);
+  connect(&chart, &FootprintChartControl::MeasureToolChanged, this,
+          &DrawingToolbar::HighlightMeasure);
 }
 
 }  // namespace vc::app

@@ -12,6 +12,8 @@
 
 namespace vc::app {
 
+class FootprintChartControl;
+
 // The narrow strip of icon buttons beside a chart: the eight drawing tools, the volume-profile
 // range tool, the measuring tool and undo. It only reports clicks and shows what its host tells
 // it: a click never changes a highlight by itself; the host calls the Highlight operations when
@@ -38,6 +40,9 @@ class DrawingToolbar : public KitPanel {
   static constexpr const char* UndoTip = "Deshacer el último dibujo";
 
   explicit DrawingToolbar(QWidget* parent = nullptr);
+
+  // Makes this toolbar drive the chart and follow its tool and modes.
+  void AttachTo(FootprintChartControl& chart);
 
   // The matching tool button turns active and every other one idle; none makes all idle.
   void Highlight(std::optional<core::DrawingKind> kind);

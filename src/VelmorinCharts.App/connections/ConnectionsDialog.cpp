@@ -12,6 +12,7 @@
 #include "VelmorinCharts.App/dialogs/KitText.h"
 #include "core/settings/ConnectionRules.h"
 #include "core/util/AppLog.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/Errors.h"
 #include "core/util/ExceptionText.h"
 
@@ -381,14 +382,13 @@ QFuture<void> ConnectionsDialog::ConnectAsync(const core::Connection& connection
     attempt = failed.future();
   }
   const std::string name = connection.Name;
-  return attempt
-      .then(this,
-            [this, name](const Outcome& error) {
-              busy_ = false;
-              if (!error) store_.MarkUsed(name);
-              ReloadList(name);
-              if (error) ShowProblem(*error);
-            })
+  return core::ContinueOn(this, attempt,
+                          [this, name](const Outcome& error) {
+                            busy_ = false;
+                            if (!error) store_.MarkUsed(name);
+                            ReloadList(name);
+                            if (error) ShowProblem(*error);
+                          })
       .onFailed(this, [this, name] {
         busy_ = false;
         core::AppLog::Warning("No se pudo conectar " + name, std::current_exception());
@@ -410,11 +410,13 @@ QFuture<void> ConnectionsDialog::DisconnectAsync(const core::Connection& connect
     finished.finish();
     done = finished.future();
   }
-  return done.then(this, [this] { RefreshStatus(); }).onFailed(this, [this, connection] {
-    core::AppLog::Warning("No se pudo desconectar " + connection.Name, std::current_exception());
-    RefreshStatus();
-    ShowProblem(ProblemText(std::current_exception()));
-  });
+  return core::ContinueOn(this, done, [this] { RefreshStatus(); })
+      .onFailed(this, [this, connection] {
+        core::AppLog::Warning("No se pudo desconectar " + connection.Name,
+                              std::current_exception());
+        RefreshStatus();
+        ShowProblem(ProblemText(std::current_exception()));
+      });
 }
 
 }  // namespace vc::app

@@ -6,6 +6,7 @@
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "core/util/AppLog.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/Errors.h"
 #include "core/util/ExceptionText.h"
 #include "core/util/UncaughtExceptions.h"
@@ -108,9 +109,9 @@ void QuotesService::Start(int generation) {
   connect(
       &quotes_connection_->Gateway(), &ibkr::TwsGateway::StateChanged, this,
       [this, generation] { OnQuotesGatewayState(generation); }, Qt::QueuedConnection);
-  quotes_connection_->OpenAsync()
-      .then(this, [this, generation] { OnOpened(generation, nullptr); })
-      .onFailed(this, [this, generation] { OnOpened(generation, std::current_exception()); });
+  core::ContinueOn(this, quotes_connection_->OpenAsync(), [this, generation] {
+    OnOpened(generation, nullptr);
+  }).onFailed(this, [this, generation] { OnOpened(generation, std::current_exception()); });
 }
 
 void QuotesService::OnOpened(int generation, const std::exception_ptr& failure) {

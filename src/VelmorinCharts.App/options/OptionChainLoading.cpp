@@ -8,6 +8,7 @@
 
 #include "VelmorinCharts.App/options/OptionChainService.h"
 #include "core/options/ChainStrikes.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/Errors.h"
 #include "core/util/NumberFormat.h"
 #include "core/util/NumberParse.h"
@@ -71,14 +72,14 @@ QFuture<void> OptionChainService::LoadUnderlyingAsync(std::shared_ptr<ibkr::TwsG
   }
   SetMessage("Buscando el contrato…");
   QFuture<void> work =
-      ibkr::FrontContractResolver::ResolveAsync(*gateway, instrument, {}, timings_.ContractWait)
-          .then(this,
-                [this, gateway, instrument, generation,
-                 current](const ibkr::ResolvedContract& resolved) {
-                  if (!current()) return QtFuture::makeReadyFuture();
-                  return LoadFamiliesAsync(gateway, instrument, resolved.ConId, generation,
-                                           current);
-                })
+      core::ContinueOn(
+          this,
+          ibkr::FrontContractResolver::ResolveAsync(*gateway, instrument, {},
+                                                    timings_.ContractWait),
+          [this, gateway, instrument, generation, current](const ibkr::ResolvedContract& resolved) {
+            if (!current()) return QtFuture::makeReadyFuture();
+            return LoadFamiliesAsync(gateway, instrument, resolved.ConId, generation, current);
+          })
           .unwrap();
   return Settle(std::move(work), current);
 }
@@ -101,26 +102,26 @@ QFuture<void> OptionChainService::LoadFamiliesAsync(std::shared_ptr<ibkr::TwsGat
   }
   gateway->RequestMarketData(request_id, contract);
   SetMessage("Buscando vencimientos…");
-  return RequestFamiliesAsync(*gateway, instrument, sec_type, con_id)
-      .then(this,
-            [this, gateway, instrument, generation, current](Families families) {
-              if (!current()) return QtFuture::makeReadyFuture();
-              std::vector<core::ChainExpiry> expiries =
-                  core::ChainExpiries::Of(instrument, families, LocalToday());
-              if (expiries.empty()) {
-                SetMessage("IBKR no tiene vencimientos de opciones de " + instrument.Symbol);
-                return QtFuture::makeReadyFuture();
-              }
-              {
-                std::lock_guard lock(mutex_);
-                families_ = std::move(families);
-                expiries_ = std::move(expiries);
-                expiry_ = expiries_.front();
-                family_ = expiry_->Family;
-                dirty_ = true;
-              }
-              return SubscribeChainAsync(gateway, generation);
-            })
+  return core::ContinueOn(
+             this, RequestFamiliesAsync(*gateway, instrument, sec_type, con_id),
+             [this, gateway, instrument, generation, current](Families families) {
+               if (!current()) return QtFuture::makeReadyFuture();
+               std::vector<core::ChainExpiry> expiries =
+                   core::ChainExpiries::Of(instrument, families, LocalToday());
+               if (expiries.empty()) {
+                 SetMessage("IBKR no tiene vencimientos de opciones de " + instrument.Symbol);
+                 return QtFuture::makeReadyFuture();
+               }
+               {
+                 std::lock_guard lock(mutex_);
+                 families_ = std::move(families);
+                 expiries_ = std::move(expiries);
+                 expiry_ = expiries_.front();
+                 family_ = expiry_->Family;
+                 dirty_ = true;
+               }
+               return SubscribeChainAsync(gateway, generation);
+             })
       .unwrap();
 }
 
@@ -209,11 +210,13 @@ QFuture<void> OptionChainService::SubscribeChainAsync(std::shared_ptr<ibkr::TwsG
     family_ = expiry->Family;
   }
   SetMessage("Esperando el precio del subyacente…");
-  QFuture<void> work = PollUntil([this] { return Reference().has_value(); },
-                                 Clock::now() + timings_.PriceWait, timings_.PricePoll)
-                           .then(this, [this, gateway, current](bool) {
-                             if (current()) SubscribeAround(*gateway);
-                           });
+  QFuture<void> work =
+      core::ContinueOn(this,
+                       PollUntil([this] { return Reference().has_value(); },
+                                 Clock::now() + timings_.PriceWait, timings_.PricePoll),
+                       [this, gateway, current](bool) {
+                         if (current()) SubscribeAround(*gateway);
+                       });
   return Settle(std::move(work), current);
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/options/ChainStrikes.h"
 #include "core/util/AppLog.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/Errors.h"
 #include "core/util/UncaughtExceptions.h"
 
@@ -85,37 +86,36 @@ void OptionChainService::Start(int generation) {
   gateway_ = gateway;
   SetMessage("Conectando…");
   publish_timer_.start();
-  OpenAsync(gateway)
-      .then(this,
-            [this, gateway, generation] {
-              if (generation_ != generation) return QtFuture::makeReadyFuture();
-              if (underlying_) return LoadUnderlyingAsync(gateway, *underlying_, generation);
-              SetMessage("Elige un subyacente");
-              return QtFuture::makeReadyFuture();
-            })
-      .unwrap()
-      .then(this, [this, generation](QFuture<void> done) {
-        try {
-          done.waitForFinished();
-        } catch (const core::TimeoutError& failure) {
-          if (generation_ == generation) Stop(std::string("Cadena detenida: ") + failure.what());
-        } catch (const core::InvalidOperationError& failure) {
-          if (generation_ == generation) Stop(std::string("Cadena detenida: ") + failure.what());
-        } catch (...) {
-          core::AppLog::Uncaught(core::UncaughtWhere::Task, std::current_exception());
-        }
-      });
+  const QFuture<void> opened =
+      core::ContinueOn(this, OpenAsync(gateway), [this, gateway, generation] {
+        if (generation_ != generation) return QtFuture::makeReadyFuture();
+        if (underlying_) return LoadUnderlyingAsync(gateway, *underlying_, generation);
+        SetMessage("Elige un subyacente");
+        return QtFuture::makeReadyFuture();
+      }).unwrap();
+  core::ContinueOn(this, opened, [this, generation](QFuture<void> done) {
+    try {
+      done.waitForFinished();
+    } catch (const core::TimeoutError& failure) {
+      if (generation_ == generation) Stop(std::string("Cadena detenida: ") + failure.what());
+    } catch (const core::InvalidOperationError& failure) {
+      if (generation_ == generation) Stop(std::string("Cadena detenida: ") + failure.what());
+    } catch (...) {
+      core::AppLog::Uncaught(core::UncaughtWhere::Task, std::current_exception());
+    }
+  });
 }
 
 QFuture<void> OptionChainService::OpenAsync(std::shared_ptr<ibkr::TwsGateway> gateway) {
   // The handshake blocks the thread that connects; the state is watched here meanwhile.
   core::RunDetached([gateway] { gateway->Connect(); });
-  return PollUntil([gateway] { return gateway->State() == ibkr::TwsConnectionState::Connected; },
-                   Clock::now() + timings_.ConnectWait, timings_.ConnectPoll)
-      .then(this, [gateway](bool connected) {
-        if (!connected) throw core::TimeoutError(kNoConnection);
-        gateway->Client()->reqMarketDataType(kDelayedFrozen);
-      });
+  const QFuture<bool> connected =
+      PollUntil([gateway] { return gateway->State() == ibkr::TwsConnectionState::Connected; },
+                Clock::now() + timings_.ConnectWait, timings_.ConnectPoll);
+  return core::ContinueOn(this, connected, [gateway](bool connected) {
+    if (!connected) throw core::TimeoutError(kNoConnection);
+    gateway->Client()->reqMarketDataType(kDelayedFrozen);
+  });
 }
 
 void OptionChainService::SetMessage(std::string message) {
@@ -201,7 +201,7 @@ QFuture<bool> OptionChainService::PollUntil(std::function<bool()> condition,
 }
 
 QFuture<void> OptionChainService::Settle(QFuture<void> work, std::function<bool()> current) {
-  return work.then(this, [current = std::move(current), this](QFuture<void> done) {
+  return core::ContinueOn(this, work, [current = std::move(current), this](QFuture<void> done) {
     try {
       done.waitForFinished();
     } catch (const core::TimeoutError& failure) {

@@ -12,6 +12,7 @@
 #include "VelmorinCharts.App/dialogs/ModalFuture.h"
 #include "VelmorinCharts.App/options/OptionOrderTexts.h"
 #include "core/options/OptionOrderPlanner.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/ExceptionText.h"
 
 namespace vc::app {
@@ -173,8 +174,9 @@ QFuture<void> OptionOrderDialog::SubmitAsync(bool what_if) {
   } catch (...) {
     answer = FailedFuture<ibkr::OptionOrderOutcome>(std::current_exception());
   }
-  return answer.then(
-      this, [this, what_if](QFuture<ibkr::OptionOrderOutcome> done) { Settle(done, what_if); });
+  return core::ContinueOn(this, answer, [this, what_if](QFuture<ibkr::OptionOrderOutcome> done) {
+    Settle(done, what_if);
+  });
 }
 
 void OptionOrderDialog::Settle(const QFuture<ibkr::OptionOrderOutcome>& answer, bool what_if) {

@@ -5,6 +5,7 @@
 #include "VelmorinCharts.App/trading/FutureSettled.h"
 #include "core/trading/ActionMessages.h"
 #include "core/trading/SessionFutures.h"
+#include "core/util/ContinueOn.h"
 
 namespace vc::app {
 
@@ -65,7 +66,8 @@ void ActionRunner::StartWaiting() {
   if (busy_ || waiting_.empty()) return;
   Waiting next = std::move(waiting_.front());
   waiting_.pop_front();
-  RunAsync(next.Start, next.SuccessText).then(this, [done = next.Done] { done->finish(); });
+  core::ContinueOn(this, RunAsync(next.Start, next.SuccessText),
+                   [done = next.Done] { done->finish(); });
 }
 
 }  // namespace vc::app

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/util/ContinueOn.h"
 #include "core/util/Errors.h"
 
 namespace vc::app {
@@ -17,17 +18,16 @@ namespace vc::app {
 template <class T, class Handler>
 QFuture<void> WhenSettled(QFuture<T> future, QObject* context, Handler handler) {
   auto shared = std::make_shared<Handler>(std::move(handler));
-  return future
-      .then(context,
-            [shared](QFuture<T> done) {
-              std::exception_ptr failure;
-              try {
-                done.waitForFinished();
-              } catch (...) {
-                failure = std::current_exception();
-              }
-              (*shared)(done, failure);
-            })
+  return core::ContinueOn(context, future,
+                          [shared](QFuture<T> done) {
+                            std::exception_ptr failure;
+                            try {
+                              done.waitForFinished();
+                            } catch (...) {
+                              failure = std::current_exception();
+                            }
+                            (*shared)(done, failure);
+                          })
       .onCanceled(context, [shared, future] {
         (*shared)(future, std::make_exception_ptr(core::OperationCanceledError()));
       });
@@ -38,17 +38,16 @@ QFuture<void> WhenSettled(QFuture<T> future, QObject* context, Handler handler) 
 template <class T, class Handler>
 QFuture<void> ThenWhenSettled(QFuture<T> future, QObject* context, Handler handler) {
   auto shared = std::make_shared<Handler>(std::move(handler));
-  return future
-      .then(context,
-            [shared](QFuture<T> done) -> QFuture<void> {
-              std::exception_ptr failure;
-              try {
-                done.waitForFinished();
-              } catch (...) {
-                failure = std::current_exception();
-              }
-              return (*shared)(done, failure);
-            })
+  return core::ContinueOn(context, future,
+                          [shared](QFuture<T> done) -> QFuture<void> {
+                            std::exception_ptr failure;
+                            try {
+                              done.waitForFinished();
+                            } catch (...) {
+                              failure = std::current_exception();
+                            }
+                            return (*shared)(done, failure);
+                          })
       .onCanceled(context,
                   [shared, future]() -> QFuture<void> {
                     return (*shared)(future,

@@ -11,6 +11,7 @@
 #include "core/trading/ArmingRules.h"
 #include "core/trading/SessionFutures.h"
 #include "core/util/AppLog.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/ExceptionText.h"
 
 namespace vc::app {
@@ -44,39 +45,38 @@ QFuture<void> PanelArming::AskThenArm(const std::shared_ptr<core::ITradingSessio
   QPointer<QWidget> owner(window);
   const std::string account = session->Account();
   const std::string label = hooks_.ContractLabel();
-  return LegalGate::EnsureOrderRiskAsync(
-             window, QString::fromStdString(core::ArmingRules::RiskAccount(account, label)))
-      .then(this,
-            [this, owner, account, label](bool accepted) {
-              if (!accepted || !owner) return QtFuture::makeReadyFuture(false);
-              const bool real = hooks_.IsRealAccount();
-              return ConfirmDialog::AskAsync(
-                  owner, Text(core::ArmingRules::ConfirmTitle),
-                  QString::fromStdString(core::ArmingRules::Confirmation(real, account, label)),
-                  Text(core::ArmingRules::ConfirmAction), real);
-            })
-      .unwrap()
-      .then(this,
-            [this, session](QFuture<bool> answer) {
-              bool confirmed = false;
-              try {
-                confirmed = answer.result();
-              } catch (...) {
-                Decline(std::current_exception());
-                return core::CompletedFuture();
-              }
-              if (!confirmed) {
-                Decline();
-                return core::CompletedFuture();
-              }
-              // The user confirmed this session; another one that took its place meanwhile is
-              // not armed on that answer.
-              if (hooks_.Session() != session) {
-                hooks_.Refresh();
-                return core::CompletedFuture();
-              }
-              return Switch(session, true);
-            })
+  const QFuture<bool> risk_accepted = LegalGate::EnsureOrderRiskAsync(
+      window, QString::fromStdString(core::ArmingRules::RiskAccount(account, label)));
+  const QFuture<bool> answered =
+      core::ContinueOn(this, risk_accepted, [this, owner, account, label](bool accepted) {
+        if (!accepted || !owner) return QtFuture::makeReadyFuture(false);
+        const bool real = hooks_.IsRealAccount();
+        return ConfirmDialog::AskAsync(
+            owner, Text(core::ArmingRules::ConfirmTitle),
+            QString::fromStdString(core::ArmingRules::Confirmation(real, account, label)),
+            Text(core::ArmingRules::ConfirmAction), real);
+      }).unwrap();
+  return core::ContinueOn(this, answered,
+                          [this, session](QFuture<bool> answer) {
+                            bool confirmed = false;
+                            try {
+                              confirmed = answer.result();
+                            } catch (...) {
+                              Decline(std::current_exception());
+                              return core::CompletedFuture();
+                            }
+                            if (!confirmed) {
+                              Decline();
+                              return core::CompletedFuture();
+                            }
+                            // The user confirmed this session; another one that took its place
+                            // meanwhile is not armed on that answer.
+                            if (hooks_.Session() != session) {
+                              hooks_.Refresh();
+                              return core::CompletedFuture();
+                            }
+                            return Switch(session, true);
+                          })
       .unwrap();
 }
 

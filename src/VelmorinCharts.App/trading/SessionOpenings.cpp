@@ -8,6 +8,7 @@
 #include "core/trading/MemberConnection.h"
 #include "core/trading/SessionFutures.h"
 #include "core/util/AppLog.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/Errors.h"
 
 namespace vc::app {
@@ -223,13 +224,14 @@ QFuture<SessionOpenings::MemberSession> SessionOpenings::CreateMemberSessionAsyn
 QFuture<SessionOpenings::MemberSession> SessionOpenings::CreateIbkrMemberAsync(
     const core::InstrumentPtr& instrument) {
   const std::shared_ptr<core::IIbGateway> gateway = brokers_.Ibkr->Gateway();
-  return brokers_.IbkrSessions->ResolveContractAsync(gateway, instrument)
-      .then(this, [this, gateway, instrument](const core::ResolvedContract& contract) {
-        auto session = CreateIbkrSession(gateway, contract.ConId, instrument);
-        brokers_.IbkrSessions->RefreshPositions(gateway);
-        return MemberSession{session, [session] { return session->DisposeAsync(); },
-                             contract.LocalSymbol, brokers_.Ibkr->Settings().IsLivePort};
-      });
+  return core::ContinueOn(this, brokers_.IbkrSessions->ResolveContractAsync(gateway, instrument),
+                          [this, gateway, instrument](const core::ResolvedContract& contract) {
+                            auto session = CreateIbkrSession(gateway, contract.ConId, instrument);
+                            brokers_.IbkrSessions->RefreshPositions(gateway);
+                            return MemberSession{
+                                session, [session] { return session->DisposeAsync(); },
+                                contract.LocalSymbol, brokers_.Ibkr->Settings().IsLivePort};
+                          });
 }
 
 QFuture<SessionOpenings::MemberSession> SessionOpenings::CreateRithmicMemberAsync(
@@ -239,18 +241,20 @@ QFuture<SessionOpenings::MemberSession> SessionOpenings::CreateRithmicMemberAsyn
   if (!account) return Refused<MemberSession>(texts::MemberNotConnected(name));
   if (!data_hub) return Refused<MemberSession>(std::string(texts::NoRithmicData));
   const std::string symbol = instrument->Symbol;
-  return data_hub->ResolveFrontMonthAsync(instrument)
-      .then(this,
-            [this, account, instrument, symbol](const std::optional<std::string>& found) {
-              if (!found) throw core::InvalidOperationError(texts::UnknownFrontMonth(symbol));
-              const std::string front = *found;
-              return account->CreateSessionAsync(instrument, front, BrokerMaxQuantity)
-                  .then(this, [account, front](std::shared_ptr<core::ITradingSession> session) {
-                    return MemberSession{
-                        session, [account, session] { return account->CloseSessionAsync(session); },
-                        front, account->IsPaper() != true};
-                  });
-            })
+  return core::ContinueOn(
+             this, data_hub->ResolveFrontMonthAsync(instrument),
+             [this, account, instrument, symbol](const std::optional<std::string>& found) {
+               if (!found) throw core::InvalidOperationError(texts::UnknownFrontMonth(symbol));
+               const std::string front = *found;
+               return core::ContinueOn(
+                   this, account->CreateSessionAsync(instrument, front, BrokerMaxQuantity),
+                   [account, front](std::shared_ptr<core::ITradingSession> session) {
+                     return MemberSession{
+                         session,
+                         [account, session] { return account->CloseSessionAsync(session); }, front,
+                         account->IsPaper() != true};
+                   });
+             })
       .unwrap();
 }
 

@@ -15,6 +15,7 @@
 #include "core/trading/OrderEntryTexts.h"
 #include "core/trading/SessionFutures.h"
 #include "core/trading/TradingPanelDisplay.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/ExceptionText.h"
 #include "core/util/MonotonicSeconds.h"
 
@@ -85,16 +86,12 @@ QFuture<void> TradingPanel::PlaceExitsAsync(const std::shared_ptr<core::ITrading
   const std::optional<std::string> key = plan.StrategyKey();
   QFuture<void> chain = core::CompletedFuture();
   for (const core::ExitOrder& exit : exits) {
-    chain = chain
-                .then(this,
-                      [session, exit, key] {
-                        const bool protective = exit.Kind == core::OrderKind::Stop;
-                        return session
-                            ->PlaceAsync(exit.Side, exit.Kind, exit.Price, exit.Quantity,
-                                         protective, key)
-                            .then(QtFuture::Launch::Sync, [](const core::Order&) {});
-                      })
-                .unwrap();
+    chain = core::ContinueOn(this, chain, [session, exit, key] {
+              const bool protective = exit.Kind == core::OrderKind::Stop;
+              return session
+                  ->PlaceAsync(exit.Side, exit.Kind, exit.Price, exit.Quantity, protective, key)
+                  .then(QtFuture::Launch::Sync, [](const core::Order&) {});
+            }).unwrap();
   }
   // A plan whose legs other exits already cover still protects the position.
   const bool has_legs = !plan.IsEmpty();

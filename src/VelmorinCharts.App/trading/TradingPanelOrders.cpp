@@ -11,6 +11,7 @@
 #include "core/trading/OrderEntryRules.h"
 #include "core/trading/OrderEntryTexts.h"
 #include "core/trading/SessionFutures.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/ExceptionText.h"
 #include "core/util/MonotonicSeconds.h"
 
@@ -27,7 +28,9 @@ QFuture<void> CancelInTurn(QObject* context, const std::shared_ptr<core::ITradin
                            const std::vector<int32_t>& ids) {
   QFuture<void> chain = core::CompletedFuture();
   for (int32_t id : ids) {
-    chain = chain.then(context, [session, id] { return session->CancelAsync(id); }).unwrap();
+    chain = core::ContinueOn(context, chain, [session, id] {
+              return session->CancelAsync(id);
+            }).unwrap();
   }
   return chain;
 }
@@ -87,8 +90,9 @@ QFuture<void> TradingPanel::RunEntryAsync(core::Side side, core::OrderKind kind,
   const std::shared_ptr<core::ITradingSession> session = session_;
   return RunAsync(
       [this, session, side, kind, price, plan_price, inputs] {
-        return session->PlaceAsync(side, kind, price, inputs.Quantity, false, std::nullopt)
-            .then(this, [this, session, plan_price, inputs](core::Order placed) {
+        return core::ContinueOn(
+            this, session->PlaceAsync(side, kind, price, inputs.Quantity, false, std::nullopt),
+            [this, session, plan_price, inputs](core::Order placed) {
               // A session that gave way to another while the entry was on its way plans nothing
               // here.
               if (!inputs.PlanWanted || session != session_) return;
@@ -135,16 +139,15 @@ QFuture<void> TradingPanel::BreakEvenAsync(std::optional<int32_t> offset_ticks) 
   const int32_t offset = offset_ticks.value_or(controls_.BreakEvenOffset->value());
   const std::shared_ptr<core::ITradingSession> session = session_;
   auto result = std::make_shared<std::optional<core::BreakEvenResult>>();
-  return RunAsync(
-             [session, quote, offset, result] {
-               return session->BreakEvenAsync(quote.Bid, quote.Ask, offset)
-                   .then(QtFuture::Launch::Sync,
-                         [result](core::BreakEvenResult done) { *result = done; });
-             },
-             std::nullopt)
-      .then(this, [this, result] {
-        if (*result) SetMessage(Text(core::BreakEvenMessages::ByResult(**result)));
-      });
+  const QFuture<void> ran = RunAsync(
+      [session, quote, offset, result] {
+        return session->BreakEvenAsync(quote.Bid, quote.Ask, offset)
+            .then(QtFuture::Launch::Sync, [result](core::BreakEvenResult done) { *result = done; });
+      },
+      std::nullopt);
+  return core::ContinueOn(this, ran, [this, result] {
+    if (*result) SetMessage(Text(core::BreakEvenMessages::ByResult(**result)));
+  });
 }
 
 QFuture<void> TradingPanel::CloseAllAsync(bool confirm) {
@@ -156,13 +159,14 @@ QFuture<void> TradingPanel::CloseAllAsync(bool confirm) {
   const std::optional<core::TradingSnapshot> latest = session->Latest();
   const QString question = QString::fromStdString(
       core::OrderEntryTexts::CloseAllQuestion(latest ? latest->PositionQuantity : 0));
-  return ConfirmDialog::AskAsync(window, Text(core::OrderEntryTexts::CloseAllTitle), question,
-                                 Text(core::OrderEntryTexts::CloseAllConfirm), true)
-      .then(this,
-            [this, session](bool confirmed) {
-              if (!confirmed) return core::CompletedFuture();
-              return RunCloseAllAsync(session);
-            })
+  const QFuture<bool> confirmation =
+      ConfirmDialog::AskAsync(window, Text(core::OrderEntryTexts::CloseAllTitle), question,
+                              Text(core::OrderEntryTexts::CloseAllConfirm), true);
+  return core::ContinueOn(this, confirmation,
+                          [this, session](bool confirmed) {
+                            if (!confirmed) return core::CompletedFuture();
+                            return RunCloseAllAsync(session);
+                          })
       .unwrap();
 }
 
@@ -170,10 +174,10 @@ QFuture<void> TradingPanel::CloseAllAsync(bool confirm) {
 // run, whatever its outcome.
 QFuture<void> TradingPanel::RunCloseAllAsync(
     const std::shared_ptr<core::ITradingSession>& session) {
-  return runner_
-      ->RunWhenFreeAsync([session] { return session->CloseAllAsync(); },
-                         Text(core::OrderEntryTexts::CloseAllSent))
-      .then(this, [this] { DiscardAllPlans(); });
+  return core::ContinueOn(this,
+                          runner_->RunWhenFreeAsync([session] { return session->CloseAllAsync(); },
+                                                    Text(core::OrderEntryTexts::CloseAllSent)),
+                          [this] { DiscardAllPlans(); });
 }
 
 QFuture<void> TradingPanel::SendLimitFromHotkeyAsync(core::Side side, bool aggressive) {

@@ -383,7 +383,7 @@ void ChartWindow::BuildRoot() {
   middle->setContentsMargins(0, 0, 0, 0);
   middle->setSpacing(0);
   middle->addWidget(drawing_tools_);
-  WireDrawingTools();
+  drawing_tools_->AttachTo(*chart_);
   middle->addWidget(BuildChartArea(), 1);
   root->addLayout(middle, 1);
   if (ibkr_ != nullptr) {
@@ -401,20 +401,6 @@ QLayout* ChartWindow::BuildTopRow() {
   row->addWidget(notice_, 1);
   row->addWidget(gamma_badge_, 0, Qt::AlignVCenter);
   return row;
-}
-
-void ChartWindow::WireDrawingTools() {
-  connect(drawing_tools_, &DrawingToolbar::ToolSelected, chart_, &ChartControl::SetTool);
-  connect(drawing_tools_, &DrawingToolbar::UndoRequested, chart_, &ChartControl::UndoLastDrawing);
-  connect(drawing_tools_, &DrawingToolbar::VolumeProfileSelected, chart_,
-          &ChartControl::SetVolumeProfileTool);
-  connect(drawing_tools_, &DrawingToolbar::MeasureSelected, chart_, &ChartControl::SetMeasureTool);
-  // The toolbar shows what the chart has actually switched to.
-  connect(chart_, &ChartControl::ToolChanged, drawing_tools_, &DrawingToolbar::Highlight);
-  connect(chart_, &ChartControl::VolumeProfileToolChanged, drawing_tools_,
-          &DrawingToolbar::HighlightVolumeProfile);
-  connect(chart_, &ChartControl::MeasureToolChanged, drawing_tools_,
-          &DrawingToolbar::HighlightMeasure);
 }
 
 void ChartWindow::ShowNotice(const QString& text, std::chrono::milliseconds duration) {

@@ -350,7 +350,6 @@ class ChartWindow : public QWidget {
   void BuildRoot();
   IbkrStatusBar* BuildStatusBar();
   bool HasRithmicConnection() const;
-  void WireDrawingTools();
   QWidget* BuildChartArea();
   void WireMaximize();
   QWidget* BuildChipBar();

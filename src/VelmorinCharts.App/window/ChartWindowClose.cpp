@@ -2,6 +2,7 @@
 
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/UncaughtExceptions.h"
 
 namespace vc::app {
@@ -33,9 +34,9 @@ void ChartWindow::closeEvent(QCloseEvent* event) {
 void ChartWindow::ConfirmExit(const QString& message, std::vector<QPointer<ChartWindow>> others) {
   // The continuation keeps a failure in the future it returns, which nobody reads: log it as a
   // failure of the UI thread, or the answer would silently do nothing.
-  ExitDialog::AskAsync(this, message, false)
-      .then(this,
-            [this, others = std::move(others)](ExitChoice choice) { FinishExit(choice, others); })
+  core::ContinueOn(
+      this, ExitDialog::AskAsync(this, message, false),
+      [this, others = std::move(others)](ExitChoice choice) { FinishExit(choice, others); })
       .onFailed(this, [] {
         core::AppLog::Uncaught(core::UncaughtWhere::UiThread, std::current_exception());
       });

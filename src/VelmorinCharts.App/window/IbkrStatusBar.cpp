@@ -16,6 +16,7 @@
 #include "VelmorinCharts.App/dialogs/KitText.h"
 #include "core/app/AppVersion.h"
 #include "core/util/AppLog.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/ExceptionText.h"
 #include "core/util/NumberFormat.h"
 
@@ -262,28 +263,30 @@ QFuture<void> IbkrStatusBar::ChangeAccountAsync(const std::string& account) {
                          ".\n\nLas ventanas de trading pasan a la nueva cuenta. Las órdenes que "
                          "tengas vivas en " +
                          current + " siguen allí: no se cancelan.");
-  return ConfirmDialog::AskAsync(window(), QStringLiteral("Cambiar de subcuenta"), text,
-                                 QStringLiteral("Cambiar"), ibkr_.Settings().IsLivePort())
-      .then(this,
-            [this, account](bool confirmed) {
-              if (!confirmed) return Done();
-              account_button_->setEnabled(false);
-              ButtonIcons::SetText(account_button_, QStringLiteral("Cambiando…"));
-              return ibkr_.SelectAccountAsync(account)
-                  .then(this,
-                        [this](const std::optional<std::string>& error) {
-                          ButtonIcons::SetText(account_button_, QStringLiteral("Cuenta"));
-                          account_button_->setEnabled(true);
-                          ShowError(error);
-                        })
-                  .onFailed(this, [this] {
-                    core::AppLog::Warning("No se pudo cambiar de subcuenta de IBKR",
-                                          std::current_exception());
-                    ButtonIcons::SetText(account_button_, QStringLiteral("Cuenta"));
-                    account_button_->setEnabled(true);
-                    ShowError("No se pudo: " + core::ExceptionMessage(std::current_exception()));
-                  });
-            })
+  const QFuture<bool> confirmation =
+      ConfirmDialog::AskAsync(window(), QStringLiteral("Cambiar de subcuenta"), text,
+                              QStringLiteral("Cambiar"), ibkr_.Settings().IsLivePort());
+  return core::ContinueOn(
+             this, confirmation,
+             [this, account](bool confirmed) {
+               if (!confirmed) return Done();
+               account_button_->setEnabled(false);
+               ButtonIcons::SetText(account_button_, QStringLiteral("Cambiando…"));
+               return core::ContinueOn(this, ibkr_.SelectAccountAsync(account),
+                                       [this](const std::optional<std::string>& error) {
+                                         ButtonIcons::SetText(account_button_,
+                                                              QStringLiteral("Cuenta"));
+                                         account_button_->setEnabled(true);
+                                         ShowError(error);
+                                       })
+                   .onFailed(this, [this] {
+                     core::AppLog::Warning("No se pudo cambiar de subcuenta de IBKR",
+                                           std::current_exception());
+                     ButtonIcons::SetText(account_button_, QStringLiteral("Cuenta"));
+                     account_button_->setEnabled(true);
+                     ShowError("No se pudo: " + core::ExceptionMessage(std::current_exception()));
+                   });
+             })
       .unwrap();
 }
 
@@ -293,13 +296,14 @@ void IbkrStatusBar::OfferAccountChoice() {
   // Set before asking: one window asks, once in the life of the connection.
   ibkr_.SetAccountChoiceOffered(true);
   QTimer::singleShot(0, this, [this] {
-    AccountChoiceDialog::AskAsync(window(), ibkr_.Accounts(), ibkr_.Account())
-        .then(this,
-              [this](const std::optional<std::string>& chosen) {
-                if (!chosen) return Done();
-                return ibkr_.SelectAccountAsync(*chosen).then(
-                    this, [this](const std::optional<std::string>& error) { ShowError(error); });
-              })
+    core::ContinueOn(this,
+                     AccountChoiceDialog::AskAsync(window(), ibkr_.Accounts(), ibkr_.Account()),
+                     [this](const std::optional<std::string>& chosen) {
+                       if (!chosen) return Done();
+                       return core::ContinueOn(
+                           this, ibkr_.SelectAccountAsync(*chosen),
+                           [this](const std::optional<std::string>& error) { ShowError(error); });
+                     })
         .unwrap()
         .onFailed(this, [] {
           core::AppLog::Warning("No se pudo elegir la cuenta de IBKR", std::current_exception());

@@ -101,7 +101,7 @@ SidePane::SidePane(Inputs inputs, QWidget* parent)
   connect(history_selector_, &QComboBox::currentIndexChanged, this, &SidePane::OnHistorySelected);
   RefreshHistorySelector();
   WireLegend();
-  WireDrawingTools();
+  drawing_tools_->AttachTo(*chart_);
   WireShield();
   Apply(indicators_, false);
 }
@@ -152,20 +152,6 @@ void SidePane::WireLegend() {
   connect(legend_, &IndicatorLegend::AutoZoomToggleRequested, chart_,
           &ChartControl::ToggleAutoZoom);
   connect(chart_, &ChartControl::AutoZoomChanged, legend_, &IndicatorLegend::ShowAutoZoom);
-}
-
-void SidePane::WireDrawingTools() {
-  connect(drawing_tools_, &DrawingToolbar::ToolSelected, chart_, &ChartControl::SetTool);
-  connect(drawing_tools_, &DrawingToolbar::UndoRequested, chart_, &ChartControl::UndoLastDrawing);
-  connect(drawing_tools_, &DrawingToolbar::VolumeProfileSelected, chart_,
-          &ChartControl::SetVolumeProfileTool);
-  connect(drawing_tools_, &DrawingToolbar::MeasureSelected, chart_, &ChartControl::SetMeasureTool);
-  // The toolbar shows what the chart has actually switched to.
-  connect(chart_, &ChartControl::ToolChanged, drawing_tools_, &DrawingToolbar::Highlight);
-  connect(chart_, &ChartControl::VolumeProfileToolChanged, drawing_tools_,
-          &DrawingToolbar::HighlightVolumeProfile);
-  connect(chart_, &ChartControl::MeasureToolChanged, drawing_tools_,
-          &DrawingToolbar::HighlightMeasure);
 }
 
 void SidePane::WireShield() {

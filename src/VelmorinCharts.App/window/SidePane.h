@@ -123,7 +123,6 @@ class SidePane : public QFrame {
   QWidget* BuildHeader();
   QWidget* BuildChartArea();
   void WireLegend();
-  void WireDrawingTools();
   void WireShield();
   void Apply(core::ActiveIndicators indicators, bool save);
   void SaveIndicators();

@@ -12,6 +12,7 @@
 #include "core/strategies/RangePlanner.h"
 #include "core/strategies/StrongObPlanner.h"
 #include "core/trading/SessionFutures.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/ExceptionText.h"
 #include "core/util/NumberFormat.h"
 
@@ -113,7 +114,7 @@ QFuture<void> StrongObStrategyManager::StopAsync(const std::string& reason) {
   running_ = false;
   timer_.stop();
   ClearQueue();
-  return CancelAllPending().then(this, [this, reason] {
+  return ContinueOn(this, CancelAllPending(), [this, reason] {
     SetStatus("Parada");
     Notify("Estrategia " + DisplayName() + " " + reason);
     emit Changed();
@@ -158,7 +159,7 @@ void StrongObStrategyManager::Tick() {
   } catch (...) {
     evaluation = FailedFuture(std::current_exception());
   }
-  evaluation.then(this, [this](QFuture<void> done) {
+  ContinueOn(this, evaluation, [this](QFuture<void> done) {
     evaluating_ = false;
     try {
       done.waitForFinished();
@@ -222,7 +223,7 @@ QFuture<void> StrongObStrategyManager::Evaluate() {
     if (!placed_.empty() && guard_.TryCancelAll(settings_, last_index, now)) {
       cancelling = CancelAllPending();
     }
-    return cancelling.then(this, [this] {
+    return ContinueOn(this, cancelling, [this] {
       ClearQueue();
       SetStatus(kOutOfSession);
     });
@@ -233,16 +234,18 @@ QFuture<void> StrongObStrategyManager::Evaluate() {
   }
   if (ledger_.DailyLimitBreached(settings_.DailyLossLimit, point_value_)) {
     guard_.EngageHardStop();
-    return CancelAllPending()
-        .then(this, [panel] { return panel->CloseAllAsync(false); })
-        .unwrap()
-        .then(this, [this] { return StopAsync("parada: alcanzada la pérdida diaria"); })
+    QFuture<void> closed = ContinueOn(this, CancelAllPending(), [panel] {
+                             return panel->CloseAllAsync(false);
+                           }).unwrap();
+    return ContinueOn(this, closed,
+                      [this] { return StopAsync("parada: alcanzada la pérdida diaria"); })
         .unwrap();
   }
   const StrategyChart chart_copy = *chart;
-  return Expire(panel, last_index, now, orders)
-      .then(this, [this, chart_copy, snapshot, panel, orders, closed,
-                   now] { return Proceed(chart_copy, snapshot, panel, orders, closed, now); })
+  return ContinueOn(this, Expire(panel, last_index, now, orders),
+                    [this, chart_copy, snapshot, panel, orders, closed, now] {
+                      return Proceed(chart_copy, snapshot, panel, orders, closed, now);
+                    })
       .unwrap();
 }
 
@@ -258,8 +261,8 @@ QFuture<void> StrongObStrategyManager::Proceed(const StrategyChart& chart,
   std::erase_if(queue_, [&](const EntryPlan& plan) {
     return last_index - plan.ConfirmedIndex > MaxQueuedAgeCandles;
   });
-  return PlaceQueued(panel, last_index, now, std::move(orders), snapshot->LastPrice)
-      .then(this, [this] {
+  return ContinueOn(
+      this, PlaceQueued(panel, last_index, now, std::move(orders), snapshot->LastPrice), [this] {
         if (!running_) return;
         SetStatus(queue_.empty() ? std::string("En marcha")
                                  : "En marcha · " + std::to_string(queue_.size()) +
@@ -302,12 +305,13 @@ QFuture<void> StrongObStrategyManager::PlaceQueued(IStrategyTradingPort* panel, 
   *step = [this, panel, last_index, now, orders, last_price, plans,
            weak = std::weak_ptr(step)](size_t index) -> QFuture<void> {
     if (index >= plans->size()) return CompletedFuture();
-    return PlaceOne(panel, (*plans)[index], last_index, now, orders, last_price)
-        .then(this, [index, next = weak.lock()](
-                        bool go_on) { return go_on ? (*next)(index + 1) : CompletedFuture(); })
+    return ContinueOn(this, PlaceOne(panel, (*plans)[index], last_index, now, orders, last_price),
+                      [index, next = weak.lock()](bool go_on) {
+                        return go_on ? (*next)(index + 1) : CompletedFuture();
+                      })
         .unwrap();
   };
-  return (*step)(0).then(this, [step] {});
+  return ContinueOn(this, (*step)(0), [step] {});
 }
 
 QFuture<bool> StrongObStrategyManager::PlaceOne(IStrategyTradingPort* panel, const EntryPlan& plan,
@@ -321,7 +325,7 @@ QFuture<bool> StrongObStrategyManager::PlaceOne(IStrategyTradingPort* panel, con
   const int32_t live = static_cast<int32_t>(placed_.size());
   if (OrderCapacity::Additional(settings_, funds_provider_ ? funds_provider_() : std::nullopt,
                                 live) == 0) {
-    return MakeRoom(panel, std::move(orders), now).then(this, [] { return false; });
+    return ContinueOn(this, MakeRoom(panel, std::move(orders), now), [] { return false; });
   }
   switch (guard_.TryPlace(settings_, plan.ZoneKey, last_index, live, now)) {
     case GuardVerdict::Allowed:
@@ -344,7 +348,7 @@ QFuture<bool> StrongObStrategyManager::Send(IStrategyTradingPort* panel, const E
   } catch (...) {
     sending = FailedFuture<StrategyEntryResult>(std::current_exception());
   }
-  return sending.then(this, [this, plan, last_index](QFuture<StrategyEntryResult> done) {
+  return ContinueOn(this, sending, [this, plan, last_index](QFuture<StrategyEntryResult> done) {
     StrategyEntryResult result;
     try {
       result = done.result();
@@ -373,7 +377,7 @@ QFuture<void> StrongObStrategyManager::MakeRoom(IStrategyTradingPort* panel, Ord
   if (now < room_blocked_until_ || placed_.empty()) return CompletedFuture();
   const Placed oldest =
       *OrderCapacity::Oldest(placed_, [](const Placed& entry) { return entry.PlacedCandle; });
-  return CancelAndForget(panel, oldest, orders).then(this, [this, oldest, now] {
+  return ContinueOn(this, CancelAndForget(panel, oldest, orders), [this, oldest, now] {
     guard_.NoteCancel(settings_, now);
     room_blocked_until_ = now + RoomBlockMs;
     Notify(DisplayName() + ": sin sitio para otra orden, cancelada la más antigua (" +
@@ -390,14 +394,10 @@ QFuture<void> StrongObStrategyManager::Expire(IStrategyTradingPort* panel, int32
   }
   QFuture<void> chain = CompletedFuture();
   for (const Placed& entry : expired) {
-    chain = chain
-                .then(this,
-                      [this, panel, entry, orders, now] {
-                        return CancelAndForget(panel, entry, orders).then(this, [this, now] {
-                          guard_.NoteCancel(settings_, now);
-                        });
-                      })
-                .unwrap();
+    chain = ContinueOn(this, chain, [this, panel, entry, orders, now] {
+              return ContinueOn(this, CancelAndForget(panel, entry, orders),
+                                [this, now] { guard_.NoteCancel(settings_, now); });
+            }).unwrap();
   }
   return chain;
 }
@@ -410,12 +410,11 @@ QFuture<void> StrongObStrategyManager::CancelAllPending() {
   const OrderList orders = latest && latest->Orders ? latest->Orders : EmptyOrderList();
   QFuture<void> chain = CompletedFuture();
   for (const Placed& entry : std::vector<Placed>(placed_)) {
-    chain = chain
-                .then(this, [this, panel, entry,
-                             orders] { return CancelAndForget(panel, entry, orders); })
-                .unwrap();
+    chain = ContinueOn(this, chain, [this, panel, entry, orders] {
+              return CancelAndForget(panel, entry, orders);
+            }).unwrap();
   }
-  return chain.then(this, [this] {
+  return ContinueOn(this, chain, [this] {
     placed_.clear();
     guard_.NoteCancel(settings_, NowMillis());
     emit Changed();
@@ -435,8 +434,8 @@ QFuture<void> StrongObStrategyManager::CancelAndForget(IStrategyTradingPort* pan
     }
   }
   // A cancel's error is of no use here: the entry is forgotten anyway.
-  return cancelling.then(this,
-                         [this, entry](QFuture<std::optional<std::string>>) { Forget(entry); });
+  return ContinueOn(this, cancelling,
+                    [this, entry](QFuture<std::optional<std::string>>) { Forget(entry); });
 }
 
 std::optional<int32_t> StrongObStrategyManager::FindOrder(const Placed& entry,

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/util/AppLog.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/Errors.h"
 #include "core/util/ExceptionText.h"
 #include "rithmic/plant/RithmicPlant.h"
@@ -42,20 +43,17 @@ QByteArray HeartbeatFrame() {
 // A future cancelled without a failure counts as a cancellation.
 void WhenFinished(QObject* context, QFuture<void> future, PlantConnection::Done done) {
   auto once = std::make_shared<PlantConnection::Done>(std::move(done));
-  future
-      .then(context,
-            [once](QFuture<void> finished) {
-              std::exception_ptr failure;
-              try {
-                finished.waitForFinished();
-              } catch (...) {
-                failure = std::current_exception();
-              }
-              if (*once) std::exchange(*once, nullptr)(failure);
-            })
-      .onCanceled(context, [once] {
-        if (*once) std::exchange(*once, nullptr)(Canceled());
-      });
+  core::ContinueOn(context, std::move(future), [once](QFuture<void> finished) {
+    std::exception_ptr failure;
+    try {
+      finished.waitForFinished();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (*once) std::exchange(*once, nullptr)(failure);
+  }).onCanceled(context, [once] {
+    if (*once) std::exchange(*once, nullptr)(Canceled());
+  });
 }
 
 }  // namespace

@@ -79,13 +79,13 @@ TEST(StrongObPlannerTest, WorkedExamplesAndTheirEdges) {
 
 TEST(StrongObPlannerTest, OnlyUntouchedBlocksConfirmedOnTheLastTwoCandlesArePlanned) {
   const std::vector<FootprintCandle> candles = Flat(10);
-  const std::vector<StrongObSignal> signals =
+  const std::vector<StrongObSignal> confirmed =
       StrongObPlanner::Signals(candles, StrongObSettings{}, &StubBlocks);
   // Blocks on candles 6 and 7 are confirmed on 8 and 9 (ages 1 and 0); the one on 5, age 2, not.
-  ASSERT_EQ(signals.size(), 2u);
-  EXPECT_EQ(signals[0].ConfirmedIndex, 8);
-  EXPECT_EQ(signals[1].ConfirmedIndex, 9);
-  EXPECT_EQ(signals[1].Block.StartTime, candles[7].OpenTime);
+  ASSERT_EQ(confirmed.size(), 2u);
+  EXPECT_EQ(confirmed[0].ConfirmedIndex, 8);
+  EXPECT_EQ(confirmed[1].ConfirmedIndex, 9);
+  EXPECT_EQ(confirmed[1].Block.StartTime, candles[7].OpenTime);
   const std::vector<EntryPlan> plans = StrongObPlanner::Plan(
       candles, StrongObSettings{}, AutoStrategySettings{}, kTick, 5000, &StubBlocks);
   ASSERT_EQ(plans.size(), 2u);  // buys at 4990.25, below the last price

@@ -16,8 +16,8 @@ namespace {
 
 using Ids = std::vector<std::string>;
 
-ExecutionReport Fill(Side side, int32_t quantity, std::string id,
-                     std::optional<std::string> key = "hedge") {
+ExecutionReport FillReport(Side side, int32_t quantity, std::string id,
+                           std::optional<std::string> key = "hedge") {
   ExecutionReport report;
   report.Side = side;
   report.Quantity = quantity;
@@ -46,16 +46,16 @@ TEST(HedgeRealBookTest, FillsOfTheHedgeCountOnceEach) {
   };
   const Case cases[] = {
       {"the same sell twice",
-       {{Fill(Side::Sell, 2, "x"), true, 2}, {Fill(Side::Sell, 2, "x"), false, 2}}},
+       {{FillReport(Side::Sell, 2, "x"), true, 2}, {FillReport(Side::Sell, 2, "x"), false, 2}}},
       {"a buy beyond the position",
-       {{Fill(Side::Sell, 2, "s"), true, 2}, {Fill(Side::Buy, 5, "b"), true, 0}}},
+       {{FillReport(Side::Sell, 2, "s"), true, 2}, {FillReport(Side::Buy, 5, "b"), true, 0}}},
       {"other strategies and manual fills",
-       {{Fill(Side::Sell, 1, "1", "Hedge"), false, 0},
-        {Fill(Side::Sell, 1, "2", "hedge2"), false, 0},
-        {Fill(Side::Sell, 1, "3", std::nullopt), false, 0},
-        {Fill(Side::Sell, 1, "4"), true, 1}}},
+       {{FillReport(Side::Sell, 1, "1", "Hedge"), false, 0},
+        {FillReport(Side::Sell, 1, "2", "hedge2"), false, 0},
+        {FillReport(Side::Sell, 1, "3", std::nullopt), false, 0},
+        {FillReport(Side::Sell, 1, "4"), true, 1}}},
       {"fills without an id",
-       {{Fill(Side::Sell, 1, ""), true, 1}, {Fill(Side::Sell, 1, ""), true, 2}}},
+       {{FillReport(Side::Sell, 1, ""), true, 1}, {FillReport(Side::Sell, 1, ""), true, 2}}},
   };
   for (const Case& c : cases) {
     HedgeRealBook book;
@@ -65,24 +65,24 @@ TEST(HedgeRealBookTest, FillsOfTheHedgeCountOnceEach) {
     }
   }
   HedgeRealBook empty_ids;
-  empty_ids.Apply(Fill(Side::Sell, 1, ""));
+  empty_ids.Apply(FillReport(Side::Sell, 1, ""));
   EXPECT_EQ(empty_ids.State(), (HedgeRealState{1, Ids{}}));  // an empty id is never remembered
 
   HedgeRealBook paper;
-  EXPECT_TRUE(paper.Apply(Fill(Side::Sell, 1, "p"), false));
-  EXPECT_TRUE(paper.Apply(Fill(Side::Sell, 1, "p"), false));
+  EXPECT_TRUE(paper.Apply(FillReport(Side::Sell, 1, "p"), false));
+  EXPECT_TRUE(paper.Apply(FillReport(Side::Sell, 1, "p"), false));
   EXPECT_EQ(paper.OpenContracts(), 2);
 }
 
 TEST(HedgeRealBookTest, OnlyTheNewest300IdsAreRemembered) {
   HedgeRealBook book;
-  for (int i = 0; i < 301; ++i) book.Apply(Fill(Side::Sell, 1, "id" + std::to_string(i)));
+  for (int i = 0; i < 301; ++i) book.Apply(FillReport(Side::Sell, 1, "id" + std::to_string(i)));
   const HedgeRealState state = book.State();
   ASSERT_EQ(state.AppliedExecutions->size(), 300u);
   EXPECT_EQ(state.AppliedExecutions->front(), "id1");
   EXPECT_EQ(state.AppliedExecutions->back(), "id300");
-  EXPECT_TRUE(book.Apply(Fill(Side::Sell, 1, "id0")));  // forgotten, so it counts again
-  EXPECT_FALSE(book.Apply(Fill(Side::Sell, 1, "id300")));
+  EXPECT_TRUE(book.Apply(FillReport(Side::Sell, 1, "id0")));  // forgotten, so it counts again
+  EXPECT_FALSE(book.Apply(FillReport(Side::Sell, 1, "id300")));
   EXPECT_EQ(book.OpenContracts(), 302);
   Ids many;
   for (int i = 0; i < 310; ++i) many.push_back(std::to_string(i));

@@ -34,7 +34,7 @@ using vc::test::WaitFinished;
 inline constexpr int kOrderPlant = 2;
 inline constexpr int kPnlPlant = 4;
 
-inline core::InstrumentPtr Es() {
+inline core::InstrumentPtr SharedEs() {
   auto es = std::make_shared<core::Instrument>();
   es->Symbol = "ES";
   es->Exchange = "CME";
@@ -100,7 +100,7 @@ class AccountTest : public ::testing::Test {
 
   std::shared_ptr<FakeAccountSession> StartSession(RithmicTradingAccount& account) {
     QFuture<std::shared_ptr<IRithmicAccountSession>> created =
-        account.CreateSessionAsync(Es(), "ESZ6", 5);
+        account.CreateSessionAsync(SharedEs(), "ESZ6", 5);
     EXPECT_EQ(FailureOf(created), "");
     return std::dynamic_pointer_cast<FakeAccountSession>(created.result());
   }

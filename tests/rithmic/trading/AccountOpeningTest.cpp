@@ -128,7 +128,7 @@ TEST_F(AccountTest, ASystemNameListedInOtherLetterCaseIsCorrected) {
 TEST_F(AccountTest, SessionsAreOnlyMadeByAnOpenAccountAndKeptOnlyWhenStarted) {
   auto account = Account();
   QFuture<std::shared_ptr<IRithmicAccountSession>> early =
-      account->CreateSessionAsync(Es(), "ESZ6", 5);
+      account->CreateSessionAsync(SharedEs(), "ESZ6", 5);
   EXPECT_EQ(FailureOf(early), "La cuenta Demo de Rithmic no está conectada");
   EXPECT_THROW(early.waitForFinished(), core::InvalidOperationError);
   EXPECT_EQ(sessions_.Count(), 0U);
@@ -146,7 +146,7 @@ TEST_F(AccountTest, SessionsAreOnlyMadeByAnOpenAccountAndKeptOnlyWhenStarted) {
 
   next_start_failure_ = std::make_exception_ptr(std::runtime_error("sin posición"));
   QFuture<std::shared_ptr<IRithmicAccountSession>> failed =
-      account->CreateSessionAsync(Es(), "NQZ6", 5);
+      account->CreateSessionAsync(SharedEs(), "NQZ6", 5);
   EXPECT_EQ(FailureOf(failed), "sin posición");
   ASSERT_EQ(sessions_.Count(), 2U);
   EXPECT_TRUE(sessions_.Values()[1]->Disposed());
@@ -167,7 +167,7 @@ TEST_F(AccountTest, DisposalSwitchesTheSessionsOffAndClosesBothPlants) {
   EXPECT_EQ(account->OrderPlant(), nullptr);
   EXPECT_EQ(account->PnlPlant(), nullptr);
   EXPECT_TRUE(fake_.WaitForOpenConnections(0));
-  EXPECT_EQ(FailureOf(account->CreateSessionAsync(Es(), "ESZ6", 5)),
+  EXPECT_EQ(FailureOf(account->CreateSessionAsync(SharedEs(), "ESZ6", 5)),
             "La cuenta Demo de Rithmic no está conectada");
 }
 

@@ -1,0 +1,6 @@
+#pragma once
+
+class FromSupport {
+ public:
+  int Value() const { return 0; }
+};
