@@ -25,6 +25,8 @@ core::SidePaneSide SideOf(int side) { return static_cast<core::SidePaneSide>(sid
 
 QWidget* ChartWindow::BuildChipBar() {
   auto* bar = new QWidget;
+  // A long chip row is clipped rather than holding the window wider than the user made it.
+  bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(6, 2, 6, 2);
   row->setSpacing(0);
