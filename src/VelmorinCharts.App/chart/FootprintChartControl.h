@@ -303,6 +303,8 @@ class FootprintChartControl : public QWidget {
 
   // The crosshair of a linked chart of the same window; applied at most once per 50 ms.
   void SetSyncedCrosshair(std::optional<CrosshairPoint> crosshair);
+  // The linked chart's crosshair this chart shows now.
+  const std::optional<CrosshairPoint>& SyncedCrosshair() const { return synced_crosshair_; }
   // The space bar is down: clicks place orders.
   void SetSpaceHeld(bool held);
   bool SpaceHeld() const { return space_held_; }

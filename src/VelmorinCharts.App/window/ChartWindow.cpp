@@ -86,6 +86,9 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   UpdateTitle();
   TakeQuotes(inputs.Quotes);
   BuildRoot();
+  if (layout_) RestoreViewState(*layout_);
+  WireMaximize();
+  LinkCrosshairs();
   ApplyIndicators(indicators_, false);
   StartMacroCalendar(inputs.MacroCalendar);
   RefreshChartTrades();
@@ -289,6 +292,7 @@ void ChartWindow::SetChartStyle(core::ChartStyle style) {
 }
 
 void ChartWindow::SavePreferences(const core::Preferences& preferences) {
+  const core::Preferences before = preferences_;
   preferences_ = preferences.Normalized();
   if (preferences_store_) {
     try {
@@ -310,6 +314,12 @@ void ChartWindow::SavePreferences(const core::Preferences& preferences) {
   for (TradingPanel* panel : AllTradingPanels()) panel->ApplyPreferences(preferences_);
   RefreshCrossTradingButtons();
   UpdateChartMacroEvents();
+  if (preferences_.LowerTimeframeWidth != before.LowerTimeframeWidth ||
+      preferences_.LowerTimeframeHeight != before.LowerTimeframeHeight) {
+    lower_window_->SetSize(preferences_.LowerTimeframeWidth, preferences_.LowerTimeframeHeight);
+    ApplyBarTimer();
+  }
+  if (preferences_.LowerTimeframeWindow != before.LowerTimeframeWindow) ApplyLowerTimeframeWindow();
 }
 
 void ChartWindow::ApplyNumberPreferences() {
@@ -365,7 +375,9 @@ void ChartWindow::BuildRoot() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  root->addLayout(BuildTopRow());
+  top_row_ = new QWidget;
+  top_row_->setLayout(BuildTopRow());
+  root->addWidget(top_row_);
   // The drawing toolbar is docked left; the chart area fills what is left.
   auto* middle = new QHBoxLayout;
   middle->setContentsMargins(0, 0, 0, 0);
@@ -381,44 +393,18 @@ void ChartWindow::BuildRoot() {
   }
 }
 
-// The notice line, the history selector and the gamma badge, until the window has its full top
-// row and chip bar.
+// The notice line and the gamma badge, until the window has its full top row.
 QLayout* ChartWindow::BuildTopRow() {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 10, 0);
   row->setSpacing(12);
   row->addWidget(notice_, 1);
-  auto* history_label = new QLabel(QStringLiteral("Histórico"));
-  history_label->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
-  row->addWidget(history_label, 0, Qt::AlignVCenter);
-  row->addWidget(history_combo_, 0, Qt::AlignVCenter);
   row->addWidget(gamma_badge_, 0, Qt::AlignVCenter);
   return row;
 }
 
 void ChartWindow::ShowNotice(const QString& text, std::chrono::milliseconds duration) {
   notice_->Show(text, duration);
-}
-
-QWidget* ChartWindow::BuildChartArea() {
-  // Main column two parts wide, side column one; the side panes share it equally.
-  auto* area = new QWidget;
-  auto* grid = new QGridLayout(area);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(2);
-  auto* stack = new ChartStack;
-  stack->AddCovering(chart_);
-  stack->AddInCorner(lower_window_, LowerTimeframeWindow::RightMargin,
-                     LowerTimeframeWindow::BottomMargin);
-  stack->AddCovering(shield_);
-  stack->AddAtTop(banner_, BannerTopMargin);
-  grid->addWidget(stack, 0, 0, 2, 1);
-  for (size_t i = 0; i < panes_.size(); ++i) grid->addWidget(panes_[i], static_cast<int>(i), 1);
-  grid->setColumnStretch(0, 2);
-  grid->setColumnStretch(1, 1);
-  grid->setRowStretch(0, 1);
-  grid->setRowStretch(1, 1);
-  return area;
 }
 
 void ChartWindow::BuildGammaWatcher() {
@@ -443,6 +429,7 @@ void ChartWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (opened_) return;
   opened_ = true;
+  KeepOnScreen();
   last_normal_position_ = pos();
   emit Opened();
 }

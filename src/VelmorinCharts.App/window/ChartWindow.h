@@ -22,12 +22,14 @@
 #include "VelmorinCharts.App/chart/LoadingShield.h"
 #include "VelmorinCharts.App/chart/LowerTimeframeWindow.h"
 #include "VelmorinCharts.App/chart/PanelSettingsButton.h"
+#include "VelmorinCharts.App/chart/TimeframeChips.h"
 #include "VelmorinCharts.App/feeds/IbkrFeedDriver.h"
 #include "VelmorinCharts.App/feeds/LatencyTrackingInput.h"
 #include "VelmorinCharts.App/feeds/RithmicFeedDriver.h"
 #include "VelmorinCharts.App/feeds/SimulatedFeedDriver.h"
 #include "VelmorinCharts.App/indicators/IndicatorCatalogDialog.h"
 #include "VelmorinCharts.App/indicators/IndicatorLegend.h"
+#include "VelmorinCharts.App/indicators/IndicatorSettingsDialog.h"
 #include "VelmorinCharts.App/market/MacroCalendarService.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/options/GammaController.h"
@@ -35,10 +37,12 @@
 #include "VelmorinCharts.App/options/GammaRegimeWatcher.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
+#include "VelmorinCharts.App/window/ChartArea.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "VelmorinCharts.App/window/ChartCovers.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "VelmorinCharts.App/window/IbkrStatusBar.h"
+#include "VelmorinCharts.App/window/LowerWindowLoader.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
 #include "VelmorinCharts.App/window/OfflineFallback.h"
 #include "VelmorinCharts.App/window/SidePane.h"
@@ -52,6 +56,7 @@
 #include "core/marketdata/TickLatency.h"
 #include "core/settings/ChartStyle.h"
 #include "core/settings/Preferences.h"
+#include "core/structure/StrongObSettings.h"
 #include "core/trading/ExecutionReport.h"
 
 namespace vc::app {
@@ -97,6 +102,11 @@ class ChartWindow : public QWidget {
   LoadingShield* Shield() const { return shield_; }
   // The lower-timeframe window over the main chart's bottom-right corner, hidden at first.
   LowerTimeframeWindow* LowerWindow() const { return lower_window_; }
+  // Shows the lower-timeframe window while the preference is on and the timeframe has a lower
+  // one, fed by the chart group and started with the last recorded bars; hides it otherwise.
+  void ApplyLowerTimeframeWindow();
+  // Grows with every ApplyLowerTimeframeWindow; only the newest call's load posts candles.
+  int LowerWindowGeneration() const { return lower_loader_.Generation(); }
   // The main chart's settings button, with the lower-timeframe section.
   PanelSettingsButton* SettingsButton() const { return settings_button_; }
   core::AlertLog& Alerts() const { return *alerts_; }
@@ -136,6 +146,15 @@ class ChartWindow : public QWidget {
   // and the legend shows the list; with save, the list is written to the window's indicators file.
   // A failed save is logged and shown in the status line, and the list still applies.
   void ApplyIndicators(core::ActiveIndicators list, bool save);
+  // The settings of the list's "strong_ob" instance, visible or not; the defaults without one.
+  static core::StrongObSettings StrongObSettingsOf(const core::ActiveIndicators& list);
+  // Gives the main chart's "strong_ob" instance the settings, applies and saves the list; false,
+  // changing nothing, when the chart has no such instance.
+  bool ApplyStrongObToChart(const core::StrongObSettings& settings);
+  // Opens the settings of one of the main chart's instances over the window: edits preview on the
+  // chart, "Cancelar" puts the settings back and an accepted dialog saves the list. Null for an
+  // id that is no longer in the list.
+  IndicatorSettingsDialog* OpenSettings(const QString& id);
   // Opens the indicator catalog over the window; each addition is applied and saved at once.
   IndicatorCatalogDialog* OpenIndicatorCatalog();
 
@@ -154,6 +173,33 @@ class ChartWindow : public QWidget {
 
   // The window as it is now, for the workspace file.
   core::WindowLayout CaptureLayout() const;
+  // The zooms of the charts, saved in chart order, and the splits of a saved layout.
+  void RestoreViewState(const core::WindowLayout& layout);
+  // The charts and their splitters.
+  ChartArea* Area() const { return chart_area_; }
+  // One chart (0 the main chart, 1 and 2 the side panes) fills the window until RestorePanels;
+  // Escape without modifiers restores too.
+  void MaximizePanel(int index);
+  void RestorePanels();
+  const std::optional<MaximizedState>& Maximized() const { return chart_area_->Maximized(); }
+  // The notice line and the history selector above the charts.
+  QWidget* TopRow() const { return top_row_; }
+  // The quick-timeframe chips of the main chart; a chosen chip changes the timeframe.
+  TimeframeChips* Chips() const { return chips_; }
+  // Redraws the chips of the main chart and of both panes from the preferences.
+  void RefreshTimeframeChips();
+  // Fixes a side pane (0 top, 1 bottom) on a timeframe; the feed restarts only when the pane
+  // showed another one.
+  void ChooseSideTimeframe(int side, const core::Timeframe& timeframe);
+  // Lets a side pane follow the main timeframe, or fixes it where it is.
+  void SetSideAutoFollow(int side, bool follow);
+  // Logs where the window opened and brings a normal window that cannot be seen back onto the
+  // primary screen, shrunk to fit. Run once, when the window first shows.
+  void KeepOnScreen();
+  // Full screen from any state; out of full screen always to the normal state.
+  void ToggleFullScreen();
+  // The last position the window had in the normal state.
+  QPoint LastNormalPosition() const { return last_normal_position_; }
 
   // The main chart first, then the side panes' charts in pane order.
   std::vector<ChartControl*> AllCharts() const;
@@ -280,6 +326,7 @@ class ChartWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void TakeServices(ChartWindowInputs& inputs);
@@ -304,6 +351,19 @@ class ChartWindow : public QWidget {
   IbkrStatusBar* BuildStatusBar();
   bool HasRithmicConnection() const;
   QWidget* BuildChartArea();
+  void WireMaximize();
+  QWidget* BuildChipBar();
+  void WireSettingsButton();
+  void WireMainChips();
+  void WireSideTimeframeChips(int side);
+  void ShowChips(TimeframeChips* chips, const std::string& stored, const core::Timeframe& current);
+  // Pin the chip list on screen before its first edit; saved with the next save.
+  void FreezeQuickTimeframes(const core::Timeframe& current);
+  void FreezeSideQuickTimeframes(int side, const core::Timeframe& current);
+  // Each chart's crosshair is shown on every other chart of the window.
+  void LinkCrosshairs();
+  // The widgets around the charts that a maximise hides.
+  std::vector<QWidget*> ChromeElements() const;
   void WireSourceEvents();
   void StartInitialSource();
   std::vector<ChartCovers::Entry> CoverEntries() const;
@@ -318,8 +378,7 @@ class ChartWindow : public QWidget {
   OfflineFallback::Request OfflineRequest() const;
   void ShowCachedHistoryWhileLoading();
   void ShowCachedHistory();
-  // Filled by the lower-timeframe window and the replay.
-  void ApplyLowerTimeframeWindow() {}
+  // Filled by the replay.
   bool IsReplaying() const { return false; }
   void ChangeReplayTimeframe() {}
   void OnWindowTimer();
@@ -413,6 +472,10 @@ class ChartWindow : public QWidget {
   QComboBox* history_combo_ = nullptr;
   PanelSettingsButton* settings_button_ = nullptr;
   LowerTimeframeWindow* lower_window_ = nullptr;
+  LowerWindowLoader lower_loader_;
+  QWidget* top_row_ = nullptr;
+  TimeframeChips* chips_ = nullptr;
+  ChartArea* chart_area_ = nullptr;
   std::shared_ptr<core::ChartEngine> main_engine_;
   std::vector<SidePane*> panes_;
   std::unique_ptr<ChartPersistence> persistence_;

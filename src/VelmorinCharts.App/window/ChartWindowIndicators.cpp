@@ -8,11 +8,19 @@
 #include "core/indicators/EntrySettings.h"
 #include "core/journal/TradesOnChartIndicator.h"
 #include "core/options/GammaLevelsIndicator.h"
+#include "core/structure/CrtSettings.h"
 #include "core/util/AppLog.h"
 
 // The main chart's indicator instances: loaded with the window, shown by the legend, computed by
 // the main engine and saved to the window's indicators file after each change.
 namespace vc::app {
+namespace {
+
+constexpr std::string_view kCrtKey = "crt";
+constexpr std::string_view kBarTimerKey = "bar_timer";
+constexpr std::string_view kStrongObKey = "strong_ob";
+
+}  // namespace
 
 void ChartWindow::LoadIndicators(const ChartWindowInputs& inputs) {
   // A window without a file of its own starts from the application's list and saves nothing.
@@ -45,6 +53,8 @@ void ChartWindow::WireLegend() {
   connect(legend_, &IndicatorLegend::RemoveRequested, this, [this](const QString& id) {
     ApplyIndicators(indicators_.Remove(id.toStdString()), true);
   });
+  connect(legend_, &IndicatorLegend::SettingsRequested, this,
+          [this](const QString& id) { OpenSettings(id); });
   connect(legend_, &IndicatorLegend::AutoZoomToggleRequested, chart_,
           &ChartControl::ToggleAutoZoom);
   connect(chart_, &ChartControl::AutoZoomChanged, legend_, &IndicatorLegend::ShowAutoZoom);
@@ -53,13 +63,35 @@ void ChartWindow::WireLegend() {
 void ChartWindow::ApplyIndicators(core::ActiveIndicators list, bool save) {
   indicators_ = std::move(list);
   main_engine_->SetIndicators(core::ChartIndicators::From(indicators_.Selections()));
-  chart_->SetTradesSettings(core::EntrySettings<core::TradesOnChartSettings>(
-      indicators_, core::TradesOnChartIndicator::IndicatorKey, core::EntryVisibility::VisibleOnly));
-  chart_->RequestRepaint(ChartControl::RepaintInput);
   legend_->SetIndicators(indicators_);
   legend_->Rebuild();
+  // A hidden "crt" still drives the entry alerts and the statistics; hidden marks and timers
+  // are simply not drawn.
+  chart_->SetCrt(
+      core::EntrySettings<core::CrtSettings>(indicators_, kCrtKey, core::EntryVisibility::Any));
+  chart_->SetTradesSettings(core::EntrySettings<core::TradesOnChartSettings>(
+      indicators_, core::TradesOnChartIndicator::IndicatorKey, core::EntryVisibility::VisibleOnly));
+  SetBarTimer(core::EntrySettings<core::BarTimerSettings>(indicators_, kBarTimerKey,
+                                                          core::EntryVisibility::VisibleOnly));
+  chart_->RequestRepaint(ChartControl::RepaintInput);
+  ApplyBarTimer();
   ConfigureGamma();
   if (save && indicators_path_) SaveIndicators();
+}
+
+core::StrongObSettings ChartWindow::StrongObSettingsOf(const core::ActiveIndicators& list) {
+  return core::EntrySettings<core::StrongObSettings>(list, kStrongObKey, core::EntryVisibility::Any)
+      .value_or(core::StrongObSettings{});
+}
+
+bool ChartWindow::ApplyStrongObToChart(const core::StrongObSettings& settings) {
+  for (const core::ActiveIndicator& item : indicators_.Items()) {
+    if (item.Key != kStrongObKey) continue;
+    ApplyIndicators(indicators_.SetSettings(item.Id(), core::IndicatorSettings::Of(settings)),
+                    true);
+    return true;
+  }
+  return false;
 }
 
 void ChartWindow::ConfigureGamma() {
@@ -89,6 +121,28 @@ void ChartWindow::SaveIndicators() {
     feed_status_text_->setText(QStringLiteral("No se pudieron guardar los indicadores: ") +
                                QString::fromUtf8(error.what()));
   }
+}
+
+IndicatorSettingsDialog* ChartWindow::OpenSettings(const QString& id) {
+  const std::string instance = id.toStdString();
+  const core::ActiveIndicator* entry = indicators_.Find(instance);
+  if (entry == nullptr) return nullptr;
+  const core::Indicator* indicator = indicators_.Catalog().Find(entry->Key);
+  if (indicator == nullptr) return nullptr;
+  const std::string_view title = indicator->Title();
+  auto* dialog = new IndicatorSettingsDialog(
+      QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())), entry->Settings,
+      indicator->DefaultSettings(),
+      [this, instance](const core::IndicatorSettings& settings) {
+        ApplyIndicators(indicators_.SetSettings(instance, settings), false);
+      },
+      this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::finished, this, [this, dialog] {
+    if (dialog->Result()) ApplyIndicators(indicators_, true);
+  });
+  dialog->open();
+  return dialog;
 }
 
 IndicatorCatalogDialog* ChartWindow::OpenIndicatorCatalog() {

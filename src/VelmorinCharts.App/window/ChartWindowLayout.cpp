@@ -1,8 +1,67 @@
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "VelmorinCharts.App/window/WindowPlacement.h"
+#include "core/util/AppLog.h"
 
 namespace vc::app {
+namespace {
+
+std::string StateText(Qt::WindowStates state) {
+  if (state.testFlag(Qt::WindowFullScreen)) return "FullScreen";
+  if (state.testFlag(Qt::WindowMinimized)) return "Minimized";
+  if (state.testFlag(Qt::WindowMaximized)) return "Maximized";
+  return "Normal";
+}
+
+std::string Text(const QRect& area) {
+  return std::to_string(area.x()) + ", " + std::to_string(area.y()) + ", " +
+         std::to_string(area.width()) + ", " + std::to_string(area.height());
+}
+
+std::string ScaleText(double scale) { return QString::number(scale).toStdString(); }
+
+// Wayland lets no client choose where its windows go: only their size can be corrected there.
+bool CanPlaceWindows() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+}  // namespace
+
+void ChartWindow::KeepOnScreen() {
+  std::vector<ScreenArea> screens;
+  std::string screens_text;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    screens.push_back({screen->availableGeometry(), screen->devicePixelRatio(), screen == primary});
+    if (!screens_text.empty()) screens_text += "; ";
+    screens_text +=
+        Text(screen->availableGeometry()) + " x" + ScaleText(screen->devicePixelRatio());
+  }
+  core::AppLog::Info("Ventana al abrir: " + StateText(windowState()) + ", posicion " +
+                     std::to_string(pos().x()) + ", " + std::to_string(pos().y()) + ", tamano " +
+                     std::to_string(frameGeometry().width()) + "x" +
+                     std::to_string(frameGeometry().height()) + ", cliente " +
+                     std::to_string(width()) + "x" + std::to_string(height()) + ", escala " +
+                     ScaleText(devicePixelRatioF()) + ", pantallas " + screens_text);
+  if (windowState() != Qt::WindowNoState) return;
+  const std::optional<Placement> placement = app::KeepOnScreen(QRect(pos(), size()), screens);
+  if (!placement) return;
+  resize(placement->Size);
+  if (CanPlaceWindows()) move(placement->Position);
+}
+
+void ChartWindow::ToggleFullScreen() {
+  if (windowState().testFlag(Qt::WindowFullScreen)) {
+    setWindowState(Qt::WindowNoState);
+  } else {
+    setWindowState(Qt::WindowFullScreen);
+  }
+}
 
 core::WindowLayout ChartWindow::CaptureLayout() const {
   core::WindowLayout layout;
@@ -15,17 +74,15 @@ core::WindowLayout ChartWindow::CaptureLayout() const {
   layout.Height = std::max(MinCapturedSize, height());
   layout.IsMaximized =
       windowState().testFlag(Qt::WindowMaximized) && !windowState().testFlag(Qt::WindowFullScreen);
-  // The window does not yet own the left panel, the chart zooms or the splits: what it was
-  // opened with is written back unchanged, so saving never loses them.
-  if (layout_) {
-    layout.LeftPanelVisible = layout_->LeftPanelVisible;
-    layout.ChartZooms = layout_->ChartZooms;
-    layout.LeftPanelWidth = layout_->LeftPanelWidth;
-    layout.ChartsSplit = layout_->ChartsSplit;
-    layout.SideSplit = layout_->SideSplit;
-  } else {
-    layout.LeftPanelVisible = true;
-  }
+  // The window does not yet own the left panel: what it was opened with is written back
+  // unchanged, so saving never loses it.
+  layout.LeftPanelVisible = layout_ ? layout_->LeftPanelVisible : true;
+  if (Maximized())
+    layout.LeftPanelVisible = Maximized()->LeftPanelVisible && layout.LeftPanelVisible;
+  for (const ChartControl* chart : AllCharts()) layout.ChartZooms.push_back(chart->CaptureZoom());
+  layout.LeftPanelWidth = layout_ ? layout_->LeftPanelWidth : 0;
+  layout.ChartsSplit = Maximized() ? Maximized()->ChartsSplit : chart_area_->ChartsSplit();
+  layout.SideSplit = Maximized() ? Maximized()->SideSplit : chart_area_->SideSplit();
   layout.HistoryDays = history_days_;
   for (size_t i = 0; i < panes_.size(); ++i) {
     layout.SideHistoryDays.push_back(panes_[i]->HistoryDays());

@@ -309,6 +309,7 @@ void ChartWindow::ChangeTimeframe(const core::Timeframe& timeframe) {
   RefreshHistorySelector();
   RestartFeed();
   UpdateTitle();
+  RefreshTimeframeChips();
 }
 
 void ChartWindow::ChangeInstrument(const std::string& symbol) {

@@ -87,6 +87,10 @@ core::WindowLayout Layout(const std::string& symbol, const std::string& timefram
   layout.HistoryDays = 5;
   layout.SideHistoryDays = {10, 30};
   layout.SideTimeframes = {"", "H4"};
+  // What a window captures of its charts: a zoom per chart and the splits it shows.
+  layout.ChartZooms = {{1.1, 1, false}, {0.9, 1, false}, {0.8, 1.2, false}};
+  layout.ChartsSplit = 0.6;
+  layout.SideSplit = 0.45;
   return layout;
 }
 

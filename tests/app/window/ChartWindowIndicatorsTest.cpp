@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
@@ -11,10 +12,12 @@
 
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/indicators/ActiveIndicators.h"
+#include "core/indicators/MovingAverageSettings.h"
 #include "core/journal/TradesOnChartSettings.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/DataFolder.h"
 #include "core/util/FileFaults.h"
+#include "support/FutureWait.h"
 #include "support/TempDataFolder.h"
 
 namespace vc::app {
@@ -172,6 +175,75 @@ TEST_F(ChartWindowIndicatorsTest, OnlyAVisibleTradesOnChartInstanceGivesTheMainC
   EXPECT_FALSE(window->Chart()->TradesSettings().has_value());
   // A hidden instance restored from the file gives none either.
   EXPECT_FALSE(Open(path_)->Chart()->TradesSettings().has_value());
+}
+
+TEST_F(ChartWindowIndicatorsTest, HiddenCrtStillDrivesTheChartButAHiddenBarTimerDoesNot) {
+  ChartWindow* window = Open(path_);
+  core::ActiveIndicators list = window->Indicators().Remove("crt").Remove("bar_timer");
+  list = list.Add("crt").Add("bar_timer").SetVisible("crt", false).SetVisible("bar_timer", false);
+  window->ApplyIndicators(list, false);
+  EXPECT_TRUE(window->Chart()->Crt().has_value());
+  EXPECT_FALSE(window->BarTimer().has_value());
+  EXPECT_EQ(window->Chart()->TimerSettings(), nullptr);
+
+  window->ApplyIndicators(window->Indicators().SetVisible("bar_timer", true), false);
+  EXPECT_TRUE(window->BarTimer().has_value());
+  EXPECT_NE(window->Chart()->TimerSettings(), nullptr);
+
+  window->ApplyIndicators(window->Indicators().Remove("crt"), false);
+  EXPECT_FALSE(window->Chart()->Crt().has_value());
+}
+
+TEST_F(ChartWindowIndicatorsTest, StrongObSettingsReachOnlyAChartThatHasTheIndicator) {
+  ChartWindow* window = Open(path_);
+  window->ApplyIndicators(window->Indicators().Remove("strong_ob"), false);
+  core::StrongObSettings wider;
+  wider.MinObSizeTicks = 9;
+  EXPECT_FALSE(window->ApplyStrongObToChart(wider));
+  EXPECT_EQ(ChartWindow::StrongObSettingsOf(window->Indicators()), core::StrongObSettings{});
+  EXPECT_FALSE(core::FileExists(path_));
+
+  window->ApplyIndicators(window->Indicators().Add("strong_ob").SetVisible("strong_ob", false),
+                          false);
+  EXPECT_TRUE(window->ApplyStrongObToChart(wider));
+  EXPECT_EQ(ChartWindow::StrongObSettingsOf(window->Indicators()), wider);
+  const core::ActiveIndicators saved = core::ActiveIndicators::LoadOrDefaults(path_);
+  EXPECT_EQ(ChartWindow::StrongObSettingsOf(saved), wider);
+}
+
+bool SmaColoursByDirection(const core::ActiveIndicators& list) {
+  return list.Find("sma")->Settings.As<core::MovingAverageSettings>()->ColorByDirection;
+}
+
+TEST_F(ChartWindowIndicatorsTest, TheLegendsSettingsPreviewAndOnlyAnAcceptedDialogSaves) {
+  ChartWindow* window = Open(path_);
+  window->show();
+  EXPECT_EQ(window->OpenSettings(QStringLiteral("nada")), nullptr);
+  const bool initial = SmaColoursByDirection(window->Indicators());
+  for (const bool accept : {false, true}) {
+    QPointer<IndicatorSettingsDialog> dialog = window->OpenSettings(QStringLiteral("sma"));
+    ASSERT_NE(dialog, nullptr);
+    auto* by_direction = qobject_cast<QCheckBox*>(dialog->EditorOf("ColorByDirection"));
+    ASSERT_NE(by_direction, nullptr);
+    by_direction->click();
+    EXPECT_NE(SmaColoursByDirection(window->Indicators()), initial) << "previewed";
+    EXPECT_FALSE(core::FileExists(path_)) << "not saved while open";
+    QTest::mouseClick(accept ? dialog->AcceptButton() : dialog->CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::RunEventsUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(SmaColoursByDirection(window->Indicators()), accept != initial);
+  }
+  EXPECT_NE(SmaColoursByDirection(core::ActiveIndicators::Load(path_)), initial);
+}
+
+TEST_F(ChartWindowIndicatorsTest, TheMainChartsCrosshairShowsOnBothPanes) {
+  ChartWindow* window = Open(path_);
+  const CrosshairPoint point{1'700'000'000, 4500.25};
+  emit window->Chart()->CrosshairMoved(point);
+  for (SidePane* pane : window->Panes()) {
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return pane->Chart()->SyncedCrosshair() == point; }, kWaitMs));
+  }
+  EXPECT_FALSE(window->Chart()->SyncedCrosshair().has_value());
 }
 
 }  // namespace

@@ -356,6 +356,21 @@ TEST_F(ChartWindowTest, CaptureKeepsAUsableSizeAndTheLastNormalPosition) {
   EXPECT_TRUE(captured.IsMaximized);
   EXPECT_EQ(captured.X, 120);
   EXPECT_EQ(captured.Y, 80);
+
+  window->ToggleFullScreen();
+  QCoreApplication::processEvents();
+  captured = window->CaptureLayout();
+  EXPECT_FALSE(captured.IsMaximized);
+  EXPECT_EQ(captured.X, 120);
+  window->ToggleFullScreen();
+  EXPECT_EQ(window->windowState(), Qt::WindowNoState);
+
+  window->showMinimized();
+  QCoreApplication::processEvents();
+  captured = window->CaptureLayout();
+  EXPECT_EQ(captured.X, window->LastNormalPosition().x());
+  EXPECT_EQ(captured.Y, window->LastNormalPosition().y());
+  EXPECT_FALSE(captured.IsMaximized);
 }
 
 TEST_F(ChartWindowTest, APositionBelowTheParkingPlaceOpensCentred) {

@@ -33,8 +33,8 @@ TEST_F(ChartWindowToolbarTest, TheToolbarDrivesTheMainChartAndShowsItsTool) {
   DrawingToolbar* tools = window.DrawingTools();
   ChartControl* chart = window.Chart();
   ASSERT_NE(tools, nullptr);
-  // Docked left of the chart area, as tall as it.
-  const QRect chart_area(chart->mapTo(&window, QPoint(0, 0)), chart->size());
+  // Docked left of the chart area (the chip bar above the chart included), as tall as it.
+  const QRect chart_area(window.Area()->mapTo(&window, QPoint(0, 0)), window.Area()->size());
   const QRect toolbar_area(tools->mapTo(&window, QPoint(0, 0)), tools->size());
   EXPECT_EQ(toolbar_area.left(), 0);
   EXPECT_LT(toolbar_area.right(), chart_area.left());

@@ -1,0 +1,91 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "VelmorinCharts.App/window/ChartStack.h"
+#include "VelmorinCharts.App/window/ChartWindow.h"
+
+// The chart area of the window: the main column and the side panes between splitters, and the
+// maximise of one chart.
+namespace vc::app {
+
+QWidget* ChartWindow::BuildChartArea() {
+  auto* stack = new ChartStack;
+  stack->AddCovering(chart_);
+  stack->AddInCorner(lower_window_, LowerTimeframeWindow::RightMargin,
+                     LowerTimeframeWindow::BottomMargin);
+  stack->AddCovering(shield_);
+  stack->AddAtTop(banner_, BannerTopMargin);
+  auto* main_column = new QWidget;
+  auto* column = new QVBoxLayout(main_column);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  chips_ = new TimeframeChips;
+  column->addWidget(BuildChipBar());
+  column->addWidget(stack, 1);
+  chart_area_ = new ChartArea(main_column, panes_[0], panes_[1]);
+  return chart_area_;
+}
+
+void ChartWindow::WireMaximize() {
+  const std::vector<ChartControl*> charts = AllCharts();
+  for (size_t i = 0; i < charts.size(); ++i) {
+    // Asking again from any chart, also a hidden one, restores.
+    connect(charts[i], &ChartControl::MaximizeRequested, this, [this, index = static_cast<int>(i)] {
+      if (Maximized()) {
+        RestorePanels();
+      } else {
+        MaximizePanel(index);
+      }
+    });
+  }
+  // Escape must reach the maximise before any chart or text box of the window takes it.
+  qApp->installEventFilter(this);
+}
+
+std::vector<QWidget*> ChartWindow::ChromeElements() const {
+  return {top_row_, drawing_tools_,
+          status_bar_ != nullptr ? static_cast<QWidget*>(status_bar_) : feed_status_text_};
+}
+
+void ChartWindow::LinkCrosshairs() {
+  for (ChartControl* chart : AllCharts()) {
+    connect(chart, &ChartControl::CrosshairMoved, this,
+            [this, chart](std::optional<CrosshairPoint> point) {
+              for (ChartControl* other : AllCharts()) {
+                if (other != chart) other->SetSyncedCrosshair(point);
+              }
+            });
+  }
+}
+
+void ChartWindow::MaximizePanel(int index) {
+  // The window has no left panel of its own yet: it counts as visible.
+  chart_area_->MaximizePanel(index, ChromeElements(), true);
+}
+
+void ChartWindow::RestorePanels() { chart_area_->RestorePanels(); }
+
+bool ChartWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && Maximized()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && widget != nullptr &&
+        widget->window() == this) {
+      RestorePanels();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ChartWindow::RestoreViewState(const core::WindowLayout& layout) {
+  const std::vector<ChartControl*> charts = AllCharts();
+  for (size_t i = 0; i < charts.size() && i < layout.ChartZooms.size(); ++i) {
+    charts[i]->RestoreZoom(layout.ChartZooms[i]);
+  }
+  chart_area_->SetChartsSplit(layout.ChartsSplit);
+  chart_area_->SetSideSplit(layout.SideSplit);
+}
+
+}  // namespace vc::app
