@@ -344,6 +344,8 @@ TEST_F(OptionChainServiceTest, AStockAndAFutureAskAndSubscribeEachTheirOwnWay) {
     ASSERT_EQ(state->Rows.size(), 17u);
     EXPECT_EQ(state->Rows[8].Strike, c.AtTheMoney);
 
+    // The rows are shown before the fake has read every subscription off the socket.
+    ASSERT_TRUE(test::RunEventsUntil([&] { return OptionSubscriptions().size() >= 34u; }));
     const std::vector<TwsRequest> options = OptionSubscriptions();
     ASSERT_EQ(options.size(), 34u);
     for (const TwsRequest& option : options) {
@@ -389,6 +391,7 @@ TEST_F(OptionChainServiceTest, ANewStrikeCountResubscribesAndDropsTicksOfTheOldS
   ASSERT_TRUE(WaitForState([](const core::OptionChainState& state) {
     return state.Rows.size() == 17 && state.Message.empty();
   }));
+  ASSERT_TRUE(test::RunEventsUntil([&] { return OptionSubscriptions().size() >= 34u; }));
   const std::vector<TwsRequest> first = OptionSubscriptions();
   ASSERT_EQ(first.size(), 34u);
 
