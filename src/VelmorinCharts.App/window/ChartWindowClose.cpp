@@ -67,6 +67,8 @@ void ChartWindow::TearDown() {
   disconnect(macro_calendar_changed_);
   disconnect(connections_changed_);
   offline_fallback_->Supersede();
+  // A lower-timeframe load still running must not post into the engine disposed below.
+  lower_loader_.NextGeneration();
   for (const QMetaObject::Connection& subscription : source_subscriptions_) {
     disconnect(subscription);
   }

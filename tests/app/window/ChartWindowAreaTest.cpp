@@ -155,6 +155,11 @@ TEST_F(ChartWindowAreaTest, TheLowerTimeframeWindowShowsOnlyWithALowerTimeframe)
   preferences.LowerTimeframeWindow = false;
   window->SavePreferences(preferences);
   EXPECT_TRUE(window->LowerWindow()->isHidden());
+
+  // A load still running when the window closes must not post into its disposed engine.
+  const int before_close = window->LowerWindowGeneration();
+  ASSERT_TRUE(window->close());
+  EXPECT_GT(window->LowerWindowGeneration(), before_close);
 }
 
 // Stands in for the user's drag of a splitter handle.
