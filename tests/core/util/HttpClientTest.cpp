@@ -197,8 +197,9 @@ TEST(HttpClientTest, TheConnectLimitCoversReachingTheServerNotItsAnswer) {
   using std::chrono::milliseconds;
   LocalHttpServer server;
   HttpClient client;
-  server.Answer("/slow", {.Body = "tarde", .Delay = milliseconds(600)});
-  EXPECT_EQ(client.Get(server.Url("/slow"), {.ConnectTimeout = milliseconds(100)})->ReadAll(),
+  // The limit leaves room for a slow machine to connect; the answer comes well after it.
+  server.Answer("/slow", {.Body = "tarde", .Delay = milliseconds(1500)});
+  EXPECT_EQ(client.Get(server.Url("/slow"), {.ConnectTimeout = milliseconds(500)})->ReadAll(),
             "tarde");
 
   // A peer that takes the connection but never completes the TLS handshake: the request is
