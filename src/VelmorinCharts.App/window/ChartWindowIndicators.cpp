@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "VelmorinCharts.App/window/ChartGamma.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/indicators/ChartIndicators.h"
 #include "core/indicators/EntrySettings.h"
 #include "core/journal/TradesOnChartIndicator.h"
-#include "core/options/GammaLevelsIndicator.h"
 #include "core/structure/CrtSettings.h"
 #include "core/util/AppLog.h"
 
@@ -95,14 +95,8 @@ bool ChartWindow::ApplyStrongObToChart(const core::StrongObSettings& settings) {
 }
 
 void ChartWindow::ConfigureGamma() {
-  if (!gamma_) {
-    gamma_ =
-        std::make_unique<GammaController>(*chart_, gamma_services_ ? gamma_services_() : nullptr);
-  }
-  gamma_->Configure(
-      core::EntrySettings<core::GammaLevelsSettings>(
-          indicators_, core::GammaLevelsIndicator().Key(), core::EntryVisibility::VisibleOnly),
-      instrument_->Symbol, *timeframe_);
+  ConfigureChartGamma(gamma_, *chart_, gamma_services_, indicators_, instrument_->Symbol,
+                      *timeframe_);
 }
 
 void ChartWindow::SaveIndicators() {

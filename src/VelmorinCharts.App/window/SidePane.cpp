@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VelmorinCharts.App/dialogs/HistoryDaysDialog.h"
+#include "VelmorinCharts.App/window/ChartGamma.h"
 #include "VelmorinCharts.App/window/ChartStack.h"
 #include "core/indicators/BarTimerSettings.h"
 #include "core/indicators/ChartIndicators.h"
@@ -15,7 +16,6 @@
 #include "core/journal/TradesOnChartIndicator.h"
 #include "core/journal/TradesOnChartSettings.h"
 #include "core/marketdata/HistoryDaysChoices.h"
-#include "core/options/GammaLevelsIndicator.h"
 #include "core/options/GammaLevelsSettings.h"
 #include "core/structure/CrtSettings.h"
 #include "core/util/AppLog.h"
@@ -200,14 +200,7 @@ void SidePane::SaveIndicators() {
 }
 
 void SidePane::ConfigureGamma() {
-  if (!gamma_) {
-    gamma_ =
-        std::make_unique<GammaController>(*chart_, gamma_services_ ? gamma_services_() : nullptr);
-  }
-  gamma_->Configure(
-      core::EntrySettings<core::GammaLevelsSettings>(
-          indicators_, core::GammaLevelsIndicator().Key(), core::EntryVisibility::VisibleOnly),
-      symbol_, *timeframe_);
+  ConfigureChartGamma(gamma_, *chart_, gamma_services_, indicators_, symbol_, *timeframe_);
 }
 
 bool SidePane::ApplyStrongOb(const core::StrongObSettings& settings) {
