@@ -1,5 +1,6 @@
 #include "support/TwsMessages.h"
 
+#include <QDate>
 #include <charconv>
 
 namespace vc::test {
@@ -274,5 +275,17 @@ TwsFields TwsMessages::ExecDetails(int server_version, int req_id, const Executi
 }
 
 TwsFields TwsMessages::ExecDetailsEnd(int req_id) { return {"55", "1", Int(req_id)}; }
+
+std::vector<TwsFields> TwsMessages::EsFutureContract(int req_id) {
+  const ContractFields es{.ConId = 11,
+                          .Symbol = "ES",
+                          .SecType = "FUT",
+                          .LastTradeDateOrContractMonth =
+                              QDate::currentDate().addMonths(2).toString("yyyyMMdd").toStdString(),
+                          .Exchange = "CME",
+                          .Currency = "USD",
+                          .LocalSymbol = "ESZ6"};
+  return {ContractData(req_id, {.Contract = es}), ContractDataEnd(req_id)};
+}
 
 }  // namespace vc::test

@@ -148,6 +148,9 @@ class TwsMessages {
 
   static TwsFields ContractData(int req_id, const DetailsFields& details);
   static TwsFields ContractDataEnd(int req_id);
+  // The answer to a contract request that lists one ES future (con id 11, "ESZ6") expiring two
+  // months from today.
+  static std::vector<TwsFields> EsFutureContract(int req_id);
   static TwsFields SymbolSamples(int req_id, const std::vector<SymbolSampleFields>& samples);
   static TwsFields SecDefOptParameter(int req_id, const std::string& exchange,
                                       int underlying_con_id, const std::string& trading_class,

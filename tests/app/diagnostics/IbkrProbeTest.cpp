@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -65,18 +64,7 @@ class IbkrProbeTest : public ::testing::Test {
  protected:
   IbkrProbeTest() {
     tws_.OnRequest(OutgoingId::kReqContractData, [](const TwsRequest& request) {
-      const int id = std::stoi(request.Fields[1]);
-      TwsMessages::ContractFields es{
-          .ConId = 11,
-          .Symbol = "ES",
-          .SecType = "FUT",
-          .LastTradeDateOrContractMonth =
-              QDate::currentDate().addMonths(2).toString("yyyyMMdd").toStdString(),
-          .Exchange = "CME",
-          .Currency = "USD",
-          .LocalSymbol = "ESZ6"};
-      return std::vector<TwsFields>{TwsMessages::ContractData(id, {.Contract = es}),
-                                    TwsMessages::ContractDataEnd(id)};
+      return TwsMessages::EsFutureContract(std::stoi(request.Fields[1]));
     });
   }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDate>
 #include <QTimeZone>
 #include <chrono>
 #include <cmath>
@@ -48,18 +47,8 @@ class FailingInput : public RecordingInput {
 class IbkrFeedDriverTest : public FeedDriverFixture, public ::testing::Test {
  protected:
   IbkrFeedDriverTest() {
-    const QString expiry = QDate::currentDate().addMonths(2).toString("yyyyMMdd");
-    tws_.OnRequest(kReqContractData, [expiry](const TwsRequest& request) {
-      const int id = std::stoi(request.Fields[1]);
-      TwsMessages::ContractFields es{.ConId = 11,
-                                     .Symbol = "ES",
-                                     .SecType = "FUT",
-                                     .LastTradeDateOrContractMonth = expiry.toStdString(),
-                                     .Exchange = "CME",
-                                     .Currency = "USD",
-                                     .LocalSymbol = "ESZ6"};
-      return std::vector<TwsFields>{TwsMessages::ContractData(id, {.Contract = es}),
-                                    TwsMessages::ContractDataEnd(id)};
+    tws_.OnRequest(kReqContractData, [](const TwsRequest& request) {
+      return TwsMessages::EsFutureContract(std::stoi(request.Fields[1]));
     });
     tws_.OnRequest(kReqHistoricalData, [this](const TwsRequest& request) {
       const int id = std::stoi(request.Fields[0]);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <algorithm>
@@ -107,18 +106,8 @@ class BrokerWindowFixture {
 class ChartWindowIbkrSourceTest : public BrokerWindowFixture, public ::testing::Test {
  protected:
   ChartWindowIbkrSourceTest() {
-    const QString expiry = QDate::currentDate().addMonths(2).toString("yyyyMMdd");
-    tws_.OnRequest(kReqContractData, [expiry](const TwsRequest& request) {
-      const int id = std::stoi(request.Fields[1]);
-      TwsMessages::ContractFields es{.ConId = 11,
-                                     .Symbol = "ES",
-                                     .SecType = "FUT",
-                                     .LastTradeDateOrContractMonth = expiry.toStdString(),
-                                     .Exchange = "CME",
-                                     .Currency = "USD",
-                                     .LocalSymbol = "ESZ6"};
-      return std::vector<TwsFields>{TwsMessages::ContractData(id, {.Contract = es}),
-                                    TwsMessages::ContractDataEnd(id)};
+    tws_.OnRequest(kReqContractData, [](const TwsRequest& request) {
+      return TwsMessages::EsFutureContract(std::stoi(request.Fields[1]));
     });
     tws_.OnRequest(kReqHistoricalData, [this](const TwsRequest& request) {
       if (!answer_history_) return std::vector<TwsFields>{};
