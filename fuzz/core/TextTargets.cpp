@@ -1,7 +1,8 @@
-// The texts under every reader: JSON itself, numbers and dates.
+// The texts under every reader: JSON itself, numbers, dates and trading hours.
 #include "FuzzTarget.h"
 #include "core/replay/TapeDates.h"
 #include "core/settings/ChartStyle.h"
+#include "core/strategies/SessionSchedule.h"
 #include "core/util/Json.h"
 #include "core/util/NumberParse.h"
 
@@ -18,6 +19,7 @@ VC_FUZZ_TARGET(NumberAndDateText) {
   ParseInvariantDouble(bytes);
   ParseDayStamp(bytes);
   ParseChartStyle(bytes);
+  SessionSchedule::TryParse(bytes);
 }
 
 }  // namespace
