@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,15 @@ struct SessionEvents {
     QObject::connect(
         &session, &ITradingSession::OrderRejected, &session,
         [this](const std::string& text) { Rejections.Add(text); }, Qt::DirectConnection);
+    QObject::connect(
+        &session, &ITradingSession::ExecutionReported, &session,
+        [this](const ExecutionReport& report) { Reports.Add(report); }, Qt::DirectConnection);
   }
 
   std::atomic<int> Snapshots{0};
   std::atomic<int> Faults{0};
   test::Gathered<std::string> Rejections;
+  test::Gathered<ExecutionReport> Reports;
 };
 
 // IBKR trading sessions on MES over a real gateway connected to a FakeTws, with the gateway's
@@ -173,6 +178,39 @@ TEST_F(TradingSessionOverTws, ArmedFollowsTheRouterAndFailuresStayWithTheirCalle
   EXPECT_EQ(
       FailureOf(session->PlaceAsync(Side::Buy, OrderKind::Limit, 5000, 1, false, std::nullopt)),
       "Sin conexión con el IB Gateway");
+}
+
+TEST_F(TradingSessionOverTws, FillsAndBackgroundFailuresArriveAsTheSessionsSignals) {
+  SessionEvents events;
+  auto session = NewSession();
+  events.Attach(*session);
+  ASSERT_EQ(FailureOf(session->SetArmedAsync(true)), "");
+  QFuture<Order> placed =
+      session->PlaceAsync(Side::Buy, OrderKind::Limit, 5012.25, 2, false, "scalp");
+  ASSERT_EQ(FailureOf(placed), "");
+  h_.Tws.Send(TwsMessages::ExecDetails(200, -1,
+                                       {.OrderId = placed.result().OrderId,
+                                        .Contract = kMes,
+                                        .ExecId = "E1",
+                                        .Time = "20240102-15:30:00",
+                                        .AcctNumber = kAccount,
+                                        .Side = "BOT",
+                                        .Shares = 2,
+                                        .Price = 5012.25,
+                                        .OrderRef = "KVX:scalp"}));
+  ASSERT_TRUE(events.Reports.WaitForCount(1));
+  const ExecutionReport report = events.Reports.Values()[0];
+  EXPECT_EQ(report.ExecId, "E1");
+  EXPECT_EQ(report.Quantity, 2);
+  EXPECT_EQ(report.StrategyKey, "scalp");
+
+  // A receiver that throws on the actor thread is a failure of the session's background work.
+  QObject::connect(
+      session.get(), &ITradingSession::SnapshotChanged, session.get(),
+      [](const TradingSnapshot&) { throw std::runtime_error("receptor roto"); },
+      Qt::DirectConnection);
+  h_.Tws.Send(TwsMessages::Position(kAccount, kMes, "2", 25061.25));
+  EXPECT_TRUE(test::Eventually([&] { return events.Faults.load() > 0; }));
 }
 
 TEST_F(TradingSessionOverTws, ADisposedSessionIsDisarmedDeafAndRefusesEverything) {
