@@ -65,6 +65,8 @@
 
 namespace vc::app {
 
+class FavoritesDialog;
+
 // The top-level window of the program: one main chart of one instrument and timeframe with two
 // side panes on other timeframes, all fed by one chart group. The constructor builds, wires and
 // starts everything, the simulated feed first; the caller then shows the window. The window owns
@@ -232,6 +234,9 @@ class ChartWindow : public QWidget {
   // one changes nothing. A symbol that is neither a favourite nor current stays listed until the
   // next refresh of the choices.
   void ShowSymbol(const std::string& symbol);
+  // Opens the favourites over the window; a change of the favourites refreshes the selector.
+  // Null, opening nothing, without Quotes.
+  FavoritesDialog* OpenFavorites();
 
   // The left panel and its chrome (ChartWindowLeftPanel.cpp). Docks the panel at the window's
   // left with its resize handle and its tab, restoring a saved layout's visibility and width.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
+#include "VelmorinCharts.App/quotes/FavoritesDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/TopRowLabels.h"
 #include "core/util/AppLog.h"
@@ -92,6 +93,15 @@ std::vector<std::string> ChartWindow::SymbolChoices(const std::string& current) 
 }
 
 void ChartWindow::RefreshSymbolChoices() { Fill(ticker_combo_, SymbolChoices(Symbol()), Symbol()); }
+
+FavoritesDialog* ChartWindow::OpenFavorites() {
+  if (quotes_ == nullptr) return nullptr;
+  auto* dialog = new FavoritesDialog(*favorites_, *quotes_, ibkr_, Symbol(), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &FavoritesDialog::FavoritesChanged, this, &ChartWindow::RefreshSymbolChoices);
+  dialog->open();
+  return dialog;
+}
 
 void ChartWindow::ShowSymbol(const std::string& symbol) {
   if (!core::Instruments::Find(symbol)) return;
