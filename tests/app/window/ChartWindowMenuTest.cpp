@@ -19,9 +19,12 @@
 #include <vector>
 
 #include "VelmorinCharts.App/app/AmountPrivacy.h"
+#include "VelmorinCharts.App/dialogs/HotkeysDialog.h"
 #include "VelmorinCharts.App/dialogs/OptionalNumberBox.h"
+#include "VelmorinCharts.App/dialogs/PreferencesDialog.h"
 #include "VelmorinCharts.App/indicators/IndicatorCard.h"
 #include "VelmorinCharts.App/indicators/IndicatorCatalogDialog.h"
+#include "VelmorinCharts.App/shell/AboutDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/HideAmountsButton.h"
 #include "VelmorinCharts.App/window/WindowMenu.h"
@@ -213,6 +216,38 @@ TEST_F(ChartWindowMenuTest, AnIndicatorAddedFromTheCatalogEntryIsSavedAndShown) 
   EXPECT_TRUE(core::ActiveIndicators::Load(path).Contains("crt"));
   EXPECT_TRUE(window->Legend()->Indicators().Contains("crt"));
   dialog->CloseButton()->click();
+}
+
+TEST_F(ChartWindowMenuTest, AcceptedPreferencesAreSavedAndTheDialogClearsTheHistoryCache) {
+  ChartWindow* window = Open(WithPreferences());
+  window->show();
+  Entry(window->Menu()->SettingsMenu(), "Preferencias…")->trigger();
+  QPointer<PreferencesDialog> dialog = window->findChild<PreferencesDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isModal());
+  ASSERT_NE(dialog->Widgets().Cache, nullptr);
+  dialog->Widgets().Cache->ConfirmButton()->click();
+  EXPECT_EQ(window->NoticeText(),
+            "Caché de histórico borrada: se vuelve a descargar en la próxima conexión.");
+  dialog->Widgets().AutoZoomCandles->SetValue(60);
+  QTest::mouseClick(dialog->Widgets().Accept, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->Chart()->MaxCandlesToFit() == 60; }, 30000));
+  EXPECT_EQ(core::PreferencesStore(preferences_path_).Load().AutoZoomCandles, 60);
+}
+
+TEST_F(ChartWindowMenuTest, TheHotkeysAndAboutEntriesOpenTheirDialogsOverTheWindow) {
+  ChartWindow* window = Open();
+  window->show();
+  Entry(window->Menu()->SettingsMenu(), "Atajos de teclado…")->trigger();
+  QPointer<HotkeysDialog> hotkeys = window->findChild<HotkeysDialog*>();
+  ASSERT_NE(hotkeys, nullptr);
+  EXPECT_TRUE(hotkeys->isVisible() && hotkeys->isModal());
+  hotkeys->reject();
+  Entry(window->Menu()->HelpMenu(), "Acerca de…")->trigger();
+  QPointer<AboutDialog> about = window->findChild<AboutDialog*>();
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->isVisible() && about->isModal());
+  about->reject();
 }
 
 TEST_F(ChartWindowMenuTest, AnUnchangedBracketSwitchWritesNothing) {
