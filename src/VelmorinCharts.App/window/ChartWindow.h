@@ -47,7 +47,6 @@
 #include "VelmorinCharts.App/window/NoticeLine.h"
 #include "VelmorinCharts.App/window/OfflineFallback.h"
 #include "VelmorinCharts.App/window/SidePane.h"
-#include "VelmorinCharts.App/window/WindowMenu.h"
 #include "core/app/ChartAlerts.h"
 #include "core/app/ChartSource.h"
 #include "core/app/TradingSoundMonitor.h"
@@ -62,6 +61,8 @@
 #include "core/trading/ExecutionReport.h"
 
 namespace vc::app {
+
+class WindowMenu;
 
 // The top-level window of the program: one main chart of one instrument and timeframe with two
 // side panes on other timeframes, all fed by one chart group. The constructor builds, wires and
