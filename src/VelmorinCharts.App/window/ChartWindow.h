@@ -61,8 +61,10 @@
 #include "core/trading/ExecutionReport.h"
 
 namespace vc::app {
-
 class WindowMenu;
+}  // namespace vc::app
+
+namespace vc::app {
 
 // The top-level window of the program: one main chart of one instrument and timeframe with two
 // side panes on other timeframes, all fed by one chart group. The constructor builds, wires and
