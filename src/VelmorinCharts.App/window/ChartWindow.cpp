@@ -344,7 +344,7 @@ void ChartWindow::BuildRoot() {
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
   menu_ = new WindowMenu(ChartWindowMenu::CommandsFor(*this));
-  root->setMenuBar(ChartWindowMenu::BarWithHideAmountsButton(*this, menu_));
+  root->setMenuBar(ChartWindowMenu::BuildMenuWithHideAmountsButton(*this, menu_));
   top_row_ = new QWidget;
   top_row_->setLayout(BuildTopRow());
   root->addWidget(top_row_);

@@ -124,7 +124,7 @@ WindowMenuCommands ChartWindowMenu::CommandsFor(ChartWindow& window) {
   return commands;
 }
 
-QWidget* ChartWindowMenu::BarWithHideAmountsButton(ChartWindow& window, WindowMenu* menu) {
+QWidget* ChartWindowMenu::BuildMenuWithHideAmountsButton(ChartWindow& window, WindowMenu* menu) {
   auto* bar = new QFrame;
   bar->setObjectName(QStringLiteral("MenuStrip"));
   bar->setStyleSheet(QStringLiteral(

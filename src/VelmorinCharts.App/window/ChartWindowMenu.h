@@ -15,7 +15,7 @@ class ChartWindowMenu {
   // The entries the window offers, each acting on it; the window outlives the menu.
   static WindowMenuCommands CommandsFor(ChartWindow& window);
   // The menu bar followed by the amount-privacy button, on the dark strip of the window's top.
-  static QWidget* BarWithHideAmountsButton(ChartWindow& window, WindowMenu* menu);
+  static QWidget* BuildMenuWithHideAmountsButton(ChartWindow& window, WindowMenu* menu);
 };
 
 }  // namespace vc::app

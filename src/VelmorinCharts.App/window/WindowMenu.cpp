@@ -37,15 +37,15 @@ QString WindowMenu::EntryText(QStringView label, bool checked, QStringView gestu
   return text;
 }
 
-void WindowMenu::Add(QMenu* menu, QStringView label, const WindowMenuCommands::Command& command,
-                     QStringView gesture) {
+void WindowMenu::MenuEntry(QMenu* menu, QStringView label,
+                           const WindowMenuCommands::Command& command, QStringView gesture) {
   if (!command) return;
   QAction* action = menu->addAction(MenuIcons::For(label), EntryText(label, false, gesture));
   connect(action, &QAction::triggered, menu, [command] { command(); });
 }
 
-void WindowMenu::Add(QMenu* menu, QStringView label, const WindowMenuCommands::Switch& entry,
-                     QStringView gesture) {
+void WindowMenu::MenuEntry(QMenu* menu, QStringView label, const WindowMenuCommands::Switch& entry,
+                           QStringView gesture) {
   if (!entry.Toggle || (entry.Available && !entry.Available())) return;
   const bool on = entry.IsOn && entry.IsOn();
   QAction* action = menu->addAction(MenuIcons::For(label), EntryText(label, on, gesture));
@@ -53,14 +53,14 @@ void WindowMenu::Add(QMenu* menu, QStringView label, const WindowMenuCommands::S
 }
 
 void WindowMenu::BuildFile() {
-  Add(file_, u"Nueva ventana", commands_.NewWindow, u"Ctrl+N");
+  MenuEntry(file_, u"Nueva ventana", commands_.NewWindow, u"Ctrl+N");
   file_->addSeparator();
-  Add(file_, u"Guardar workspace", commands_.SaveWorkspace);
-  Add(file_, u"Exportar ajustes…", commands_.ExportSettings);
-  Add(file_, u"Importar ajustes…", commands_.ImportSettings);
+  MenuEntry(file_, u"Guardar workspace", commands_.SaveWorkspace);
+  MenuEntry(file_, u"Exportar ajustes…", commands_.ExportSettings);
+  MenuEntry(file_, u"Importar ajustes…", commands_.ImportSettings);
   file_->addSeparator();
-  Add(file_, u"Cerrar todo (órdenes y posición)", commands_.CloseAll);
-  Add(file_, u"Cerrar ventana", commands_.CloseWindow);
+  MenuEntry(file_, u"Cerrar todo (órdenes y posición)", commands_.CloseAll);
+  MenuEntry(file_, u"Cerrar ventana", commands_.CloseWindow);
 }
 
 void WindowMenu::BuildView() {
@@ -69,37 +69,37 @@ void WindowMenu::BuildView() {
     view_->removeAction(action);
     action->deleteLater();
   }
-  Add(view_, u"Panel izquierdo", commands_.LeftPanel, u"Z");
-  Add(view_, u"Panel de operativa", commands_.TradingPanel, u"T");
-  Add(view_, u"Eventos macro en el gráfico", commands_.MacroEvents);
-  Add(view_, u"Números de contrato en el footprint", commands_.ContractNumbers);
-  Add(view_, u"Footprint", commands_.Footprint);
-  Add(view_, u"Estilo: velas", commands_.CandleStyle);
-  Add(view_, u"Estilo: línea", commands_.LineStyle);
-  Add(view_, u"Estilo: Heikin Ashi", commands_.HeikinAshiStyle);
-  Add(view_, u"POC en las velas", commands_.CandlePointOfControl);
-  Add(view_, u"Griegas de opciones…", commands_.Greeks);
-  Add(view_, u"Cadena de opciones…", commands_.OptionChain);
-  Add(view_, u"Diario de trades…", commands_.Diary);
-  Add(view_, u"Replay de estrategias…", commands_.StrategyReplay);
-  Add(view_, u"Replay en el gráfico…", commands_.ChartReplay);
-  Add(view_, u"Comparación gamma Ruvuro…", commands_.GammaComparison);
-  Add(view_, u"Restablecer vista", commands_.ResetView, u"Home");
-  Add(view_, u"Pantalla completa", commands_.FullScreen, u"F11");
+  MenuEntry(view_, u"Panel izquierdo", commands_.LeftPanel, u"Z");
+  MenuEntry(view_, u"Panel de operativa", commands_.TradingPanel, u"T");
+  MenuEntry(view_, u"Eventos macro en el gráfico", commands_.MacroEvents);
+  MenuEntry(view_, u"Números de contrato en el footprint", commands_.ContractNumbers);
+  MenuEntry(view_, u"Footprint", commands_.Footprint);
+  MenuEntry(view_, u"Estilo: velas", commands_.CandleStyle);
+  MenuEntry(view_, u"Estilo: línea", commands_.LineStyle);
+  MenuEntry(view_, u"Estilo: Heikin Ashi", commands_.HeikinAshiStyle);
+  MenuEntry(view_, u"POC en las velas", commands_.CandlePointOfControl);
+  MenuEntry(view_, u"Griegas de opciones…", commands_.Greeks);
+  MenuEntry(view_, u"Cadena de opciones…", commands_.OptionChain);
+  MenuEntry(view_, u"Diario de trades…", commands_.Diary);
+  MenuEntry(view_, u"Replay de estrategias…", commands_.StrategyReplay);
+  MenuEntry(view_, u"Replay en el gráfico…", commands_.ChartReplay);
+  MenuEntry(view_, u"Comparación gamma Ruvuro…", commands_.GammaComparison);
+  MenuEntry(view_, u"Restablecer vista", commands_.ResetView, u"Home");
+  MenuEntry(view_, u"Pantalla completa", commands_.FullScreen, u"F11");
 }
 
 void WindowMenu::BuildSettings() {
-  Add(settings_, u"Conexiones…", commands_.Connections);
-  Add(settings_, u"Activos favoritos…", commands_.Favorites);
-  Add(settings_, u"Catálogo de indicadores…", commands_.IndicatorCatalog);
-  Add(settings_, u"Preferencias…", commands_.Preferences);
-  Add(settings_, u"Atajos de teclado…", commands_.Hotkeys);
+  MenuEntry(settings_, u"Conexiones…", commands_.Connections);
+  MenuEntry(settings_, u"Activos favoritos…", commands_.Favorites);
+  MenuEntry(settings_, u"Catálogo de indicadores…", commands_.IndicatorCatalog);
+  MenuEntry(settings_, u"Preferencias…", commands_.Preferences);
+  MenuEntry(settings_, u"Atajos de teclado…", commands_.Hotkeys);
 }
 
 void WindowMenu::BuildHelp() {
-  Add(help_, u"Buscar actualizaciones…", commands_.CheckUpdates);
+  MenuEntry(help_, u"Buscar actualizaciones…", commands_.CheckUpdates);
   help_->addSeparator();
-  Add(help_, u"Acerca de…", commands_.About);
+  MenuEntry(help_, u"Acerca de…", commands_.About);
 }
 
 }  // namespace vc::app

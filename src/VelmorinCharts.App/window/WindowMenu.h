@@ -82,10 +82,10 @@ class WindowMenu : public QMenuBar {
   void BuildView();
   void BuildSettings();
   void BuildHelp();
-  static void Add(QMenu* menu, QStringView label, const WindowMenuCommands::Command& command,
-                  QStringView gesture = {});
-  static void Add(QMenu* menu, QStringView label, const WindowMenuCommands::Switch& entry,
-                  QStringView gesture = {});
+  static void MenuEntry(QMenu* menu, QStringView label, const WindowMenuCommands::Command& command,
+                        QStringView gesture = {});
+  static void MenuEntry(QMenu* menu, QStringView label, const WindowMenuCommands::Switch& entry,
+                        QStringView gesture = {});
 
   const WindowMenuCommands commands_;
   QMenu* file_ = nullptr;
