@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/quotes/FavoritesDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "VelmorinCharts.App/window/WindowMenu.h"
 #include "support/FakeTws.h"
 #include "support/FutureWait.h"
 #include "support/TwsMessages.h"
@@ -131,12 +133,12 @@ class FavoritesDialogTest : public ::testing::Test {
     ASSERT_TRUE(vc::test::RunEventsUntil([&] { return !dialog_->Searching(); }));
   }
 
-  // A search that lists the stock AAPL alone.
-  void FindApple() {
+  // A search that lists the stock TSLA alone.
+  void FindTesla() {
     AnswerSymbols(
-        {{.Symbol = "AAPL", .SecType = "STK", .PrimaryExch = "NASDAQ", .Currency = "USD"}});
-    List("AAPL STK", Stock("AAPL", "APPLE INC"));
-    Search(QStringLiteral("aapl"));
+        {{.Symbol = "TSLA", .SecType = "STK", .PrimaryExch = "NASDAQ", .Currency = "USD"}});
+    List("TSLA STK", Stock("TSLA", "TESLA INC"));
+    Search(QStringLiteral("tsla"));
     ASSERT_EQ(dialog_->Results()->count(), 1);
     dialog_->Results()->setCurrentRow(0);
   }
@@ -250,7 +252,7 @@ TEST_F(FavoritesDialogTest, BlankTextDoesNothingAndEnterTwiceSearchesOnce) {
 TEST_F(FavoritesDialogTest, ASearchThatFindsNothingLeavesNothingToAdd) {
   Connect();
   FavoritesDialog& dialog = Open();
-  FindApple();
+  FindTesla();
   AnswerSymbols({});
   Search(QStringLiteral("QQQQ"));
   EXPECT_EQ(dialog.Status()->text(), QStringLiteral("Sin resultados para ese ticker."));
@@ -276,13 +278,13 @@ TEST_F(FavoritesDialogTest, AddingAFavouriteWritesTheFileAndTellsEvenWhenAlready
   WriteFavorites(R"({"favorites": ["ES", "NQ"]})");
   FavoritesDialog& dialog = Open();
   QSignalSpy changed(&dialog, &FavoritesDialog::FavoritesChanged);
-  FindApple();
+  FindTesla();
   dialog.AddToFavoritesButton()->click();
   EXPECT_EQ(changed.count(), 1);
-  EXPECT_NE(FavoritesText().find(R"("AAPL")"), std::string::npos);
+  EXPECT_NE(FavoritesText().find(R"("TSLA")"), std::string::npos);
   const std::vector<std::string> rows = Rows(dialog.FavoritesList());
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[2], "AAPL · APPLE INC");
+  EXPECT_EQ(rows[2], "TSLA · TESLA INC");
 
   dialog.Results()->setCurrentRow(0);
   dialog.AddToFavoritesButton()->click();
@@ -295,7 +297,7 @@ TEST_F(FavoritesDialogTest, AddingToTheWatchListSubscribesAtOnceAndLeavesTheFavo
   WriteFavorites(R"({"watchlist": ["ES"]})");
   FavoritesDialog& dialog = Open();
   QSignalSpy changed(&dialog, &FavoritesDialog::FavoritesChanged);
-  FindApple();
+  FindTesla();
   // The quotes service's own connection is up before the add.
   ASSERT_TRUE(vc::test::RunEventsUntil([&] {
     for (const TwsRequest& request : tws_.RequestsOfClient(kMainClientId + 2)) {
@@ -305,10 +307,10 @@ TEST_F(FavoritesDialogTest, AddingToTheWatchListSubscribesAtOnceAndLeavesTheFavo
   }));
   dialog.AddToWatchlistButton()->click();
   EXPECT_EQ(changed.count(), 0);
-  EXPECT_EQ(Rows(dialog.WatchlistList()).back(), "AAPL · APPLE INC");
+  EXPECT_EQ(Rows(dialog.WatchlistList()).back(), "TSLA · TESLA INC");
   ASSERT_TRUE(vc::test::RunEventsUntil([&] {
     for (const TwsRequest& request : tws_.RequestsWithId(kReqMktData)) {
-      if (request.Fields.size() > 3 && request.Fields[3] == "AAPL") return true;
+      if (request.Fields.size() > 3 && request.Fields[3] == "TSLA") return true;
     }
     return false;
   }));
@@ -372,7 +374,7 @@ TEST_F(FavoritesDialogTest, ASearchThatEndsAfterTheDialogClosedChangesNothing) {
   Connect();
   FavoritesDialog& dialog = Open();
   dialog.setAttribute(Qt::WA_DeleteOnClose);
-  dialog.SearchBox()->setText(QStringLiteral("AAPL"));
+  dialog.SearchBox()->setText(QStringLiteral("TSLA"));
   PressEnter(dialog.SearchBox());
   const std::optional<TwsRequest> asked = tws_.WaitForRequest(kReqMatchingSymbols);
   ASSERT_TRUE(asked.has_value());
@@ -380,12 +382,12 @@ TEST_F(FavoritesDialogTest, ASearchThatEndsAfterTheDialogClosedChangesNothing) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(dialog_.isNull());
 
-  List("AAPL STK", Stock("AAPL", "APPLE INC"));
+  List("TSLA STK", Stock("TSLA", "TESLA INC"));
   tws_.SendTo(
       asked->ClientId,
       TwsMessages::SymbolSamples(
           std::stoi(asked->Fields[0]),
-          {{.Symbol = "AAPL", .SecType = "STK", .PrimaryExch = "NASDAQ", .Currency = "USD"}}));
+          {{.Symbol = "TSLA", .SecType = "STK", .PrimaryExch = "NASDAQ", .Currency = "USD"}}));
   // The search ends by closing its own connection; its late result finds no dialog.
   ASSERT_TRUE(vc::test::RunEventsUntil([&] {
     for (int id : tws_.ConnectedClientIds()) {
@@ -405,14 +407,20 @@ TEST_F(FavoritesDialogTest, AFavouriteAddedFromTheWindowShowsInItsSelector) {
   inputs.Ibkr = ibkr_.get();
   inputs.Quotes = quotes_.get();
   window_ = new ChartWindow(std::move(inputs));
-  dialog_ = window_->OpenFavorites();
+  QAction* entry = nullptr;
+  for (QAction* action : window_->Menu()->SettingsMenu()->actions()) {
+    if (action->text() == QStringLiteral("Activos favoritos…")) entry = action;
+  }
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  dialog_ = window_->findChild<FavoritesDialog*>();
   ASSERT_TRUE(dialog_);
   EXPECT_TRUE(dialog_->isModal());
   EXPECT_EQ(dialog_->parentWidget(), window_.data());
-  FindApple();
+  FindTesla();
   dialog_->AddToFavoritesButton()->click();
   QComboBox* selector = window_->TickerCombo();
-  EXPECT_NE(selector->findData(QStringLiteral("AAPL")), -1);
+  EXPECT_NE(selector->findData(QStringLiteral("TSLA")), -1);
   EXPECT_EQ(window_->Instrument()->Symbol, "ES");
 }
 
@@ -422,6 +430,9 @@ TEST_F(FavoritesDialogTest, AWindowWithoutQuotesOpensNoFavourites) {
   inputs.SimulatedSeed = 4;
   window_ = new ChartWindow(std::move(inputs));
   EXPECT_EQ(window_->OpenFavorites(), nullptr);
+  for (const QAction* action : window_->Menu()->SettingsMenu()->actions()) {
+    EXPECT_NE(action->text(), QStringLiteral("Activos favoritos…"));
+  }
 }
 
 }  // namespace

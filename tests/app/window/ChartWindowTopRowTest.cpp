@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "VelmorinCharts.App/window/WindowMenu.h"
 #include "support/FakeTws.h"
 #include "support/FutureWait.h"
 #include "support/TwsMessages.h"
@@ -327,6 +329,25 @@ TEST_F(ChartWindowLeftPanelTest, ASavedLayoutGivesTheVisibilityAndTheClampedWidt
   EXPECT_FALSE(window.LeftPanelVisible());
   EXPECT_EQ(window.LeftChrome()->Tab()->Arrow()->text(), QStringLiteral("›"));
   EXPECT_EQ(panel_->width(), 1000);
+}
+
+TEST_F(ChartWindowLeftPanelTest, TheViewMenuOffersThePanelOnceDockedWithItsCheckMark) {
+  ChartWindow& window = Open();
+  const auto opened_view = [&window] {
+    emit window.Menu()->ViewMenu()->aboutToShow();
+    QStringList texts;
+    for (const QAction* action : window.Menu()->ViewMenu()->actions()) {
+      texts.push_back(action->text());
+    }
+    return texts;
+  };
+  EXPECT_FALSE(opened_view().join(u'|').contains(QStringLiteral("Panel izquierdo")));
+  panel_ = new QWidget;
+  window.DockLeftPanel(panel_);
+  EXPECT_TRUE(opened_view().contains(QStringLiteral("Panel izquierdo   ✓\tZ")));
+  window.Menu()->ViewMenu()->actions().front()->trigger();
+  EXPECT_TRUE(panel_->isHidden());
+  EXPECT_TRUE(opened_view().contains(QStringLiteral("Panel izquierdo\tZ")));
 }
 
 }  // namespace
