@@ -273,6 +273,16 @@ TEST_F(FavoritesDialogTest, ASearchConnectionThatNeverComesUpIsToldAndTheButtonC
   EXPECT_EQ(dialog.Results()->count(), 0);
 }
 
+TEST_F(FavoritesDialogTest, TextIbkrCannotCarryIsRefusedWithWhatToTypeInstead) {
+  Connect();
+  FavoritesDialog& dialog = Open();
+  Search(QStringLiteral("Telefónica"));
+  EXPECT_EQ(dialog.Status()->text(),
+            QStringLiteral("No se pudo buscar: IBKR no admite acentos, eñes ni otros caracteres "
+                           "especiales en la búsqueda: escriba «Telefónica» sin ellos"));
+  EXPECT_TRUE(dialog.SearchButton()->isEnabled());
+}
+
 TEST_F(FavoritesDialogTest, AddingAFavouriteWritesTheFileAndTellsEvenWhenAlreadyListed) {
   Connect();
   WriteFavorites(R"({"favorites": ["ES", "NQ"]})");
