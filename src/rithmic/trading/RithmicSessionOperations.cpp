@@ -280,19 +280,26 @@ QFuture<void> RithmicTradingSession::ModifyRawAsync(const WorkingOrder& order,
 
 // On the pool; every failure ends here.
 void RithmicTradingSession::FollowPositionChangeSafely(int32_t old_position, int32_t new_position) {
+  const auto failed = [](const std::shared_ptr<RithmicTradingSession>& self,
+                         std::exception_ptr failure) {
+    core::AppLog::Error("No se pudieron ajustar las salidas tras el cambio de posición", failure);
+    self->RaiseFaulted(std::move(failure));
+  };
   auto self = shared_from_this();
-  FutureSteps::Guarded<void>([&] {
-    return FollowPositionChangeAsync(old_position, new_position);
-  }).then([self](QFuture<void> done) {
-    try {
-      done.waitForFinished();
-    } catch (const core::OperationCanceledError&) {
-    } catch (...) {
-      const std::exception_ptr failure = std::current_exception();
-      core::AppLog::Error("No se pudieron ajustar las salidas tras el cambio de posición", failure);
-      self->RaiseFaulted(failure);
-    }
-  });
+  try {
+    FutureSteps::Guarded<void>([&] {
+      return FollowPositionChangeAsync(old_position, new_position);
+    }).then([self, failed](QFuture<void> done) {
+      try {
+        done.waitForFinished();
+      } catch (const core::OperationCanceledError&) {
+      } catch (...) {
+        failed(self, std::current_exception());
+      }
+    });
+  } catch (...) {
+    failed(self, std::current_exception());
+  }
 }
 
 QFuture<void> RithmicTradingSession::FollowPositionChangeAsync(int32_t old_position,

@@ -90,6 +90,19 @@ TEST_F(SessionTest, AFlatPositionThatIsLongAgainAfterTheWaitKeepsItsExits) {
   EXPECT_EQ(session.CurrentQuantity(), 2);
 }
 
+TEST_F(SessionTest, AFollowUpTheBrokerRefusesIsLoggedAndRaisedAsAFault) {
+  book_.SetPosition({.Net = 1, .Average = 5000, .Buys = 1});
+  ExitsOfALong(book_, 1);
+  Armed();
+  book_.Remove("T");  // gone at the broker, still in the session's book
+  book_.PushPosition({.Net = 2, .Average = 5000, .Buys = 2});
+  ASSERT_TRUE(faults_.WaitForCount(1));
+  EXPECT_EQ(faults_.Values().front(), "Rithmic devolvio un error: 5 | refused by the fake");
+  EXPECT_TRUE(Eventually([&] {
+    return LogLinesWith("No se pudieron ajustar las salidas tras el cambio de posición") == 1;
+  }));
+}
+
 TEST_F(SessionTest, ADisarmedSessionFollowsNoPositionChange) {
   book_.SetPosition({.Net = 1, .Average = 5000, .Buys = 1});
   ExitsOfALong(book_, 1);
