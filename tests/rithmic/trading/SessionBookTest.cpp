@@ -279,9 +279,9 @@ TEST_F(SessionTest, AFailedRereadKeepsTheBookAndStopsNoLaterOne) {
 
 TEST_F(SessionTest, AnUnexpectedRereadFailureIsReportedAndTheNextRequestRereadsAgain) {
   RithmicTradingSession& session = Start();
-  std::atomic<bool> broken = true;
-  QObject::connect(&session, &core::ITradingSession::SnapshotChanged, [&] {
-    if (broken.exchange(false)) throw std::runtime_error("receptor roto");
+  auto broken = std::make_shared<std::atomic<bool>>(true);
+  QObject::connect(&session, &core::ITradingSession::SnapshotChanged, [broken] {
+    if (broken->exchange(false)) throw std::runtime_error("receptor roto");
   });
   session.RequestRefresh();
   ASSERT_TRUE(faults_.WaitForCount(1));

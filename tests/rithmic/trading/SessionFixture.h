@@ -110,20 +110,25 @@ class SessionTest : public ::testing::Test {
     return session;
   }
 
+  // The receivers keep what they fill alive: a publication on the pool may still come while
+  // the test ends.
   void Gather(RithmicTradingSession& session) {
-    session.SetRejectionClock([this] { return now_ms_.load(); });
-    QObject::connect(&session, &core::ITradingSession::SnapshotChanged,
-                     [this](const core::TradingSnapshot& snapshot) { snapshots_.Add(snapshot); });
-    QObject::connect(&session, &core::ITradingSession::ExecutionReported,
-                     [this](const core::ExecutionReport& report) { executions_.Add(report); });
+    const std::shared_ptr<Events> events = events_;
+    session.SetRejectionClock([events] { return events->NowMs.load(); });
+    QObject::connect(
+        &session, &core::ITradingSession::SnapshotChanged,
+        [events](const core::TradingSnapshot& snapshot) { events->Snapshots.Add(snapshot); });
+    QObject::connect(
+        &session, &core::ITradingSession::ExecutionReported,
+        [events](const core::ExecutionReport& report) { events->Executions.Add(report); });
     QObject::connect(&session, &core::ITradingSession::OrderRejected,
-                     [this](const std::string& text) { rejections_.Add(text); });
+                     [events](const std::string& text) { events->Rejections.Add(text); });
     QObject::connect(&session, &core::ITradingSession::Faulted,
-                     [this](const std::exception_ptr& error) {
+                     [events](const std::exception_ptr& error) {
                        try {
                          std::rethrow_exception(error);
                        } catch (const std::exception& failure) {
-                         faults_.Add(failure.what());
+                         events->Faults.Add(failure.what());
                        }
                      });
   }
@@ -160,11 +165,19 @@ class SessionTest : public ::testing::Test {
   std::string log_;
   FakeRithmic fake_;
   FakeRithmicBook book_{fake_};
-  std::atomic<int64_t> now_ms_{1'000'000};
-  Gathered<core::TradingSnapshot> snapshots_;
-  Gathered<core::ExecutionReport> executions_;
-  Gathered<std::string> rejections_;
-  Gathered<std::string> faults_;
+  struct Events {
+    std::atomic<int64_t> NowMs{1'000'000};  // the rejection clock
+    Gathered<core::TradingSnapshot> Snapshots;
+    Gathered<core::ExecutionReport> Executions;
+    Gathered<std::string> Rejections;
+    Gathered<std::string> Faults;
+  };
+  const std::shared_ptr<Events> events_ = std::make_shared<Events>();
+  std::atomic<int64_t>& now_ms_ = events_->NowMs;
+  Gathered<core::TradingSnapshot>& snapshots_ = events_->Snapshots;
+  Gathered<core::ExecutionReport>& executions_ = events_->Executions;
+  Gathered<std::string>& rejections_ = events_->Rejections;
+  Gathered<std::string>& faults_ = events_->Faults;
   std::shared_ptr<RithmicTradingAccount> account_;
   std::shared_ptr<RithmicTradingSession> session_;
 };
