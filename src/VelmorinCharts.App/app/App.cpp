@@ -109,6 +109,8 @@ App::~App() {
   }
   delete splash_.data();
   delete gamma_comparison_.data();
+  // Before the chain and quotes services it reads, which go with the members.
+  delete option_chain_window_.data();
   // A recorder the windows disposed may still be saving its last trades; the tick store goes
   // with this object and the log right after it.
   storage::TickRecorder::FinishAll();
