@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPromise>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "VelmorinCharts.App/connections/KeyringPasswordProtector.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
+#include "VelmorinCharts.App/options/OptionChainWindow.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "VelmorinCharts.App/shell/TermsDialog.h"
@@ -341,6 +343,29 @@ TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGammaComparisonWindow) {
   EXPECT_EQ(app.GammaComparison(), nullptr);
   emit app.MainWindow()->GammaComparisonWindowRequested();
   EXPECT_NE(app.GammaComparison(), nullptr);
+}
+
+TEST_F(AppStartupTest, AChartWindowsRequestShowsOneOptionChainWindow) {
+  AcceptTerms();
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  emit app.MainWindow()->OptionChainWindowRequested();
+  OptionChainWindow* shown = app.ChainWindow();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_TRUE(app.OptionChains().Wanted());
+
+  shown->showMinimized();
+  emit app.MainWindow()->OptionChainWindowRequested();
+  EXPECT_EQ(app.ChainWindow(), shown);
+  EXPECT_FALSE(shown->isMinimized());
+
+  shown->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(app.ChainWindow(), nullptr);
+  EXPECT_FALSE(app.OptionChains().Wanted());
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(app.DataPath("option_chain_window.json"))));
 }
 
 TEST_F(AppStartupTest, AFailingWorkspaceRestoreEndsWithCodeOneAndACriticalLine) {
