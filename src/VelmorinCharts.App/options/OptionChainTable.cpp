@@ -22,6 +22,7 @@ constexpr double kTotalWeight = OptionChainTable::Columns - 1 + kMiddleWeight;
 constexpr double kCellMarginX = 10;
 constexpr double kCellMarginY = 5;
 constexpr double kCornerRadius = 6;
+constexpr qsizetype kMaxCachedTexts = 4096;
 
 double TextHeight(const QFont& font) { return QFontMetricsF(font).height() + 2 * kCellMarginY; }
 
@@ -212,10 +213,27 @@ void OptionChainTable::DrawQuoteCell(QPainter& painter, int row, const RowView& 
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(cell.adjusted(1, 1, -1, -1));
   }
-  painter.setFont(selected ? selected_font_ : value_font_);
   painter.setPen(selected ? Palette::Value : OptionChainCells::ValueColour(column, value));
-  painter.drawText(Inside(cell), Qt::AlignRight | Qt::AlignVCenter, value);
+  DrawCached(painter, Inside(cell), value, selected);
   painter.setPen(Qt::NoPen);
+}
+
+void OptionChainTable::DrawCached(QPainter& painter, const QRectF& rect, const QString& text,
+                                  bool bold) const {
+  QHash<QString, QStaticText>& cache = bold ? bold_texts_ : plain_texts_;
+  // Quotes keep moving; a bound keeps the texts of old prices from piling up.
+  if (cache.size() > kMaxCachedTexts) cache.clear();
+  auto found = cache.find(text);
+  if (found == cache.end()) {
+    QStaticText layout(text);
+    layout.setTextFormat(Qt::PlainText);
+    layout.prepare(QTransform(), bold ? selected_font_ : value_font_);
+    found = cache.insert(text, layout);
+  }
+  painter.setFont(bold ? selected_font_ : value_font_);
+  const QSizeF size = found->size();
+  painter.drawStaticText(
+      QPointF(rect.right() - size.width(), rect.center().y() - size.height() / 2), *found);
 }
 
 void OptionChainTable::paintEvent(QPaintEvent*) {
@@ -253,6 +271,8 @@ void OptionChainTable::leaveEvent(QEvent* event) {
 void OptionChainTable::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
     MeasureRows();
+    plain_texts_.clear();
+    bold_texts_.clear();
     updateGeometry();
   }
   QWidget::changeEvent(event);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -93,6 +95,9 @@ class OptionChainTable : public QWidget {
   void SetHover(std::optional<Cell> hover);
   void DrawQuoteCell(QPainter& painter, int row, const RowView& view, int column,
                      bool is_call) const;
+  // Draws a text right-aligned and centred vertically in the cell, its layout kept for the
+  // next frames: most cells read the same from one publication to the next.
+  void DrawCached(QPainter& painter, const QRectF& rect, const QString& text, bool bold) const;
 
   LegSign leg_sign_;
   std::vector<RowView> rows_;
@@ -105,6 +110,8 @@ class OptionChainTable : public QWidget {
   QFont selected_font_;
   QFont strike_font_;
   QFont symbol_font_;
+  mutable QHash<QString, QStaticText> plain_texts_;
+  mutable QHash<QString, QStaticText> bold_texts_;
   double title_height_ = 0;
   double header_height_ = 0;
   double row_height_ = 0;
