@@ -212,6 +212,23 @@ TEST_F(OptionChainWindowTest, BandsMarkTheMoneyAndTheAtTheMoneyRowIsFramed) {
             (OptionChainCells::SideTexts{"0.50", "18.2 %", "35,000", "1,200", "2.20", "2.35"}));
 }
 
+TEST_F(OptionChainWindowTest, NumbersFollowTheUsersCulture) {
+  const test::LocaleGuard spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+  OptionChainWindow& window = Open();
+  std::vector<ChainRow> rows = Rows();
+  rows[0].Put.reset();
+  rows[1].Call->Delta.reset();
+  Publish(Chain(5003.5, rows));
+  EXPECT_EQ(window.StatusLine()->text(), "ES 5003,50   Cotizaciones con retraso");
+  const OptionChainTable::RowView& row = Table().Rows().at(1);
+  EXPECT_EQ(row.Call,
+            (OptionChainCells::SideTexts{"\u2013", "18,2 %", "35.000", "1.200", "2,20", "2,35"}));
+  EXPECT_EQ(Table().Rows().at(0).Put, (OptionChainCells::SideTexts{"\u2013", "\u2013", "\u2013",
+                                                                   "\u2013", "\u2013", "\u2013"}));
+  EXPECT_EQ(OptionChainCells::ValueColour(kBid, "2,20"), QColor(0xff6b6b));
+  EXPECT_EQ(OptionChainCells::ValueColour(kBid, "\u2013"), QColor(0x5b6472));
+}
+
 TEST_F(OptionChainWindowTest, ClicksOnQuotesAddAndTakeAwayLegs) {
   OptionChainWindow& window = Open();
   Publish(Chain(5000));
