@@ -259,6 +259,22 @@ TEST_F(OptionChainWindowTest, ClicksOnQuotesAddAndTakeAwayLegs) {
   EXPECT_EQ(window.IsSelected(*chains_->State(), 5010, false, kVolume), false);
 }
 
+TEST_F(OptionChainWindowTest, ThePointerHoversQuoteCellsOnly) {
+  Open();
+  Publish(Chain(5000));
+  const QRectF put_bid =
+      Table().CellRect(OptionChainTable::HeaderRows + 2, OptionChainTable::GridColumn(kBid, false));
+  QTest::mouseMove(&Table(), put_bid.center().toPoint());
+  EXPECT_EQ(Table().Hover(), (OptionChainTable::Cell{5010, kBid, false}));
+  EXPECT_EQ(Table().cursor().shape(), Qt::PointingHandCursor);
+  const QRectF strike =
+      Table().CellRect(OptionChainTable::HeaderRows + 2, OptionChainTable::StrikeColumn);
+  QTest::mouseMove(&Table(), strike.center().toPoint());
+  EXPECT_EQ(Table().Hover(), std::nullopt);
+  QTest::mouseClick(&Table(), Qt::LeftButton, {}, strike.center().toPoint());
+  EXPECT_TRUE(Legs().empty()) << "the strike is no quote";
+}
+
 TEST_F(OptionChainWindowTest, ASaleWithoutBidIsPricedOnceABidArrives) {
   Open();
   std::vector<ChainRow> rows = Rows();
