@@ -24,7 +24,6 @@
 #include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/FileStreams.h"
-#include "core/util/Json.h"
 #include "core/util/LocaleNumber.h"
 #include "core/util/UncaughtExceptions.h"
 
@@ -152,13 +151,16 @@ OptionChainWindow::OptionChainWindow(OptionChainService& service, QuotesService&
   RestoreState();
   changed_ = connect(&service_, &OptionChainService::Changed, this, &OptionChainWindow::Rebuild);
   // The panel's amounts follow the switch at once, not only at the next publication.
-  privacy_ = connect(&AmountPrivacy::Instance(), &AmountPrivacy::Changed, this,
-                     &OptionChainWindow::RebuildStrategy);
+  connect(&AmountPrivacy::Instance(), &AmountPrivacy::Changed, this,
+          &OptionChainWindow::RebuildStrategy);
 }
 
 OptionChainWindow::~OptionChainWindow() {
+  // Gone without closing: the chain must not run on for nobody.
+  if (closed_) return;
   disconnect(changed_);
-  disconnect(privacy_);
+  service_.SetWanted(false);
+  service_.Evaluate();
 }
 
 QWidget* OptionChainWindow::HeaderRow() {

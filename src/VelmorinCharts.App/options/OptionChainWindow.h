@@ -120,7 +120,6 @@ class OptionChainWindow : public QWidget {
   // The state the table shows, whose selection follows the strategy.
   std::shared_ptr<const core::OptionChainState> shown_state_;
   QMetaObject::Connection changed_;
-  QMetaObject::Connection privacy_;
 
   QComboBox* underlying_box_ = nullptr;
   QComboBox* expiry_box_ = nullptr;
