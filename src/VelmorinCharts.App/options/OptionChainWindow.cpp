@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 
 #include "VelmorinCharts.App/app/AmountPrivacy.h"
 #include "VelmorinCharts.App/dialogs/ButtonIcons.h"
@@ -21,6 +22,7 @@
 #include "VelmorinCharts.App/options/OptionChainTable.h"
 #include "VelmorinCharts.App/options/OptionStrategyBuilder.h"
 #include "VelmorinCharts.App/options/OptionStrategyTexts.h"
+#include "VelmorinCharts.App/panels/FlowLayout.h"
 #include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/FileStreams.h"
@@ -50,6 +52,16 @@ QLabel* ToolbarLabel(const QString& text) {
   auto* label = new QLabel(text);
   label->setAlignment(Qt::AlignVCenter);
   return label;
+}
+
+// Items of the toolbar with the room the row leaves between and below them.
+QWidget* Spaced(std::initializer_list<QWidget*> items) {
+  auto* holder = new QWidget;
+  auto* layout = new QHBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 12, 4);
+  layout->setSpacing(12);
+  for (QWidget* item : items) layout->addWidget(item, 0, Qt::AlignVCenter);
+  return holder;
 }
 
 QComboBox* Combo(const QString& name, int minimum_width) {
@@ -180,19 +192,21 @@ QWidget* OptionChainWindow::HeaderRow() {
   topmost_->setObjectName(QStringLiteral("TopmostToggle"));
   topmost_->setCheckable(true);
 
+  // The choices wrap onto a second line in a narrow window instead of overlapping.
+  auto* choices = new QWidget;
+  auto* flow = new FlowLayout(choices);
+  flow->setContentsMargins(0, 0, 0, 0);
+  flow->addWidget(Spaced({ToolbarLabel(QStringLiteral("Subyacente")), underlying_box_}));
+  flow->addWidget(Spaced({ToolbarLabel(QStringLiteral("Vencimiento")), expiry_box_}));
+  flow->addWidget(Spaced({ToolbarLabel(QStringLiteral("Strikes por lado")), strikes_box_}));
+  flow->addWidget(Spaced({recenter_}));
+
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(16, 12, 16, 4);
-  layout->setSpacing(12);
-  layout->addWidget(ToolbarLabel(QStringLiteral("Subyacente")));
-  layout->addWidget(underlying_box_);
-  layout->addWidget(ToolbarLabel(QStringLiteral("Vencimiento")));
-  layout->addWidget(expiry_box_);
-  layout->addWidget(ToolbarLabel(QStringLiteral("Strikes por lado")));
-  layout->addWidget(strikes_box_);
-  layout->addWidget(recenter_);
-  layout->addStretch(1);
-  layout->addWidget(topmost_);
+  layout->setSpacing(0);
+  layout->addWidget(choices, 1);
+  layout->addWidget(topmost_, 0, Qt::AlignTop);
 
   connect(underlying_box_, &QComboBox::currentIndexChanged, this,
           &OptionChainWindow::OnUnderlyingChosen);

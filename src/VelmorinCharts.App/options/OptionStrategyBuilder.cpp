@@ -36,6 +36,8 @@ namespace Palette = OptionChainPalette;
 namespace Texts = OptionStrategyTexts;
 
 const char* const kKeyProperty = "legKey";
+// Two or three lines of a leg's description.
+constexpr int kDescriptionMinimumWidth = 130;
 const QString kTrashIcon =
     QStringLiteral("M3,4.5 H13 M6,4.5 V3 H10 V4.5 M4.5,4.5 L5.2,13.5 H10.8 L11.5,4.5");
 const QString kPaperPlaneIcon =
@@ -66,18 +68,18 @@ OptionStrategyBuilder::OptionStrategyBuilder(core::OptionStrategy& strategy,
   panel_layout_->setContentsMargins(0, 0, 0, 0);
   panel_layout_->setSpacing(6);
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMaximumHeight(250);
-  scroll->setWidget(panel_);
+  scroll_ = new QScrollArea;
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setMaximumHeight(250);
+  scroll_->setWidget(panel_);
 
   auto* left = new QWidget;
   auto* column = new QVBoxLayout(left);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(scroll, 1);
+  column->addWidget(scroll_, 1);
   column->addWidget(CreateSendBar());
 
   payoff_ = new PayoffChart;
@@ -139,15 +141,15 @@ void OptionStrategyBuilder::Rebuild(double spot) {
 
   rebuilding_ = true;
   ClearPanel();
-  panel_layout_->addWidget(Header());
+  Append(Header());
   const std::vector<core::StrategyLeg>& legs = strategy_.Legs();
   send_bar_->setVisible(!legs.empty());
   if (legs.empty()) {
     payoff_->hide();
-    panel_layout_->addWidget(Label(QString::fromUtf8(Hint), 0, Palette::Secondary, QFont::Normal,
-                                   /*wrap=*/true));
+    Append(Label(QString::fromUtf8(Hint), 0, Palette::Secondary, QFont::Normal,
+                 /*wrap=*/true));
   } else {
-    for (const core::StrategyLeg& leg : legs) panel_layout_->addWidget(LegRow(leg));
+    for (const core::StrategyLeg& leg : legs) Append(LegRow(leg));
     const core::PayoffSummary summary = core::StrategyPayoff::Summary(legs);
     payoff_->SetCurve(core::StrategyPayoff::Curve(legs, spot));
     payoff_->SetBreakEvens(summary.BreakEvens);
@@ -157,8 +159,8 @@ void OptionStrategyBuilder::Rebuild(double spot) {
     QLabel* premium = LineLabel(Texts::Premium(strategy_), 0, QFont::DemiBold);
     premium->setObjectName(QStringLiteral("PremiumLine"));
     premium->setContentsMargins(0, 4, 0, 0);
-    panel_layout_->addWidget(premium);
-    panel_layout_->addWidget(Metrics(summary));
+    Append(premium);
+    Append(Metrics(summary));
     const core::PutCreditSpreadCheck spread =
         core::PutCreditSpread::Check(strategy_, MaxSpreadContracts);
     if (spread.Plan) {
@@ -166,11 +168,19 @@ void OptionStrategyBuilder::Rebuild(double spot) {
                               /*wrap=*/true);
       verdict->setObjectName(QStringLiteral("SpreadVerdict"));
       verdict->setContentsMargins(0, 2, 0, 0);
-      panel_layout_->addWidget(verdict);
+      Append(verdict);
     }
   }
   panel_layout_->addStretch(1);
+  // The scrolling area would otherwise squeeze the rows below their controls' width.
+  scroll_->setMinimumWidth(panel_->minimumSizeHint().width());
   rebuilding_ = false;
+}
+
+void OptionStrategyBuilder::Append(QWidget* widget) {
+  panel_layout_->addWidget(widget);
+  // Shown now, not from the event loop, so the panel's size counts it at once.
+  widget->show();
 }
 
 void OptionStrategyBuilder::ClearPanel() {
@@ -213,6 +223,9 @@ QWidget* OptionStrategyBuilder::LegRow(const core::StrategyLeg& leg) {
   layout->setSpacing(0);
   QLabel* description = LineLabel(Texts::Description(leg));
   description->setObjectName(QStringLiteral("LegDescription"));
+  // The description gives way first: it wraps, while prices and controls keep their width.
+  description->setWordWrap(true);
+  description->setMinimumWidth(kDescriptionMinimumWidth);
   QLabel* price = LineLabel(Texts::Price(leg));
   price->setObjectName(QStringLiteral("LegPrice"));
   layout->addWidget(description, 1, Qt::AlignVCenter);
@@ -245,7 +258,7 @@ QLineEdit* OptionStrategyBuilder::MakeQuantityBox(const core::StrategyLeg& leg) 
 QPushButton* OptionStrategyBuilder::LegButton(const QString& text, std::function<void()> action) {
   auto* button = new QPushButton(text);
   button->setObjectName(text + QStringLiteral("Button"));
-  button->setMinimumWidth(36);
+  button->setMinimumWidth(std::max(36, button->sizeHint().width()));
   connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
     action();
     emit StrategyChanged();

@@ -15,6 +15,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vc::app {
@@ -74,6 +75,7 @@ class OptionStrategyBuilder : public QWidget {
 
  private:
   void ClearPanel();
+  void Append(QWidget* widget);
   QWidget* Header();
   QWidget* LegRow(const core::StrategyLeg& leg);
   QLineEdit* MakeQuantityBox(const core::StrategyLeg& leg);
@@ -95,6 +97,7 @@ class OptionStrategyBuilder : public QWidget {
   bool rebuilding_ = false;
   std::map<std::string, QPointer<QLineEdit>> quantity_boxes_;
 
+  QScrollArea* scroll_ = nullptr;
   QWidget* panel_ = nullptr;
   QVBoxLayout* panel_layout_ = nullptr;
   QWidget* send_bar_ = nullptr;
