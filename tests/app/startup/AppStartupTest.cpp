@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "VelmorinCharts.App/shell/TermsDialog.h"
+#include "VelmorinCharts.App/window/WindowMenu.h"
 #include "app/App.h"
 #include "core/settings/LegalAcceptance.h"
 #include "core/util/AppLog.h"
@@ -345,19 +347,26 @@ TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGammaComparisonWindow) {
   EXPECT_NE(app.GammaComparison(), nullptr);
 }
 
-TEST_F(AppStartupTest, AChartWindowsRequestShowsOneOptionChainWindow) {
+TEST_F(AppStartupTest, TheMenuEntryShowsOneOptionChainWindow) {
   AcceptTerms();
   App app;
   app.Launch();
   ASSERT_TRUE(WaitForWindows(app, 1));
-  emit app.MainWindow()->OptionChainWindowRequested();
+  WindowMenu* menu = app.MainWindow()->Menu();
+  const auto open_from_menu = [menu] {
+    emit menu->ViewMenu()->aboutToShow();
+    for (QAction* action : menu->ViewMenu()->actions()) {
+      if (action->text() == "Cadena de opciones…") action->trigger();
+    }
+  };
+  open_from_menu();
   OptionChainWindow* shown = app.ChainWindow();
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(shown->isVisible());
   EXPECT_TRUE(app.OptionChains().Wanted());
 
   shown->showMinimized();
-  emit app.MainWindow()->OptionChainWindowRequested();
+  open_from_menu();
   EXPECT_EQ(app.ChainWindow(), shown);
   EXPECT_FALSE(shown->isMinimized());
 
