@@ -91,6 +91,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
           [this, window](const std::string& requested) { OpenNewWindow(window, requested); });
   connect(window, &ChartWindow::GammaComparisonWindowRequested, this,
           &App::ShowGammaComparisonWindow);
+  connect(window, &ChartWindow::OptionChainWindowRequested, this, &App::ShowOptionChainWindow);
   connect(window, &ChartWindow::WorkspaceSaveRequested, this, &App::SaveWorkspace);
   return window;
 }
@@ -105,6 +106,19 @@ void App::ShowGammaComparisonWindow() {
   auto* window = new GammaComparisonWindow(core::GammaComparisonLog::Default());
   window->setAttribute(Qt::WA_DeleteOnClose);
   gamma_comparison_ = window;
+  window->show();
+}
+
+void App::ShowOptionChainWindow() {
+  if (OptionChainWindow* open = option_chain_window_) {
+    if (open->isMinimized()) open->showNormal();
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  auto* window = new OptionChainWindow(OptionChains(), Quotes(), data_folder_);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  option_chain_window_ = window;
   window->show();
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "VelmorinCharts.App/app/AmountPrivacy.h"
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/dialogs/HotkeysDialog.h"
 #include "VelmorinCharts.App/dialogs/OptionalNumberBox.h"
 #include "VelmorinCharts.App/dialogs/PreferencesDialog.h"
@@ -177,6 +178,23 @@ TEST_F(ChartWindowMenuTest, EntriesRaiseTheWindowsRequests) {
   Entry(window->Menu()->FileMenu(), "Guardar workspace")->trigger();
   EXPECT_EQ(workspace.count(), 1);
   EXPECT_EQ(window->NoticeText(), "Workspace guardado");
+}
+
+TEST_F(ChartWindowMenuTest, AWindowWithIbkrOffersTheOptionChainAfterThePointOfControl) {
+  IbkrConnection ibkr(std::nullopt);
+  ChartWindowInputs inputs;
+  inputs.Ibkr = &ibkr;
+  QPointer<ChartWindow> window = Open(std::move(inputs));
+  QSignalSpy asked(window.data(), &ChartWindow::OptionChainWindowRequested);
+  const QStringList view = OpenedView(window->Menu());
+  const qsizetype entry = view.indexOf("Cadena de opciones…");
+  ASSERT_GT(entry, 0) << Joined(view);
+  EXPECT_EQ(view[entry - 1], "POC en las velas");
+  EXPECT_EQ(view[entry + 1], "Comparación gamma Ruvuro…");
+  TriggerView(window->Menu(), "Cadena de opciones…");
+  EXPECT_EQ(asked.count(), 1);
+  // Before the connection it watches.
+  delete window.data();
 }
 
 TEST_F(ChartWindowMenuTest, ConnectionsOpenTheGivenDialogModallyOverTheWindow) {
