@@ -61,15 +61,24 @@ double Ratio(double a, double b) {
   return a > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
+// The filter's test for a trade whose local exit day is known.
+bool Keeps(const JournalFilter& filter, const ClosedTrade& trade, CalendarDate day) {
+  if (filter.From && day < *filter.From) return false;
+  if (filter.To && day > *filter.To) return false;
+  if (filter.Accounts && !filter.Accounts->empty() &&
+      !filter.Accounts->contains(trade.AccountName())) {
+    return false;
+  }
+  if (filter.Symbols && !filter.Symbols->empty() && !filter.Symbols->contains(trade.TradedSymbol)) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool JournalFilter::Matches(const ClosedTrade& trade, const QTimeZone& zone) const {
-  const CalendarDate day = JournalStatistics::ExitDay(trade, zone);
-  if (From && day < *From) return false;
-  if (To && day > *To) return false;
-  if (Accounts && !Accounts->empty() && !Accounts->contains(trade.AccountName())) return false;
-  if (Symbols && !Symbols->empty() && !Symbols->contains(trade.TradedSymbol)) return false;
-  return true;
+  return Keeps(*this, trade, JournalStatistics::ExitDay(trade, zone));
 }
 
 CalendarDate JournalStatistics::ExitDay(const ClosedTrade& trade, const QTimeZone& zone) {
@@ -80,9 +89,11 @@ CalendarDate JournalStatistics::ExitDay(const ClosedTrade& trade, const QTimeZon
 std::vector<ClosedTrade> JournalStatistics::Filter(std::span<const ClosedTrade> trades,
                                                    const JournalFilter& filter,
                                                    const QTimeZone& zone) {
+  // One converter for all: it keeps the zone's offset span between neighbouring trades.
+  ZoneConverter converter(zone);
   std::vector<ClosedTrade> kept;
   for (const ClosedTrade* trade : ByExitTime(trades)) {
-    if (filter.Matches(*trade, zone)) kept.push_back(*trade);
+    if (Keeps(filter, *trade, LocalDay(trade->ExitTime, converter))) kept.push_back(*trade);
   }
   return kept;
 }
