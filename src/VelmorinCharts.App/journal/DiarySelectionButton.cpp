@@ -77,7 +77,12 @@ void DiarySelectionButton::ClearSelection() {
 void DiarySelectionButton::Rebuild() {
   rebuilding_ = true;
   while (QLayoutItem* item = list_->takeAt(0)) {
-    delete item->widget();
+    // Deleted later: the box being replaced may be the one whose toggle runs this.
+    if (QWidget* box = item->widget()) {
+      box->hide();
+      box->setParent(nullptr);
+      box->deleteLater();
+    }
     delete item;
   }
   for (const std::string& option : options_) {

@@ -286,7 +286,13 @@ void DiaryWindow::ClearContent() {
   chart_mode_->hide();
   chart_mode_->setParent(this);
   while (QLayoutItem* item = column_->takeAt(0)) {
-    delete item->widget();
+    // Deleted later: the calendar's arrow or another control being replaced may be the one whose
+    // signal runs this refresh.
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->setParent(nullptr);
+      widget->deleteLater();
+    }
     delete item;
   }
 }
