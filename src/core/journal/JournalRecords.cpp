@@ -103,13 +103,17 @@ std::string ToString(const CalendarWeek& week) {
 }
 
 std::string ToString(const JournalSummary& s) {
+  // As a duration reads: hours:minutes:seconds, with the fraction only when there is one.
   const int64_t hold = s.AverageHold.count();
   char hold_text[48];
-  std::snprintf(hold_text, sizeof hold_text, "%02lld:%02lld:%02lld.%07lld",
-                static_cast<long long>(hold / 36'000'000'000),
-                static_cast<long long>(hold / 600'000'000 % 60),
-                static_cast<long long>(hold / 10'000'000 % 60),
-                static_cast<long long>(hold % 10'000'000));
+  const int written = std::snprintf(hold_text, sizeof hold_text, "%02lld:%02lld:%02lld",
+                                    static_cast<long long>(hold / 36'000'000'000),
+                                    static_cast<long long>(hold / 600'000'000 % 60),
+                                    static_cast<long long>(hold / 10'000'000 % 60));
+  if (hold % 10'000'000 != 0 && written > 0) {
+    std::snprintf(hold_text + written, sizeof hold_text - static_cast<size_t>(written), ".%07lld",
+                  static_cast<long long>(hold % 10'000'000));
+  }
   return RecordText("JournalSummary")
       .Field("Trades", s.Trades)
       .Field("Wins", s.Wins)
