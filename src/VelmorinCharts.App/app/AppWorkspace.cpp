@@ -99,6 +99,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   connect(window, &ChartWindow::GammaComparisonWindowRequested, this,
           &App::ShowGammaComparisonWindow);
   connect(window, &ChartWindow::DiaryWindowRequested, this, &App::ShowDiaryWindow);
+  connect(window, &ChartWindow::WorkspaceSaveRequested, this, &App::SaveWorkspace);
   return window;
 }
 
