@@ -59,6 +59,10 @@ void AddFileCommands(ChartWindow* window, WindowMenuCommands& commands) {
 
 void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
   ChartControl* chart = window->Chart();
+  // Asked at every opening: the panel is docked after the menu is built.
+  commands.LeftPanel = {.IsOn = [window] { return window->LeftPanelVisible(); },
+                        .Toggle = [window] { window->ToggleLeftPanel(); },
+                        .Available = [window] { return window->LeftChrome() != nullptr; }};
   commands.MacroEvents = {.IsOn = [chart] { return chart->ShowMacroEvents(); },
                           .Toggle =
                               [chart] {
@@ -98,6 +102,7 @@ void AddSettingsCommands(ChartWindow* window, WindowMenuCommands& commands) {
   if (window->CanOpenConnections()) {
     commands.Connections = [window] { window->OpenConnectionsDialog(); };
   }
+  if (window->Quotes() != nullptr) commands.Favorites = [window] { window->OpenFavorites(); };
   commands.IndicatorCatalog = [window] { window->OpenIndicatorCatalog(); };
   commands.Preferences = [window] { window->OpenPreferences(); };
   commands.Hotkeys = [window] {
