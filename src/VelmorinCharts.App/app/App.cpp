@@ -115,6 +115,8 @@ App::~App() {
     chain->close();
     delete chain;
   }
+  // Before the journal it shows.
+  delete diary_.data();
   // A recorder the windows disposed may still be saving its last trades; the tick store goes
   // with this object and the log right after it.
   storage::TickRecorder::FinishAll();

@@ -13,6 +13,7 @@
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/brokers/RithmicConnection.h"
+#include "VelmorinCharts.App/journal/DiaryWindow.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/options/GammaComparisonWindow.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
@@ -126,6 +127,9 @@ class App : public QObject {
   // use), or brings the open one to the front.
   void ShowOptionChainWindow();
   OptionChainWindow* ChainWindow() const { return option_chain_window_; }
+  // Shows the one trade diary over the journal, or brings the open one to the front.
+  void ShowDiaryWindow();
+  DiaryWindow* Diary() const { return diary_; }
 
   // The window the default workspace opens: "ES" "M5", 1100 x 700 at (0, 0), left panel shown.
   static core::WindowLayout DefaultLayout();
@@ -168,6 +172,7 @@ class App : public QObject {
   QPointer<SplashWindow> splash_;
   QPointer<GammaComparisonWindow> gamma_comparison_;
   QPointer<OptionChainWindow> option_chain_window_;
+  QPointer<DiaryWindow> diary_;
   std::vector<ChartWindow*> open_windows_;
   QPointer<ChartWindow> main_window_;
   bool shutdown_decided_ = false;

@@ -376,6 +376,8 @@ class ChartWindow : public QWidget {
   void GammaComparisonWindowRequested();
   // The window's menu asks the application to show the option chain window.
   void OptionChainWindowRequested();
+  // The window's menu asks the application to show the trade diary.
+  void DiaryWindowRequested();
   // The window's menu asks the application to save the workspace now.
   void WorkspaceSaveRequested();
 

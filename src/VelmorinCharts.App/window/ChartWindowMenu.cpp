@@ -94,6 +94,7 @@ void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
   if (window->Ibkr()) {
     commands.OptionChain = [window] { emit window->OptionChainWindowRequested(); };
   }
+  commands.Diary = [window] { emit window->DiaryWindowRequested(); };
   commands.GammaComparison = [window] { emit window->GammaComparisonWindowRequested(); };
   commands.ResetView = [chart] { chart->ResetView(); };
   commands.FullScreen = {.IsOn = [window] { return window->isFullScreen(); },

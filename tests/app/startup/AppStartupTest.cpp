@@ -377,6 +377,36 @@ TEST_F(AppStartupTest, TheMenuEntryShowsOneOptionChainWindow) {
   EXPECT_TRUE(QFile::exists(QString::fromStdString(app.DataPath("option_chain_window.json"))));
 }
 
+TEST_F(AppStartupTest, RequestsFromAnyWindowShowOneDiaryOverTheJournal) {
+  AcceptTerms();
+  core::WindowLayout second = Layout("CL", "M5", 300);
+  Workspace().Save({{Layout("ES", "M5", 100), second}});
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 2));
+  emit app.OpenWindows()[1]->DiaryWindowRequested();
+  DiaryWindow* shown = app.Diary();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->windowTitle(), "Diario de trades");
+
+  shown->showMinimized();
+  emit app.MainWindow()->DiaryWindowRequested();
+  EXPECT_EQ(app.Diary(), shown);
+  EXPECT_FALSE(shown->isMinimized());
+  int open = 0;
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<const DiaryWindow*>(widget)) ++open;
+  }
+  EXPECT_EQ(open, 1);
+
+  shown->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(app.Diary(), nullptr);
+  emit app.MainWindow()->DiaryWindowRequested();
+  EXPECT_NE(app.Diary(), nullptr);
+}
+
 TEST_F(AppStartupTest, AFailingWorkspaceRestoreEndsWithCodeOneAndACriticalLine) {
   AcceptTerms();
   App app([](ChartWindowInputs) -> ChartWindow* {

@@ -126,8 +126,8 @@ TEST_F(ChartWindowMenuTest, TheMenuSitsAboveTheWindowAndOffersOnlyWhatTheWindowH
   EXPECT_EQ(Joined(OpenedView(menu)),
             Joined({"Eventos macro en el gráfico   ✓", "Números de contrato en el footprint   ✓",
                     "Footprint   ✓", "Estilo: velas   ✓", "Estilo: línea", "Estilo: Heikin Ashi",
-                    "POC en las velas", "Comparación gamma Ruvuro…", "Restablecer vista\tHome",
-                    "Pantalla completa\tF11"}));
+                    "POC en las velas", "Diario de trades…", "Comparación gamma Ruvuro…",
+                    "Restablecer vista\tHome", "Pantalla completa\tF11"}));
 }
 
 TEST_F(ChartWindowMenuTest, TheStyleCheckMarkMovesToTheChosenStyleOnTheNextOpening) {
@@ -170,11 +170,14 @@ TEST_F(ChartWindowMenuTest, EntriesRaiseTheWindowsRequests) {
   QSignalSpy new_window(window, &ChartWindow::NewWindowRequested);
   QSignalSpy gamma(window, &ChartWindow::GammaComparisonWindowRequested);
   QSignalSpy workspace(window, &ChartWindow::WorkspaceSaveRequested);
+  QSignalSpy diary(window, &ChartWindow::DiaryWindowRequested);
   Entry(window->Menu()->FileMenu(), "Nueva ventana")->trigger();
   ASSERT_EQ(new_window.count(), 1);
   EXPECT_EQ(new_window.at(0).at(0).value<std::string>(), "ES");
   TriggerView(window->Menu(), "Comparación gamma Ruvuro…");
   EXPECT_EQ(gamma.count(), 1);
+  TriggerView(window->Menu(), "Diario de trades…");
+  EXPECT_EQ(diary.count(), 1);
   Entry(window->Menu()->FileMenu(), "Guardar workspace")->trigger();
   EXPECT_EQ(workspace.count(), 1);
   EXPECT_EQ(window->NoticeText(), "Workspace guardado");
