@@ -7,15 +7,14 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <exception>
 #include <string>
 #include <utility>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/window/ChartStack.h"
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
+#include "VelmorinCharts.App/window/ChartWindowMenu.h"
 #include "VelmorinCharts.App/window/HotkeyLookup.h"
-#include "core/util/AppLog.h"
 #include "core/util/Rounding.h"
 #include "render/FootprintRenderer.h"
 
@@ -86,6 +85,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   UpdateTitle();
   TakeQuotes(inputs.Quotes);
   BuildRoot();
+  BuildKeyDispatch();
   if (layout_) RestoreViewState(*layout_);
   WireMaximize();
   LinkCrosshairs();
@@ -291,37 +291,6 @@ void ChartWindow::SetChartStyle(core::ChartStyle style) {
   }
 }
 
-void ChartWindow::SavePreferences(const core::Preferences& preferences) {
-  const core::Preferences before = preferences_;
-  preferences_ = preferences.Normalized();
-  if (preferences_store_) {
-    try {
-      preferences_store_->Save(preferences_);
-    } catch (const std::exception& error) {
-      core::AppLog::Warning(std::string("No se pudieron guardar las preferencias: ") +
-                            error.what());
-      ShowNotice(QStringLiteral("No se pudo guardar las preferencias: ") +
-                 QString::fromUtf8(error.what()));
-    }
-  }
-  ApplyNumberPreferences();
-  main_engine_->SetPublishInterval(preferences_.RepaintIntervalMs);
-  for (SidePane* pane : panes_) {
-    pane->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
-  }
-  lower_window_->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
-  ApplyCandlePreferences();
-  for (TradingPanel* panel : AllTradingPanels()) panel->ApplyPreferences(preferences_);
-  RefreshCrossTradingButtons();
-  UpdateChartMacroEvents();
-  if (preferences_.LowerTimeframeWidth != before.LowerTimeframeWidth ||
-      preferences_.LowerTimeframeHeight != before.LowerTimeframeHeight) {
-    lower_window_->SetSize(preferences_.LowerTimeframeWidth, preferences_.LowerTimeframeHeight);
-    ApplyBarTimer();
-  }
-  if (preferences_.LowerTimeframeWindow != before.LowerTimeframeWindow) ApplyLowerTimeframeWindow();
-}
-
 void ChartWindow::ApplyNumberPreferences() {
   chart_->SetShowContractNumbers(preferences_.ShowContractNumbers);
   chart_->SetNumbersMinZoom(preferences_.NumbersMinZoom);
@@ -375,32 +344,24 @@ void ChartWindow::BuildRoot() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
+  menu_ = new WindowMenu(ChartWindowMenu::CommandsFor(*this));
+  root->setMenuBar(ChartWindowMenu::BuildMenuWithHideAmountsButton(*this, menu_));
   top_row_ = new QWidget;
   top_row_->setLayout(BuildTopRow());
   root->addWidget(top_row_);
   // The drawing toolbar is docked left; the chart area fills what is left.
-  auto* middle = new QHBoxLayout;
-  middle->setContentsMargins(0, 0, 0, 0);
-  middle->setSpacing(0);
-  middle->addWidget(drawing_tools_);
+  middle_row_ = new QHBoxLayout;
+  middle_row_->setContentsMargins(0, 0, 0, 0);
+  middle_row_->setSpacing(0);
+  middle_row_->addWidget(drawing_tools_);
   drawing_tools_->AttachTo(*chart_);
-  middle->addWidget(BuildChartArea(), 1);
-  root->addLayout(middle, 1);
+  middle_row_->addWidget(BuildChartArea(), 1);
+  root->addLayout(middle_row_, 1);
   if (ibkr_ != nullptr) {
     root->addWidget(BuildStatusBar());
   } else {
     root->addWidget(feed_status_text_);
   }
-}
-
-// The notice line and the gamma badge, until the window has its full top row.
-QLayout* ChartWindow::BuildTopRow() {
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(0, 0, 10, 0);
-  row->setSpacing(12);
-  row->addWidget(notice_, 1);
-  row->addWidget(gamma_badge_, 0, Qt::AlignVCenter);
-  return row;
 }
 
 void ChartWindow::ShowNotice(const QString& text, std::chrono::milliseconds duration) {
