@@ -76,6 +76,7 @@ IbkrConnection::IbkrConnection(std::optional<std::string> settings_path,
       timings_(timings),
       fan_out_(std::make_shared<core::IbOrderFanOut>()),
       trading_port_(*this),
+      session_opener_(fan_out_, timings.ContractWait),
       settings_(LoadSettings(settings_path_)),
       worker_("IBKR conexion", {{timings.ReconnectPeriod, [this] { ReconnectIfDropped(); }},
                                 {timings.LatencyPeriod, [this] { MeasureLatency(); }}}) {

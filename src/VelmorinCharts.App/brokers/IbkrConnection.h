@@ -16,6 +16,7 @@
 
 #include "VelmorinCharts.App/brokers/ConnectionWorker.h"
 #include "VelmorinCharts.App/brokers/HandlerGate.h"
+#include "VelmorinCharts.App/brokers/IbkrSessionOpener.h"
 #include "VelmorinCharts.App/brokers/IbkrTradingPort.h"
 #include "core/trading/IbOrderFanOut.h"
 #include "core/util/TimeSpan.h"
@@ -30,6 +31,7 @@ struct IbkrConnectionTimings {
   std::chrono::milliseconds HandshakeWait{15000};  // for the first order id after the socket opened
   std::chrono::milliseconds ReconnectPeriod{5000};
   std::chrono::milliseconds LatencyPeriod{5000};
+  std::chrono::milliseconds ContractWait{10000};  // for the contract a trading session opens on
 };
 
 // The net liquidation value of the account in use and its currency.
@@ -101,6 +103,8 @@ class IbkrConnection : public QObject {
   core::IbOrderFanOut& OrderFanOut() { return *fan_out_; }
   // The connection as the trading panels see it.
   core::IIbkrTradingConnection& TradingPort() { return trading_port_; }
+  // How the trading panels open their IBKR sessions on this connection's gateway and fan-out.
+  core::IIbkrSessionOpener& SessionOpener() { return session_opener_; }
   // Set by the first status bar that offers the account choice; UI thread only.
   bool AccountChoiceOffered() const { return account_choice_offered_; }
   void SetAccountChoiceOffered(bool offered) { account_choice_offered_ = offered; }
@@ -165,6 +169,7 @@ class IbkrConnection : public QObject {
   // Shared with the gateways' order dispatchers, which may outlive this object.
   const std::shared_ptr<core::IbOrderFanOut> fan_out_;
   IbkrTradingPort trading_port_;
+  IbkrSessionOpener session_opener_;
   bool account_choice_offered_ = false;
   HandlerGate handlers_;
   std::mutex save_mutex_;  // one write of the settings file at a time
