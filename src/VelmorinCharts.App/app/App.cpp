@@ -75,6 +75,9 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
       option_chains_(LoggingFailure<std::unique_ptr<OptionChainService>>(
           "la cadena de opciones",
           [this] { return std::make_unique<OptionChainService>(*ibkr_); })),
+      greeks_(LoggingFailure<std::unique_ptr<OptionsGreeksService>>(
+          "el servicio de griegas",
+          [this] { return std::make_unique<OptionsGreeksService>(*ibkr_); })),
       journal_([path = DataPath(core::TradeJournal::FileName)] {
         return std::make_unique<core::TradeJournal>(path);
       }),
@@ -109,6 +112,7 @@ App::~App() {
   }
   delete splash_.data();
   delete gamma_comparison_.data();
+  delete greeks_window_.data();
   // A recorder the windows disposed may still be saving its last trades; the tick store goes
   // with this object and the log right after it.
   storage::TickRecorder::FinishAll();
@@ -128,6 +132,8 @@ core::HotkeyStore& App::Hotkeys() { return *hotkeys_.Value(); }
 QuotesService& App::Quotes() { return *quotes_.Value(); }
 
 OptionChainService& App::OptionChains() { return *option_chains_.Value(); }
+
+OptionsGreeksService& App::Greeks() { return *greeks_.Value(); }
 
 core::TradeJournal& App::Journal() { return *journal_.Value(); }
 

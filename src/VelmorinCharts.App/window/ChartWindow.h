@@ -321,6 +321,8 @@ class ChartWindow : public QWidget {
   void NewWindowRequested(const std::string& symbol);
   // The window's menu asks the application to show the gamma comparison window.
   void GammaComparisonWindowRequested();
+  // The window's menu asks the application to show the greeks window.
+  void GreeksWindowRequested();
 
  protected:
   void showEvent(QShowEvent* event) override;

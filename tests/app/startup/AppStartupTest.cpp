@@ -343,6 +343,37 @@ TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGammaComparisonWindow) {
   EXPECT_NE(app.GammaComparison(), nullptr);
 }
 
+TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGreeksWindowThatWantsTheFeed) {
+  AcceptTerms();
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  emit app.MainWindow()->GreeksWindowRequested();
+  GreeksWindow* shown = app.OpenGreeksWindow();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->windowTitle(), "Griegas de opciones");
+  EXPECT_TRUE(app.Greeks().Wanted());
+  EXPECT_EQ(app.Greeks().Status(), OptionsGreeksService::IdleText);
+
+  shown->showMinimized();
+  emit app.MainWindow()->GreeksWindowRequested();
+  EXPECT_EQ(app.OpenGreeksWindow(), shown);
+  EXPECT_FALSE(shown->isMinimized());
+  int open = 0;
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<const GreeksWindow*>(widget)) ++open;
+  }
+  EXPECT_EQ(open, 1);
+
+  shown->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(app.OpenGreeksWindow(), nullptr);
+  EXPECT_FALSE(app.Greeks().Wanted());
+  emit app.MainWindow()->GreeksWindowRequested();
+  EXPECT_NE(app.OpenGreeksWindow(), nullptr);
+}
+
 TEST_F(AppStartupTest, AFailingWorkspaceRestoreEndsWithCodeOneAndACriticalLine) {
   AcceptTerms();
   App app([](ChartWindowInputs) -> ChartWindow* {
