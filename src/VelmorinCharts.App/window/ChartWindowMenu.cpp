@@ -87,6 +87,7 @@ void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
             changed.ShowCandlePointOfControl = !chart->Renderer().ShowCandlePointOfControl.load();
             window->SavePreferences(changed);
           }};
+  if (window->Ibkr()) commands.Greeks = [window] { emit window->GreeksWindowRequested(); };
   commands.GammaComparison = [window] { emit window->GammaComparisonWindowRequested(); };
   commands.ResetView = [chart] { chart->ResetView(); };
   commands.FullScreen = {.IsOn = [window] { return window->isFullScreen(); },

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QPromise>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "VelmorinCharts.App/shell/TermsDialog.h"
+#include "VelmorinCharts.App/window/WindowMenu.h"
 #include "app/App.h"
 #include "core/settings/LegalAcceptance.h"
 #include "core/util/AppLog.h"
@@ -343,12 +345,20 @@ TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGammaComparisonWindow) {
   EXPECT_NE(app.GammaComparison(), nullptr);
 }
 
-TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGreeksWindowThatWantsTheFeed) {
+TEST_F(AppStartupTest, TheGreeksMenuEntryShowsOneGreeksWindowThatWantsTheFeed) {
   AcceptTerms();
   App app;
   app.Launch();
   ASSERT_TRUE(WaitForWindows(app, 1));
-  emit app.MainWindow()->GreeksWindowRequested();
+  const auto choose_greeks = [&app] {
+    QMenu* view = app.MainWindow()->Menu()->ViewMenu();
+    emit view->aboutToShow();
+    for (QAction* action : view->actions()) {
+      if (action->text() == "Griegas de opciones…") return action->trigger();
+    }
+    ADD_FAILURE() << "sin entrada de griegas";
+  };
+  choose_greeks();
   GreeksWindow* shown = app.OpenGreeksWindow();
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(shown->isVisible());
@@ -357,7 +367,7 @@ TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGreeksWindowThatWantsTheFeed)
   EXPECT_EQ(app.Greeks().Status(), OptionsGreeksService::IdleText);
 
   shown->showMinimized();
-  emit app.MainWindow()->GreeksWindowRequested();
+  choose_greeks();
   EXPECT_EQ(app.OpenGreeksWindow(), shown);
   EXPECT_FALSE(shown->isMinimized());
   int open = 0;
@@ -370,7 +380,7 @@ TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGreeksWindowThatWantsTheFeed)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(app.OpenGreeksWindow(), nullptr);
   EXPECT_FALSE(app.Greeks().Wanted());
-  emit app.MainWindow()->GreeksWindowRequested();
+  choose_greeks();
   EXPECT_NE(app.OpenGreeksWindow(), nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "VelmorinCharts.App/app/AmountPrivacy.h"
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/dialogs/HotkeysDialog.h"
 #include "VelmorinCharts.App/dialogs/OptionalNumberBox.h"
 #include "VelmorinCharts.App/dialogs/PreferencesDialog.h"
@@ -177,6 +178,21 @@ TEST_F(ChartWindowMenuTest, EntriesRaiseTheWindowsRequests) {
   Entry(window->Menu()->FileMenu(), "Guardar workspace")->trigger();
   EXPECT_EQ(workspace.count(), 1);
   EXPECT_EQ(window->NoticeText(), "Workspace guardado");
+}
+
+TEST_F(ChartWindowMenuTest, AWindowWithIbkrOffersTheGreeksWindow) {
+  auto ibkr = std::make_unique<IbkrConnection>(std::nullopt);
+  ChartWindowInputs inputs;
+  inputs.Ibkr = ibkr.get();
+  ChartWindow* window = Open(std::move(inputs));
+  const QStringList view = OpenedView(window->Menu());
+  const qsizetype greeks = view.indexOf("Griegas de opciones…");
+  ASSERT_GT(greeks, 0) << Joined(view);
+  EXPECT_EQ(view[greeks - 1], "POC en las velas");
+  QSignalSpy requested(window, &ChartWindow::GreeksWindowRequested);
+  TriggerView(window->Menu(), "Griegas de opciones…");
+  EXPECT_EQ(requested.count(), 1);
+  delete window;  // before the connection it was given
 }
 
 TEST_F(ChartWindowMenuTest, ConnectionsOpenTheGivenDialogModallyOverTheWindow) {
