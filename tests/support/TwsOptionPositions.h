@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,7 +26,8 @@ struct ModelGreeks {
 // Scripts a FakeTws as an account holding options: reqPositions lists the positions (and then
 // the end of the list, unless held back), reqContractDetails describes a listed contract by its
 // id, and reqMktData on a contract with greeks answers with its model computation. Positions may
-// be added while clients are connected; later requests see them.
+// be added while clients are connected; later requests see them. What the scripts read is
+// shared with them, so it lives as long as the fake's threads that answer.
 class TwsOptionPositions {
  public:
   static constexpr int kReqMktData = 1;
@@ -56,13 +58,17 @@ class TwsOptionPositions {
     std::optional<ModelGreeks> Greeks;
   };
 
-  std::vector<TwsFields> Positions() const;
-  std::vector<TwsFields> Details(const TwsRequest& request) const;
-  std::vector<TwsFields> MarketData(const TwsRequest& request) const;
+  struct Account {
+    std::vector<TwsFields> Positions() const;
+    std::vector<TwsFields> Details(const TwsRequest& request) const;
+    std::vector<TwsFields> MarketData(const TwsRequest& request) const;
 
-  mutable std::mutex mutex_;
-  std::vector<Entry> entries_;
-  bool list_ends_ = true;
+    mutable std::mutex Mutex;
+    std::vector<Entry> Entries;  // under Mutex
+    bool ListEnds = true;        // under Mutex
+  };
+
+  std::shared_ptr<Account> account_ = std::make_shared<Account>();
 };
 
 }  // namespace vc::test
