@@ -112,7 +112,18 @@ App::~App() {
   }
   delete splash_.data();
   delete gamma_comparison_.data();
-  delete greeks_window_.data();
+  // Closed, so they keep their place for the next run, and before the services they read,
+  // which go with the members.
+  if (GreeksWindow* greeks = greeks_window_) {
+    greeks->close();
+    delete greeks;
+  }
+  if (OptionChainWindow* chain = option_chain_window_) {
+    chain->close();
+    delete chain;
+  }
+  // Before the journal it shows.
+  delete diary_.data();
   // A recorder the windows disposed may still be saving its last trades; the tick store goes
   // with this object and the log right after it.
   storage::TickRecorder::FinishAll();
