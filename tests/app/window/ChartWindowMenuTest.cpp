@@ -195,7 +195,7 @@ TEST_F(ChartWindowMenuTest, AWindowWithIbkrOffersTheGreeksAndTheOptionChainAfter
   ASSERT_GT(entry, 1) << Joined(view);
   EXPECT_EQ(view[entry - 2], "POC en las velas");
   EXPECT_EQ(view[entry - 1], "Griegas de opciones…");
-  EXPECT_EQ(view[entry + 1], "Comparación gamma Ruvuro…");
+  EXPECT_EQ(view[entry + 1], "Diario de trades…");
   TriggerView(window->Menu(), "Griegas de opciones…");
   EXPECT_EQ(greeks.count(), 1);
   TriggerView(window->Menu(), "Cadena de opciones…");
