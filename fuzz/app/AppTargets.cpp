@@ -1,11 +1,12 @@
-// The parsers of the program itself: tick server answers, the saved IBKR connection and the
-// SVG path data of the icons.
+// The parsers of the program itself: tick server answers, the saved IBKR connection, the SVG
+// path data of the icons and the greeks window's saved place.
 #include <QString>
 
 #include "FuzzTarget.h"
 #include "VelmorinCharts.App/brokers/IbkrSettingsFile.h"
 #include "VelmorinCharts.App/dialogs/PathData.h"
 #include "VelmorinCharts.App/feeds/TickJson.h"
+#include "VelmorinCharts.App/options/GreeksStateJson.h"
 
 namespace vc::app {
 namespace {
@@ -16,6 +17,10 @@ VC_FUZZ_TARGET(IbkrConnectionFile) {
   if (const auto settings = IbkrSettingsFile::FromJsonText(bytes)) {
     IbkrSettingsFile::ToJsonText(*settings);
   }
+}
+
+VC_FUZZ_TARGET(GreeksWindowState) {
+  if (const auto state = GreeksStateJson::FromJsonText(bytes)) GreeksStateJson::ToJsonText(*state);
 }
 
 VC_FUZZ_TARGET(IconPathData) {

@@ -75,6 +75,9 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
       option_chains_(LoggingFailure<std::unique_ptr<OptionChainService>>(
           "la cadena de opciones",
           [this] { return std::make_unique<OptionChainService>(*ibkr_); })),
+      greeks_(LoggingFailure<std::unique_ptr<OptionsGreeksService>>(
+          "el servicio de griegas",
+          [this] { return std::make_unique<OptionsGreeksService>(*ibkr_); })),
       journal_([path = DataPath(core::TradeJournal::FileName)] {
         return std::make_unique<core::TradeJournal>(path);
       }),
@@ -109,8 +112,12 @@ App::~App() {
   }
   delete splash_.data();
   delete gamma_comparison_.data();
-  // Closed, so it keeps its place for the next run, and before the chain and quotes services
-  // it reads, which go with the members.
+  // Closed, so they keep their place for the next run, and before the services they read,
+  // which go with the members.
+  if (GreeksWindow* greeks = greeks_window_) {
+    greeks->close();
+    delete greeks;
+  }
   if (OptionChainWindow* chain = option_chain_window_) {
     chain->close();
     delete chain;
@@ -136,6 +143,8 @@ core::HotkeyStore& App::Hotkeys() { return *hotkeys_.Value(); }
 QuotesService& App::Quotes() { return *quotes_.Value(); }
 
 OptionChainService& App::OptionChains() { return *option_chains_.Value(); }
+
+OptionsGreeksService& App::Greeks() { return *greeks_.Value(); }
 
 core::TradeJournal& App::Journal() { return *journal_.Value(); }
 

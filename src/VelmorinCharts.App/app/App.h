@@ -16,7 +16,9 @@
 #include "VelmorinCharts.App/journal/DiaryWindow.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/options/GammaComparisonWindow.h"
+#include "VelmorinCharts.App/options/GreeksWindow.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
+#include "VelmorinCharts.App/options/OptionsGreeksService.h"
 #include "VelmorinCharts.App/options/OptionChainWindow.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
@@ -91,6 +93,9 @@ class App : public QObject {
   QuotesService& Quotes();
   // Created on the UI thread on first use, over the IBKR connection.
   OptionChainService& OptionChains();
+  // The option positions with their greeks, created on the UI thread on first use, over the
+  // IBKR connection.
+  OptionsGreeksService& Greeks();
   // The trade journal over "trades.json", created on first use; UI thread only.
   core::TradeJournal& Journal();
   // Opened on first use; null for the rest of the run when the database cannot be opened.
@@ -123,6 +128,9 @@ class App : public QObject {
   // one to the front.
   void ShowGammaComparisonWindow();
   GammaComparisonWindow* GammaComparison() const { return gamma_comparison_; }
+  // Shows the one greeks window, or brings the open one to the front.
+  void ShowGreeksWindow();
+  GreeksWindow* OpenGreeksWindow() const { return greeks_window_; }
   // Shows the one option chain window over the chain and quotes services (each created on first
   // use), or brings the open one to the front.
   void ShowOptionChainWindow();
@@ -160,6 +168,7 @@ class App : public QObject {
   core::Lazy<std::unique_ptr<QuotesService>> quotes_;
   // After the IBKR connection it watches, so it goes first.
   core::Lazy<std::unique_ptr<OptionChainService>> option_chains_;
+  core::Lazy<std::unique_ptr<OptionsGreeksService>> greeks_;
   core::Lazy<std::unique_ptr<core::TradeJournal>> journal_;
   core::Lazy<std::shared_ptr<storage::HistoryCache>> history_;
   core::Lazy<std::shared_ptr<storage::TickStore>> ticks_;
@@ -171,6 +180,7 @@ class App : public QObject {
 
   QPointer<SplashWindow> splash_;
   QPointer<GammaComparisonWindow> gamma_comparison_;
+  QPointer<GreeksWindow> greeks_window_;
   QPointer<OptionChainWindow> option_chain_window_;
   QPointer<DiaryWindow> diary_;
   std::vector<ChartWindow*> open_windows_;

@@ -98,6 +98,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
           [this, window](const std::string& requested) { OpenNewWindow(window, requested); });
   connect(window, &ChartWindow::GammaComparisonWindowRequested, this,
           &App::ShowGammaComparisonWindow);
+  connect(window, &ChartWindow::GreeksWindowRequested, this, &App::ShowGreeksWindow);
   connect(window, &ChartWindow::OptionChainWindowRequested, this, &App::ShowOptionChainWindow);
   connect(window, &ChartWindow::DiaryWindowRequested, this, &App::ShowDiaryWindow);
   connect(window, &ChartWindow::WorkspaceSaveRequested, this, &App::SaveWorkspace);
@@ -112,6 +113,17 @@ void App::ShowGammaComparisonWindow() {
   auto* window = new GammaComparisonWindow(core::GammaComparisonLog::Default());
   window->setAttribute(Qt::WA_DeleteOnClose);
   gamma_comparison_ = window;
+  window->show();
+}
+
+void App::ShowGreeksWindow() {
+  if (GreeksWindow* open = greeks_window_) {
+    BringToFront(open);
+    return;
+  }
+  auto* window = new GreeksWindow(Greeks(), data_folder_);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  greeks_window_ = window;
   window->show();
 }
 

@@ -374,6 +374,8 @@ class ChartWindow : public QWidget {
   void NewWindowRequested(const std::string& symbol);
   // The window's menu asks the application to show the gamma comparison window.
   void GammaComparisonWindowRequested();
+  // The window's menu asks the application to show the greeks window.
+  void GreeksWindowRequested();
   // The window's menu asks the application to show the option chain window.
   void OptionChainWindowRequested();
   // The window's menu asks the application to show the trade diary.

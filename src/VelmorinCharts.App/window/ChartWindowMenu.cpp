@@ -92,6 +92,7 @@ void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
             window->SavePreferences(changed);
           }};
   if (window->Ibkr()) {
+    commands.Greeks = [window] { emit window->GreeksWindowRequested(); };
     commands.OptionChain = [window] { emit window->OptionChainWindowRequested(); };
   }
   commands.Diary = [window] { emit window->DiaryWindowRequested(); };

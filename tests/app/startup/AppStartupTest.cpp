@@ -347,6 +347,45 @@ TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGammaComparisonWindow) {
   EXPECT_NE(app.GammaComparison(), nullptr);
 }
 
+TEST_F(AppStartupTest, TheGreeksMenuEntryShowsOneGreeksWindowThatWantsTheFeed) {
+  AcceptTerms();
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  WindowMenu* menu = app.MainWindow()->Menu();
+  const auto open_from_menu = [menu] {
+    emit menu->ViewMenu()->aboutToShow();
+    for (QAction* action : menu->ViewMenu()->actions()) {
+      if (action->text() == "Griegas de opciones…") action->trigger();
+    }
+  };
+  open_from_menu();
+  GreeksWindow* shown = app.OpenGreeksWindow();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->windowTitle(), "Griegas de opciones");
+  EXPECT_TRUE(app.Greeks().Wanted());
+  EXPECT_EQ(app.Greeks().Status(), OptionsGreeksService::IdleText);
+
+  shown->showMinimized();
+  open_from_menu();
+  EXPECT_EQ(app.OpenGreeksWindow(), shown);
+  EXPECT_FALSE(shown->isMinimized());
+  int open = 0;
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<const GreeksWindow*>(widget)) ++open;
+  }
+  EXPECT_EQ(open, 1);
+
+  shown->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(app.OpenGreeksWindow(), nullptr);
+  EXPECT_FALSE(app.Greeks().Wanted());
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(app.DataPath("greeks_window.json"))));
+  open_from_menu();
+  EXPECT_NE(app.OpenGreeksWindow(), nullptr);
+}
+
 TEST_F(AppStartupTest, TheMenuEntryShowsOneOptionChainWindow) {
   AcceptTerms();
   App app;

@@ -183,19 +183,24 @@ TEST_F(ChartWindowMenuTest, EntriesRaiseTheWindowsRequests) {
   EXPECT_EQ(window->NoticeText(), "Workspace guardado");
 }
 
-TEST_F(ChartWindowMenuTest, AWindowWithIbkrOffersTheOptionChainAfterThePointOfControl) {
+TEST_F(ChartWindowMenuTest, AWindowWithIbkrOffersTheGreeksAndTheOptionChainAfterThePointOfControl) {
   IbkrConnection ibkr(std::nullopt);
   ChartWindowInputs inputs;
   inputs.Ibkr = &ibkr;
   QPointer<ChartWindow> window = Open(std::move(inputs));
+  QSignalSpy greeks(window.data(), &ChartWindow::GreeksWindowRequested);
   QSignalSpy asked(window.data(), &ChartWindow::OptionChainWindowRequested);
   const QStringList view = OpenedView(window->Menu());
   const qsizetype entry = view.indexOf("Cadena de opciones…");
-  ASSERT_GT(entry, 0) << Joined(view);
-  EXPECT_EQ(view[entry - 1], "POC en las velas");
+  ASSERT_GT(entry, 1) << Joined(view);
+  EXPECT_EQ(view[entry - 2], "POC en las velas");
+  EXPECT_EQ(view[entry - 1], "Griegas de opciones…");
   EXPECT_EQ(view[entry + 1], "Diario de trades…");
+  TriggerView(window->Menu(), "Griegas de opciones…");
+  EXPECT_EQ(greeks.count(), 1);
   TriggerView(window->Menu(), "Cadena de opciones…");
   EXPECT_EQ(asked.count(), 1);
+  EXPECT_EQ(greeks.count(), 1);
   // Before the connection it watches.
   delete window.data();
 }
