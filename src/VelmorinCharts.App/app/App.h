@@ -14,9 +14,11 @@
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/brokers/RithmicConnection.h"
+#include "VelmorinCharts.App/journal/DiaryWindow.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/options/GammaComparisonWindow.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
+#include "VelmorinCharts.App/options/OptionChainWindow.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
@@ -124,6 +126,13 @@ class App : public QObject {
   // one to the front.
   void ShowGammaComparisonWindow();
   GammaComparisonWindow* GammaComparison() const { return gamma_comparison_; }
+  // Shows the one option chain window over the chain and quotes services (each created on first
+  // use), or brings the open one to the front.
+  void ShowOptionChainWindow();
+  OptionChainWindow* ChainWindow() const { return option_chain_window_; }
+  // Shows the one trade diary over the journal, or brings the open one to the front.
+  void ShowDiaryWindow();
+  DiaryWindow* Diary() const { return diary_; }
 
   // The instruments the measurement windows cycle through.
   static constexpr std::array<const char*, 4> MeasurementSymbols = {"ES", "GC", "CL", "NQ"};
@@ -178,6 +187,8 @@ class App : public QObject {
 
   QPointer<SplashWindow> splash_;
   QPointer<GammaComparisonWindow> gamma_comparison_;
+  QPointer<OptionChainWindow> option_chain_window_;
+  QPointer<DiaryWindow> diary_;
   std::vector<ChartWindow*> open_windows_;
   QPointer<ChartWindow> main_window_;
   bool shutdown_decided_ = false;
