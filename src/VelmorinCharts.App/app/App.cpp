@@ -14,10 +14,13 @@
 #include "VelmorinCharts.App/brokers/IbkrSettingsFile.h"
 #include "VelmorinCharts.App/connections/AutoConnector.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
+#include "VelmorinCharts.App/diagnostics/RenderStats.h"
+#include "VelmorinCharts.App/diagnostics/UiLatencyProbe.h"
 #include "VelmorinCharts.App/options/GammaComparisonWindow.h"
 #include "VelmorinCharts.App/shell/LegalGate.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "app/DiagnosticModes.h"
+#include "app/DiagnosticRequests.h"
 #include "app/MeasurementSwitch.h"
 #include "core/settings/LegalAcceptance.h"
 #include "core/settings/PreferencesStore.h"
@@ -158,14 +161,15 @@ void App::Launch() {
     arguments.push_back(argument.toStdString());
   }
   if (MeasurementRequested(arguments)) {
-    // The measurement opens no splash, terms or workspace; until it exists the program says so
-    // and ends as a diagnostic mode that is not available does.
-    const std::string text =
-        "La medición de rendimiento --measure todavía no está disponible en esta versión de "
-        "VelmorinCharts.";
-    std::fprintf(stderr, "%s\n", text.c_str());
-    core::AppLog::Warning(text);
-    QTimer::singleShot(0, this, [] { QCoreApplication::exit(kExitModeNotAvailable); });
+    // The measurement opens no splash, terms, workspace, connections or stall watchdog.
+    try {
+      const MeasurementRequest request = MeasurementRequestFrom(arguments);
+      StartMeasurement(request.Windows, request.Seconds, request.ReportFile);
+    } catch (const DiagnosticArgumentError& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      core::AppLog::Warning(error.what());
+      QTimer::singleShot(0, this, [] { QCoreApplication::exit(kExitBadArgument); });
+    }
   } else {
     // The splash hides while the terms are asked; that must not end the application.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,7 +39,9 @@
 
 namespace vc::app {
 
+class RenderStats;
 class SplashWindow;
+class UiLatencyProbe;
 
 // The application object: it creates the process-wide services once and hands them to every
 // chart window, runs the start-up sequence (splash, terms, settings pull, preferences, workspace
@@ -139,6 +142,14 @@ class App : public QObject {
   void ShowDiaryWindow();
   DiaryWindow* Diary() const { return diary_; }
 
+  // The instruments the measurement windows cycle through.
+  static constexpr std::array<const char*, 4> MeasurementSymbols = {"ES", "GC", "CL", "NQ"};
+  // The measurement mode: opens `windows` main windows on simulated data, 900 x 600 each and
+  // stepped by (60, 40) from the corner; after a 3 s warm-up measures the UI thread's delay and
+  // the frame times for `seconds`, writes the report to `file` and ends the application with 0,
+  // or with 1 when the report cannot be written. The user's workspace is left as it was.
+  void StartMeasurement(int windows, double seconds, const std::string& file);
+
   // The window the default workspace opens: "ES" "M5", 1100 x 700 at (0, 0), left panel shown.
   static core::WindowLayout DefaultLayout();
 
@@ -152,6 +163,11 @@ class App : public QObject {
   void CloseSplash();
   void OnWindowClosed(ChartWindow* window);
   void OpenNewWindow(ChartWindow* requester, const std::string& symbol);
+  // Keeps the window in the open list and follows its requests.
+  void Register(ChartWindow* window);
+  ChartWindow* OpenMeasurementWindow(int index);
+  void StartMeasuring(double seconds, const std::string& file);
+  void FinishMeasurement(double seconds, const std::string& file);
 
   WindowBuilder build_window_;
   PasswordProtectorSource protectors_;
@@ -187,6 +203,13 @@ class App : public QObject {
   QPointer<ChartWindow> main_window_;
   bool shutdown_decided_ = false;
   bool saves_on_shutdown_request_ = false;
+
+  // The measurement mode: it never writes the workspace.
+  bool measuring_ = false;
+  int measurement_windows_ = 0;
+  std::shared_ptr<RenderStats> frame_times_;
+  size_t warm_up_frames_ = 0;
+  std::unique_ptr<UiLatencyProbe> latency_probe_;
 };
 
 }  // namespace vc::app

@@ -92,6 +92,11 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.MacroCalendar = &MacroCalendarService::Shared();
 
   ChartWindow* window = build_window_(std::move(inputs));
+  Register(window);
+  return window;
+}
+
+void App::Register(ChartWindow* window) {
   open_windows_.push_back(window);
   connect(window, &ChartWindow::Closed, this, [this, window] { OnWindowClosed(window); });
   connect(window, &ChartWindow::NewWindowRequested, this,
@@ -102,7 +107,6 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   connect(window, &ChartWindow::OptionChainWindowRequested, this, &App::ShowOptionChainWindow);
   connect(window, &ChartWindow::DiaryWindowRequested, this, &App::ShowDiaryWindow);
   connect(window, &ChartWindow::WorkspaceSaveRequested, this, &App::SaveWorkspace);
-  return window;
 }
 
 void App::ShowGammaComparisonWindow() {
@@ -167,6 +171,8 @@ void App::OpenNewWindow(ChartWindow* requester, const std::string& symbol) {
 }
 
 void App::SaveWorkspace() {
+  // The measurement leaves the user's workspace as it was.
+  if (measuring_) return;
   core::WorkspaceLayout workspace;
   for (const ChartWindow* window : open_windows_) {
     workspace.Windows.push_back(window->CaptureLayout());

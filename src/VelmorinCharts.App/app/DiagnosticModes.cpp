@@ -5,24 +5,14 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
+#include <iostream>
 
+#include "VelmorinCharts.App/diagnostics/CrtBacktestProbe.h"
 #include "VelmorinCharts.App/diagnostics/IbkrProbe.h"
 #include "VelmorinCharts.App/diagnostics/SnapshotRenderer.h"
 #include "app/DiagnosticRequests.h"
 
 namespace vc::app {
-namespace {
-
-int ModeNotAvailable(std::string_view mode) {
-  std::fprintf(stderr,
-               "El modo de diagnóstico %.*s todavía no está disponible en esta versión de "
-               "VelmorinCharts.\n",
-               static_cast<int>(mode.size()), mode.data());
-  return kExitModeNotAvailable;
-}
-
-}  // namespace
 
 int RunRenderPng(int& argc, char** argv, const std::vector<std::string>& arguments) {
   const RenderPngRequest request = RenderPngRequestFrom(arguments);
@@ -57,8 +47,10 @@ int RunIbkrEngineProbe(int& argc, char** argv, const std::vector<std::string>& a
 }
 
 int RunCrtBacktest(int&, char**, const std::vector<std::string>& arguments) {
-  [[maybe_unused]] const CrtBacktestRequest request = CrtBacktestRequestFrom(arguments);
-  return ModeNotAvailable("--crt-backtest");
+  const CrtBacktestRequest request = CrtBacktestRequestFrom(arguments);
+  CrtBacktestProbe::Run(request.Symbol, request.TimeframeCode, request.Count, std::cout);
+  std::cout.flush();
+  return EXIT_SUCCESS;
 }
 
 }  // namespace vc::app

@@ -7,11 +7,9 @@ namespace vc::app {
 
 // Exit codes of a diagnostic mode beyond 0 (it ran) and 1 (it failed).
 inline constexpr int kExitBadArgument = 2;
-inline constexpr int kExitModeNotAvailable = 3;
 
 // The runners of the diagnostic switches (see DiagnosticSwitches). Each reads its request and
-// runs it, ending with 0 once it returns; a mode not built yet says so and ends with
-// kExitModeNotAvailable.
+// runs it, ending with 0 once it returns.
 int RunRenderPng(int& argc, char** argv, const std::vector<std::string>& arguments);
 int RunIbkrProbe(int& argc, char** argv, const std::vector<std::string>& arguments);
 int RunIbkrBackfillProbe(int& argc, char** argv, const std::vector<std::string>& arguments);

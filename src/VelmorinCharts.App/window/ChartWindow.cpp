@@ -74,6 +74,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   for (ChartControl* chart : AllCharts()) chart->SetKeyAction(key_action);
   BuildLiveFeeds();
   BuildPersistence(inputs);
+  if (inputs.FrameTimes) chart_->SetRenderStats(inputs.FrameTimes);
   chart_->Attach(main_engine_);
   WireShield();
   WireSourceEvents();
@@ -220,6 +221,7 @@ void ChartWindow::BuildSidePanes(const ChartWindowInputs& inputs,
     panes_.push_back(new SidePane(
         {.Instrument = instrument_,
          .Timeframe = saved[i] != nullptr ? saved[i] : defaults[i],
+         .FrameTimes = inputs.FrameTimes,
          .ShowContractNumbers = preferences_.ShowContractNumbers,
          .IndicatorsFile = ChartWindowFiles::PaneIndicatorsFile(indicators_path_, index),
          .DrawingsFile = ChartWindowFiles::PaneDrawingsFile(inputs.DrawingsPath, index),

@@ -25,13 +25,16 @@ namespace vc::app {
 class IbkrConnection;
 class MacroCalendarService;
 class QuotesService;
+class RenderStats;
 class RithmicConnection;
 
 // What the application hands a chart window, in the order it passes them. Everything but the
 // symbol may be absent; the services are the process-wide ones and outlive the window.
 struct ChartWindowInputs {
-  std::string Symbol;                         // a registered instrument
-  std::optional<int32_t> SimulatedSeed;       // absent: the simulated trades differ per run
+  std::string Symbol;                    // a registered instrument
+  std::optional<int32_t> SimulatedSeed;  // absent: the simulated trades differ per run
+  // The measurement mode's frame times, recorded by every chart of the window; absent elsewhere.
+  std::shared_ptr<RenderStats> FrameTimes;
   std::optional<std::string> IndicatorsPath;  // the window's own main-chart indicators file
   IbkrConnection* Ibkr = nullptr;             // the process-wide IBKR connection
   std::shared_ptr<storage::TickStore> TickStore;
@@ -51,6 +54,8 @@ struct ChartWindowInputs {
   core::ConnectionStore* Connections = nullptr;      // the saved connections
   RithmicConnection* Rithmic = nullptr;              // the process-wide Rithmic connection
   bool IsMain = false;
+  // A window of the measurement mode: simulated data only, no trading panel.
+  bool Measurement = false;
   // The economic calendar whose events the main chart shows; absent: none are shown.
   MacroCalendarService* MacroCalendar = nullptr;
   // Unix seconds now, for alarms, alert-log entries and the journal's clean-up; absent: the

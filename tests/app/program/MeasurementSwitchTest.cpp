@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <string>
 #include <vector>
 
+#include "app/DiagnosticRequests.h"
 #include "app/MeasurementSwitch.h"
+#include "support/LocaleGuard.h"
 
 namespace vc::app {
 namespace {
@@ -24,6 +27,20 @@ TEST(MeasurementSwitchTest, NeedsThreeArgumentsAfterTheSwitch) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MeasurementRequested(c.arguments), c.requested) << c.arguments.size();
+  }
+}
+
+TEST(MeasurementSwitchTest, ReadsTheSecondsInTheUsersLocaleAndRefusesUnusableValues) {
+  const test::LocaleGuard spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+  EXPECT_EQ(MeasurementRequestFrom({"velmorincharts", "-x", "--measure", "3", "2,5", "r.txt"}),
+            (MeasurementRequest{.Windows = 3, .Seconds = 2.5, .ReportFile = "r.txt"}));
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"0", "5"}, {"-1", "5"}, {"dos", "5"}, {"2", "0"}, {"2", "-3"}, {"2", "cinco"}, {"2", "inf"},
+  };
+  for (const auto& [windows, seconds] : refused) {
+    EXPECT_THROW(MeasurementRequestFrom({"velmorincharts", "--measure", windows, seconds, "r.txt"}),
+                 DiagnosticArgumentError)
+        << windows << " " << seconds;
   }
 }
 

@@ -175,7 +175,11 @@ TEST_F(ProgramProcessTest, DiagnosticModesRunWithoutLogOrMarker) {
       {{"--ibkr-engine-probe", unwritable},
        1,
        "El modo de diagnóstico --ibkr-engine-probe falló: "},
-      {{"--crt-backtest", "ES", "M5", "100"}, 3, "--crt-backtest todavía no está disponible"},
+      // Without a recording the back-test runs over no candles.
+      {{"--crt-backtest", "ES", "M5", "100"}, 0, nullptr},
+      {{"--crt-backtest", "ZZ", "M5", "100"},
+       2,
+       "--crt-backtest: el símbolo ZZ no es un instrumento conocido."},
       {{"--crt-backtest", "ES", "M5", "cien"},
        2,
        "--crt-backtest: se esperaba un número entero para el número de velas y se recibió "
@@ -277,16 +281,62 @@ TEST_F(ProgramProcessTest, ThePngModeWritesItsFifteenImagesAndItsTraceWithoutADi
   EXPECT_FALSE(QDir(DataFolder()).exists());
 }
 
-TEST_F(ProgramProcessTest, TheMeasurementModeSaysItIsNotAvailableWithoutAskingForTheTerms) {
+TEST_F(ProgramProcessTest, TheMeasurementWritesItsReportAndLeavesTheWorkspaceAsItWas) {
+  const QDir data(DataFolder());
+  ASSERT_TRUE(data.mkpath("."));
+  const QString workspace = data.filePath("workspace.net.json");
+  {
+    QFile file(workspace);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"guardado\": true}");
+  }
+  const QString report = QDir(root_.path()).filePath("informe.txt");
   QProcess process;
-  Start(process, {"--measure", "2", "5", QDir(root_.path()).filePath("informe.txt")});
-  ASSERT_TRUE(process.waitForFinished(30000));
+  // Measurement windows are main windows, which download public data: not in a test.
+  Start(process, {"--measure", "2", "2", report}, {"VELMORINCHARTS_OFFLINE=1"});
+  ASSERT_TRUE(process.waitForFinished(120000));
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(process.exitCode(), 3);
-  EXPECT_THAT(process.readAllStandardError().toStdString(),
-              HasSubstr("La medición de rendimiento --measure todavía no está disponible"));
-  EXPECT_FALSE(QFile::exists(QDir(DataFolder()).filePath("legal_acceptance.json")));
-  EXPECT_FALSE(QFile::exists(QDir(DataFolder()).filePath("workspace.net.json")));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
+  ASSERT_EQ(lines.size(), 5) << lines.join('|').toStdString();
+  EXPECT_EQ(lines[0], "ventanas=2 segundos=2");
+  EXPECT_TRUE(lines[1].startsWith("retraso hilo UI: n=")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith("dibujo por fotograma (hilo de render): "))
+      << lines[2].toStdString();
+  EXPECT_TRUE(lines[3].startsWith("fotogramas por ventana y segundo: ")) << lines[3].toStdString();
+  EXPECT_EQ(lines[4], "");
+  QFile kept(workspace);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "{\"guardado\": true}");
+  EXPECT_FALSE(QFile::exists(data.filePath("legal_acceptance.json")));
+}
+
+TEST_F(ProgramProcessTest, AMeasurementThatCannotRunOrReportEndsWithAFailure) {
+  const QString blocker = QDir(root_.path()).filePath("fichero");
+  {
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  struct Case {
+    QStringList arguments;
+    int expected_exit;
+  };
+  const Case cases[] = {
+      {{"--measure", "1", "1", QDir(blocker).filePath("informe.txt")}, 1},
+      {{"--measure", "0", "2", QDir(root_.path()).filePath("informe.txt")}, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.arguments.join(' ').toStdString();
+    QProcess process;
+    Start(process, c.arguments, {"VELMORINCHARTS_OFFLINE=1"});
+    ASSERT_TRUE(process.waitForFinished(120000)) << label;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << label;
+    EXPECT_EQ(process.exitCode(), c.expected_exit) << label;
+  }
+  EXPECT_FALSE(QFile::exists(QDir(root_.path()).filePath("informe.txt")));
 }
 
 TEST_F(ProgramProcessTest, WithTheTermsAcceptedTheChartWindowOpensAndATerminationSavesIt) {
