@@ -54,11 +54,19 @@ void AddFileCommands(ChartWindow* window, WindowMenuCommands& commands) {
   commands.ImportSettings = [window] {
     ShowOutcome(window, SettingsTransferCommands::ImportAsync(window));
   };
+  if (window->MainTradingPanel() != nullptr) {
+    commands.CloseAll = [window] {
+      if (TradingPanel* panel = window->MainTradingPanel()) panel->CloseAllFromHotkeyAsync();
+    };
+  }
   commands.CloseWindow = [window] { window->close(); };
 }
 
 void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
   ChartControl* chart = window->Chart();
+  commands.TradingPanel = {.IsOn = [window] { return window->TradingPanelVisible(); },
+                           .Toggle = [window] { window->ToggleTradingPanel(); },
+                           .Available = [window] { return window->MainTradingPanel() != nullptr; }};
   commands.MacroEvents = {.IsOn = [chart] { return chart->ShowMacroEvents(); },
                           .Toggle =
                               [chart] {
