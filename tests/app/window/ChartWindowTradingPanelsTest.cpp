@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
@@ -125,7 +127,7 @@ TEST_F(ChartWindowTradingPanelsTest, EveryChartGetsAHiddenPaperPanel) {
   }
 }
 
-TEST_F(ChartWindowTradingPanelsTest, TheViewMenuShowsAndHidesTheMainPanel) {
+TEST_F(ChartWindowTradingPanelsTest, TheViewMenuAndTShowAndHideTheMainPanel) {
   ChartWindow& window = Open();
   window.show();
   QMenu* view = window.Menu()->ViewMenu();
@@ -141,6 +143,12 @@ TEST_F(ChartWindowTradingPanelsTest, TheViewMenuShowsAndHidesTheMainPanel) {
   EXPECT_NE(
       MenuEntry(window.Menu()->FileMenu(), QStringLiteral("Cerrar todo (órdenes y posición)")),
       nullptr);
+  // T is the trading panel's key unless the user binds it elsewhere.
+  for (const bool shown : {true, false}) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier);
+    QApplication::sendEvent(&window, &key);
+    EXPECT_EQ(window.TradingPanelVisible(), shown);
+  }
 }
 
 TEST_F(ChartWindowTradingPanelsTest, AChartOrderGoesToThePanelOfItsChart) {
