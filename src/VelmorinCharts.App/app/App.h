@@ -33,6 +33,9 @@
 #include "core/settings/SettingsMirrorService.h"
 #include "core/settings/WindowLayout.h"
 #include "core/settings/WorkspaceLayoutStore.h"
+#include "core/trading/BrokerPorts.h"
+#include "core/trading/CopyGroupPorts.h"
+#include "core/trading/TradingDestinations.h"
 #include "core/util/Lazy.h"
 #include "storage/HistoryCache.h"
 #include "storage/TickStore.h"
@@ -87,6 +90,11 @@ class App : public QObject {
   // The saved connections; null until the start-up sequence has read them (before the workspace
   // is restored).
   core::ConnectionStore* Connections() const { return connections_.get(); }
+  // The saved connections and copy groups every trading panel may send to; null until the
+  // connections have been read.
+  core::TradingDestinations* Destinations() const { return destinations_.get(); }
+  // The broker neighbours of every window's trading panels; empty ones leave paper trading.
+  core::BrokerPorts& TradingPorts() { return trading_ports_; }
   // A file of the data folder.
   std::string DataPath(std::string_view name) const;
   // Created on first use. A creation that failed is logged once and thrown again on every use.
@@ -175,6 +183,10 @@ class App : public QObject {
   std::string indicators_path_;
   core::WorkspaceLayoutStore workspace_;
   std::unique_ptr<core::ConnectionStore> connections_;
+  std::unique_ptr<core::ICopyGroups> copy_groups_;
+  // Over connections_ and copy_groups_, which outlive it.
+  std::unique_ptr<core::TradingDestinations> destinations_;
+  core::BrokerPorts trading_ports_;
   core::AlertLog alerts_;
   // Both outlive every window, which the destructor closes first.
   std::unique_ptr<RithmicConnection> rithmic_;

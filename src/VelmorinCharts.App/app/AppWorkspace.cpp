@@ -86,7 +86,8 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
     return new ConnectionsDialog(*connections_, *ibkr_, *rithmic_, owner);
   };
   if (!own_indicators) inputs.DefaultIndicatorsPath = indicators_path_;
-  inputs.Connections = connections_.get();
+  inputs.Destinations = destinations_.get();
+  inputs.Brokers = trading_ports_;
   inputs.Rithmic = rithmic_.get();
   inputs.IsMain = is_main;
   inputs.MacroCalendar = &MacroCalendarService::Shared();

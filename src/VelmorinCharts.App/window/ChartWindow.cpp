@@ -85,6 +85,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   PlaceWindow();
   UpdateTitle();
   TakeQuotes(inputs.Quotes);
+  BuildTradingPanels();
   BuildRoot();
   BuildKeyDispatch();
   if (layout_) RestoreViewState(*layout_);
@@ -129,7 +130,10 @@ void ChartWindow::TakeServices(ChartWindowInputs& inputs) {
   hotkeys_ = inputs.Hotkeys;
   rithmic_ = inputs.Rithmic;
   open_connections_dialog_ = std::move(inputs.OpenConnectionsDialog);
-  connections_ = inputs.Connections;
+  destinations_ = inputs.Destinations;
+  connections_ = destinations_ != nullptr ? &destinations_->Connections() : nullptr;
+  brokers_ = inputs.Brokers;
+  measurement_ = inputs.Measurement;
   if (hotkeys_ == nullptr) {
     own_hotkeys_ = std::make_unique<core::HotkeyStore>(std::nullopt);
     hotkeys_ = own_hotkeys_.get();

@@ -315,9 +315,16 @@ class ChartWindow : public QWidget {
   bool StartupCoverUp() const { return startup_cover_up_; }
   int OfflineFallbackGeneration() const { return offline_fallback_->Generation(); }
 
-  // The main chart's trading panel; none until one is attached.
+  // The trading panels (ChartWindowPanels.cpp). The main chart's panel, docked right of the main
+  // chart and hidden at first; none in a measurement window.
   TradingPanel* MainTradingPanel() const { return trading_panel_; }
   void AttachTradingPanel(TradingPanel* panel) { trading_panel_ = panel; }
+  // Shows the main trading panel when hidden and hides it when shown; nothing without one.
+  void ToggleTradingPanel();
+  bool TradingPanelVisible() const;
+  // The application's saved connections and copy groups; null when it gave none.
+  core::TradingDestinations* Destinations() const { return destinations_; }
+  bool IsMeasurement() const { return measurement_; }
   // The main panel first, then the side panes' panels in pane order; absent ones left out.
   std::vector<TradingPanel*> AllTradingPanels() const;
   // The main legend first, then the side panes' legends.
@@ -433,6 +440,14 @@ class ChartWindow : public QWidget {
   // Connected, with market data.
   bool RithmicReady() const;
   void RebindTradingPanels();
+  // One panel per chart, each trading paper until the source says otherwise; the pane panels
+  // live in their panes.
+  void BuildTradingPanels();
+  TradingPanel* NewTradingPanel(std::shared_ptr<core::ChartEngine> engine);
+  void WireMainTradingPanel();
+  void WirePaneTradingPanel(SidePane& pane, TradingPanel* panel);
+  // The main chart's trades, orders, plans and break-even mark as the main panel has them.
+  void ShowMainTradingState();
   void CoverAtStartup();
   void ReleaseStartupCoverIfConnectionFailed();
   void WatchConnectionToRestoreLiveData();
@@ -490,7 +505,11 @@ class ChartWindow : public QWidget {
   core::TradeJournal* journal_ = nullptr;
   RithmicConnection* rithmic_ = nullptr;
   std::function<QDialog*(QWidget* owner)> open_connections_dialog_;
+  core::TradingDestinations* destinations_ = nullptr;
+  // The saved connections of destinations_; null without them.
   core::ConnectionStore* connections_ = nullptr;
+  core::BrokerPorts brokers_;
+  bool measurement_ = false;
 
   const core::Timeframe* timeframe_ = &core::Timeframes::Default;
   int history_days_ = 0;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -22,7 +23,17 @@ QWidget* ChartWindow::BuildChartArea() {
   column->setSpacing(0);
   chips_ = new TimeframeChips;
   column->addWidget(BuildChipBar());
-  column->addWidget(stack, 1);
+  if (trading_panel_) {
+    // The main trading panel is docked right of the main chart, which takes what is left.
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(stack, 1);
+    row->addWidget(trading_panel_);
+    column->addLayout(row, 1);
+  } else {
+    column->addWidget(stack, 1);
+  }
   chart_area_ = new ChartArea(main_column, panes_[0], panes_[1]);
   return chart_area_;
 }

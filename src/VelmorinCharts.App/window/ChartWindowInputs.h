@@ -10,10 +10,11 @@
 #include "core/app/AlertLog.h"
 #include "core/journal/TradeJournal.h"
 #include "core/options/GammaLevelsService.h"
-#include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
 #include "core/settings/PreferencesStore.h"
 #include "core/settings/WindowLayout.h"
+#include "core/trading/BrokerPorts.h"
+#include "core/trading/TradingDestinations.h"
 #include "storage/HistoryCache.h"
 #include "storage/TickStore.h"
 
@@ -51,10 +52,14 @@ struct ChartWindowInputs {
   // connection.
   std::function<QDialog*(QWidget* owner)> OpenConnectionsDialog;
   std::optional<std::string> DefaultIndicatorsPath;  // the application's "indicators.json"
-  core::ConnectionStore* Connections = nullptr;      // the saved connections
   RithmicConnection* Rithmic = nullptr;              // the process-wide Rithmic connection
+  // The saved connections and copy groups the trading panels may send to; absent: no saved
+  // connection is known and the panels offer no copy group.
+  core::TradingDestinations* Destinations = nullptr;
+  // The broker neighbours the trading panels reach; absent ones leave paper trading only.
+  core::BrokerPorts Brokers;
   bool IsMain = false;
-  // A window of the measurement mode: simulated data only, no trading panel.
+  // A window of the measurement mode: it trades nowhere and builds no trading panel.
   bool Measurement = false;
   // The economic calendar whose events the main chart shows; absent: none are shown.
   MacroCalendarService* MacroCalendar = nullptr;

@@ -54,6 +54,11 @@ void AddFileCommands(ChartWindow* window, WindowMenuCommands& commands) {
   commands.ImportSettings = [window] {
     ShowOutcome(window, SettingsTransferCommands::ImportAsync(window));
   };
+  if (window->MainTradingPanel() != nullptr) {
+    commands.CloseAll = [window] {
+      if (TradingPanel* panel = window->MainTradingPanel()) panel->CloseAllFromHotkeyAsync();
+    };
+  }
   commands.CloseWindow = [window] { window->close(); };
 }
 
@@ -63,6 +68,9 @@ void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
   commands.LeftPanel = {.IsOn = [window] { return window->LeftPanelVisible(); },
                         .Toggle = [window] { window->ToggleLeftPanel(); },
                         .Available = [window] { return window->LeftChrome() != nullptr; }};
+  commands.TradingPanel = {.IsOn = [window] { return window->TradingPanelVisible(); },
+                           .Toggle = [window] { window->ToggleTradingPanel(); },
+                           .Available = [window] { return window->MainTradingPanel() != nullptr; }};
   commands.MacroEvents = {.IsOn = [chart] { return chart->ShowMacroEvents(); },
                           .Toggle =
                               [chart] {

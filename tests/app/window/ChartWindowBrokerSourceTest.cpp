@@ -15,6 +15,7 @@
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/brokers/RithmicConnection.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "core/trading/NoCopyGroups.h"
 #include "app/brokers/RithmicConnectionFixture.h"
 #include "rithmic/proto/response_front_month_contract.pb.h"
 #include "rithmic/proto/response_market_data_update.pb.h"
@@ -69,7 +70,7 @@ class BrokerWindowFixture {
     ChartWindowInputs inputs;
     inputs.Symbol = "ES";
     inputs.SimulatedSeed = 3;
-    inputs.Connections = &store_;
+    inputs.Destinations = &destinations_;
     inputs.Ibkr = ibkr;
     inputs.Rithmic = rithmic;
     inputs.HistoryCache = std::move(cache);
@@ -98,6 +99,8 @@ class BrokerWindowFixture {
 
   vc::test::TempDataFolder folder_;
   core::ConnectionStore store_{folder_.DataFolder() + "/connections.json"};
+  core::NoCopyGroups groups_;
+  core::TradingDestinations destinations_{store_, groups_};
   ChartWindow* window_ = nullptr;
 };
 

@@ -34,11 +34,13 @@ class ChartWindowKeysTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  ChartWindow& Open() {
+  // A measurement window has no trading panel.
+  ChartWindow& Open(bool measurement = false) {
     ChartWindowInputs inputs;
     inputs.Symbol = "ES";
     inputs.SimulatedSeed = 9;
     inputs.Hotkeys = &hotkeys_;
+    inputs.Measurement = measurement;
     window_ = new ChartWindow(std::move(inputs));
     return *window_;
   }
@@ -114,7 +116,7 @@ TEST_F(ChartWindowKeysTest, OnlyCtrlAloneWithNAsksForANewWindow) {
 }
 
 TEST_F(ChartWindowKeysTest, TradingActionsNeedAPanelButTheCursorToolDoesNot) {
-  ChartWindow& window = Open();
+  ChartWindow& window = Open(true);
   EXPECT_FALSE(window.Keys().RunHotkey(core::HotkeyActions::CloseAll));
   // Q is "close_all" by default: unhandled, the press stays free.
   EXPECT_FALSE(Press(&window, Qt::Key_Q));

@@ -112,7 +112,7 @@ TEST_F(ChartWindowMenuTest, TheMenuSitsAboveTheWindowAndOffersOnlyWhatTheWindowH
   EXPECT_EQ(Joined(Texts(menu)), Joined({"&Archivo", "&Ver", "&Configuración", "A&yuda"}));
   EXPECT_EQ(Joined(Texts(menu->FileMenu())),
             Joined({"Nueva ventana\tCtrl+N", "Guardar workspace", "Exportar ajustes…",
-                    "Importar ajustes…", "Cerrar ventana"}));
+                    "Importar ajustes…", "Cerrar todo (órdenes y posición)", "Cerrar ventana"}));
   // Shown as text only: the window's key handling owns the keys.
   for (const QAction* action : menu->FileMenu()->actions()) {
     EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
@@ -123,11 +123,12 @@ TEST_F(ChartWindowMenuTest, TheMenuSitsAboveTheWindowAndOffersOnlyWhatTheWindowH
   EXPECT_EQ(Joined(Texts(menu->HelpMenu())), "Acerca de…");
 
   EXPECT_EQ(Joined(Texts(menu->ViewMenu())), "…");
-  EXPECT_EQ(Joined(OpenedView(menu)),
-            Joined({"Eventos macro en el gráfico   ✓", "Números de contrato en el footprint   ✓",
-                    "Footprint   ✓", "Estilo: velas   ✓", "Estilo: línea", "Estilo: Heikin Ashi",
-                    "POC en las velas", "Diario de trades…", "Comparación gamma Ruvuro…",
-                    "Restablecer vista\tHome", "Pantalla completa\tF11"}));
+  EXPECT_EQ(
+      Joined(OpenedView(menu)),
+      Joined({"Panel de operativa\tT", "Eventos macro en el gráfico   ✓",
+              "Números de contrato en el footprint   ✓", "Footprint   ✓", "Estilo: velas   ✓",
+              "Estilo: línea", "Estilo: Heikin Ashi", "POC en las velas", "Diario de trades…",
+              "Comparación gamma Ruvuro…", "Restablecer vista\tHome", "Pantalla completa\tF11"}));
 }
 
 TEST_F(ChartWindowMenuTest, TheStyleCheckMarkMovesToTheChosenStyleOnTheNextOpening) {

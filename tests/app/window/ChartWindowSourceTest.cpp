@@ -16,6 +16,7 @@
 #include "VelmorinCharts.App/chart/LowerTimeframeWindow.h"
 #include "VelmorinCharts.App/dialogs/HistoryDaysDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "core/trading/NoCopyGroups.h"
 #include "core/marketdata/HistoryDaysChoices.h"
 #include "support/Polling.h"
 #include "support/TempDataFolder.h"
@@ -39,7 +40,7 @@ class ChartWindowSourceTest : public ::testing::Test {
     ChartWindowInputs inputs;
     inputs.Symbol = "ES";
     inputs.SimulatedSeed = 5;
-    inputs.Connections = &store_;
+    inputs.Destinations = &destinations_;
     inputs.HistoryCache = std::move(cache);
     if (with_brokers) {
       inputs.Ibkr = &ibkr_;
@@ -79,6 +80,8 @@ class ChartWindowSourceTest : public ::testing::Test {
 
   test::TempDataFolder folder_;
   core::ConnectionStore store_{folder_.DataFolder() + "/connections.json"};
+  core::NoCopyGroups groups_;
+  core::TradingDestinations destinations_{store_, groups_};
   IbkrConnection ibkr_{std::nullopt};
   RithmicConnection rithmic_;
   QPointer<ChartWindow> window_;

@@ -10,6 +10,7 @@
 #include "VelmorinCharts.App/brokers/RithmicConnection.h"
 #include "VelmorinCharts.App/connections/ConnectionsDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "core/trading/NoCopyGroups.h"
 #include "core/settings/ConnectionStore.h"
 
 namespace vc::app {
@@ -32,7 +33,7 @@ class ChartWindowStatusBarTest : public ::testing::Test {
     inputs.SimulatedSeed = 5;
     inputs.Ibkr = &ibkr_;
     inputs.Rithmic = &rithmic_;
-    inputs.Connections = &store_;
+    inputs.Destinations = &destinations_;
     inputs.OpenConnectionsDialog = [this](QWidget* owner) -> QDialog* {
       return new ConnectionsDialog(store_, ibkr_, rithmic_, owner);
     };
@@ -42,6 +43,8 @@ class ChartWindowStatusBarTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   core::ConnectionStore store_{dir_.filePath("connections.json").toStdString()};
+  core::NoCopyGroups groups_;
+  core::TradingDestinations destinations_{store_, groups_};
   IbkrConnection ibkr_{std::nullopt};
   RithmicConnection rithmic_;
   QPointer<ChartWindow> window_;

@@ -55,6 +55,8 @@ class WindowNoticesHarness : public ::testing::Test {
         dir_.filePath(QStringLiteral("preferences.json")).toStdString());
     inputs.Alerts = &alerts_;
     if (with_ibkr) inputs.Ibkr = &ibkr_;
+    // The window builds no panels of its own: the test gives them.
+    inputs.Measurement = true;
     inputs.MacroCalendar = calendar;
     inputs.Clock = [this] { return now_; };
     inputs.PlaySound = [this](std::string_view choice) { sounds_.emplace_back(choice); };
