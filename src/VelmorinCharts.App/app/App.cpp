@@ -92,7 +92,7 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
   current_app = this;
 #ifndef QT_NO_SESSIONMANAGER
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    connect(gui, &QGuiApplication::commitDataRequest, this, &App::OnShutdownRequested);
+    connect(gui, &QGuiApplication::commitDataRequest, this, [this] { TryShutdown(); });
   }
 #endif
 }
@@ -182,6 +182,10 @@ void App::ContinueAfterTerms(bool accepted) {
   try {
     mirror_.PullAtStartup(data_folder_);
     preferences_ = core::PreferencesStore(DataPath(core::PreferencesStore::FileName)).Load();
+    // Built before the windows, which all receive it; its exit handler is the first one.
+    updates_ = std::make_unique<UpdateController>(
+        data_folder_, [this] { return open_windows_; }, [this] { return TryShutdown(); },
+        std::nullopt, preferences_.UpdateChannel);
     SplashWindow::Tick(splash_);
     // The keyring may be slow, or ask the user to unlock it: it is awaited off the UI thread
     // while the stores open.
@@ -213,6 +217,7 @@ void App::RestoreAndRun() {
     RestoreWorkspace(splash_);
     // The windows exist by now and follow the connections as they come up.
     AutoConnector::Start(*connections_, *ibkr_, *rithmic_);
+    updates_->ScheduleChecks();
     mirror_.StartPushing(data_folder_, QCoreApplication::instance());
     watchdog_ = std::make_unique<UiStallWatchdog>();
     watchdog_->Start();

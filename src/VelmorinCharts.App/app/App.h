@@ -16,6 +16,7 @@
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/options/GammaComparisonWindow.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
+#include "VelmorinCharts.App/updates/UpdateController.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
@@ -91,6 +92,8 @@ class App : public QObject {
   OptionChainService& OptionChains();
   // The trade journal over "trades.json", created on first use; UI thread only.
   core::TradeJournal& Journal();
+  // The updater; null until the start-up sequence has read the preferences.
+  UpdateController* Updates() const { return updates_.get(); }
   // Opened on first use; null for the rest of the run when the database cannot be opened.
   std::shared_ptr<storage::HistoryCache> History();
   std::shared_ptr<storage::TickStore> Ticks();
@@ -116,6 +119,11 @@ class App : public QObject {
   // A shutdown the system asked for (end of the session, a termination signal): once the
   // workspace has been restored, saves it first unless the user already decided.
   void OnShutdownRequested();
+  // A shutdown that windows may refuse (an update about to install, the end of the desktop
+  // session): the shutdown request above, then every window closes for the shutdown, so only
+  // working orders make one ask. The application quits once every window has finished its
+  // disposal. False when a window stayed open.
+  bool TryShutdown();
 
   // Shows the one gamma comparison window over the default comparison log, or brings the open
   // one to the front.
@@ -158,6 +166,7 @@ class App : public QObject {
   QFuture<void> opening_stores_;
   core::SettingsMirrorService mirror_;
   core::Preferences preferences_;  // as read at start-up; the update channel comes from them
+  std::unique_ptr<UpdateController> updates_;
   std::unique_ptr<UiStallWatchdog> watchdog_;
 
   QPointer<SplashWindow> splash_;

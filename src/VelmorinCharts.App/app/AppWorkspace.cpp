@@ -81,6 +81,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   if (!own_indicators) inputs.DefaultIndicatorsPath = indicators_path_;
   inputs.Connections = connections_.get();
   inputs.Rithmic = rithmic_.get();
+  inputs.Updates = updates_.get();
   inputs.IsMain = is_main;
   inputs.MacroCalendar = &MacroCalendarService::Shared();
 
@@ -149,6 +150,15 @@ void App::DiscardWorkspaceForShutdown() { shutdown_decided_ = true; }
 
 void App::OnShutdownRequested() {
   if (saves_on_shutdown_request_) SaveWorkspaceForShutdown();
+}
+
+bool App::TryShutdown() {
+  OnShutdownRequested();
+  // Copied: each window that closes leaves the list.
+  const std::vector<ChartWindow*> windows = open_windows_;
+  for (ChartWindow* window : windows) window->CloseFor(WindowCloseReason::ApplicationShutdown);
+  if (gamma_comparison_) gamma_comparison_->close();
+  return open_windows_.empty();
 }
 
 }  // namespace vc::app

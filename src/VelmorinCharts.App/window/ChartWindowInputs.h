@@ -26,6 +26,7 @@ class IbkrConnection;
 class MacroCalendarService;
 class QuotesService;
 class RithmicConnection;
+class UpdateController;
 
 // What the application hands a chart window, in the order it passes them. Everything but the
 // symbol may be absent; the services are the process-wide ones and outlive the window.
@@ -50,6 +51,7 @@ struct ChartWindowInputs {
   std::optional<std::string> DefaultIndicatorsPath;  // the application's "indicators.json"
   core::ConnectionStore* Connections = nullptr;      // the saved connections
   RithmicConnection* Rithmic = nullptr;              // the process-wide Rithmic connection
+  UpdateController* Updates = nullptr;               // the process-wide updater
   bool IsMain = false;
   // The economic calendar whose events the main chart shows; absent: none are shown.
   MacroCalendarService* MacroCalendar = nullptr;
