@@ -315,6 +315,28 @@ TEST_F(UpdateControllerTest, ExposureDuringTheCopyRefusesTheInstallAndKeepsTheSt
   EXPECT_TRUE(fs::exists(fs::path(updates.StagingFolder()) / "VelmorinCharts-Setup-exposed.exe"));
 }
 
+// The copy's progress is posted to the dialog while it lasts; closing the dialog cancels the copy,
+// and posts still on their way find no dialog.
+TEST_F(UpdateControllerTest, ClosingTheDialogDuringTheDownloadCancelsItAndDropsItsProgress) {
+  Publish("999.0.0", "stable", std::string(300000, 'y'), "VelmorinCharts-Setup-held.exe",
+          {.ChunkBytes = 1024, .HoldAfter = 150000});
+  ChartWindow* window = Open();
+  UpdateController& updates = Controller();
+  QFuture<void> check = updates.CheckManuallyAsync(window);
+  QPointer<UpdateDialog> dialog = WaitForOffer();
+  ASSERT_NE(dialog, nullptr);
+  QTest::mouseClick(dialog->InstallButton(), Qt::LeftButton);
+  EXPECT_TRUE(dialog->Progress()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Progress()->value() > 0; }, kUpdateWaitMs));
+  const fs::path partial = fs::path(updates.StagingFolder()) / "VelmorinCharts-Setup-held.exe";
+  EXPECT_TRUE(fs::exists(partial));
+  dialog->reject();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kUpdateWaitMs));
+  ASSERT_TRUE(test::RunEventsUntil([&] { return check.isFinished() && !fs::exists(partial); }));
+  EXPECT_EQ(shutdowns_, 0);
+  EXPECT_FALSE(updates.PendingInstaller());
+}
+
 TEST_F(UpdateControllerTest, ARefusedShutdownForgetsTheInstallerAndLaterChecksGoOn) {
   test::CapturedLog log;
   Publish("999.0.0");
