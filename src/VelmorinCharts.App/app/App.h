@@ -120,9 +120,9 @@ class App : public QObject {
   // workspace has been restored, saves it first unless the user already decided.
   void OnShutdownRequested();
   // A shutdown that windows may refuse (an update about to install, the end of the desktop
-  // session): the shutdown request above, then every window closes for the shutdown, so only
-  // working orders make one ask. The application quits once every window has finished its
-  // disposal. False when a window stayed open.
+  // session): the shutdown request above, then the windows close for the shutdown, so only
+  // working orders make one ask, and the first that stays open ends the attempt. The application
+  // quits once every window has finished its disposal. False when a window stayed open.
   bool TryShutdown();
 
   // Shows the one gamma comparison window over the default comparison log, or brings the open

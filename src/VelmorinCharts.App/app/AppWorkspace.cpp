@@ -152,11 +152,15 @@ void App::OnShutdownRequested() {
   if (saves_on_shutdown_request_) SaveWorkspaceForShutdown();
 }
 
+// The newest window first and the main window last; the first window that stays open stops the
+// shutdown, so a refusal never leaves the application without its main window.
 bool App::TryShutdown() {
   OnShutdownRequested();
   // Copied: each window that closes leaves the list.
   const std::vector<ChartWindow*> windows = open_windows_;
-  for (ChartWindow* window : windows) window->CloseFor(WindowCloseReason::ApplicationShutdown);
+  for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+    if (!(*window)->CloseFor(WindowCloseReason::ApplicationShutdown)) return false;
+  }
   if (gamma_comparison_) gamma_comparison_->close();
   return open_windows_.empty();
 }
