@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include "support/PendingWork.h"
 #include "support/TsanSuppressions.h"
 
 // The entry of the test programs that draw without widgets: fonts need a GUI application; no
@@ -13,5 +14,5 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("VELMORINCHARTS_OFFLINE")) qputenv("VELMORINCHARTS_OFFLINE", "1");
   QGuiApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return vc::test::AfterAllTests(RUN_ALL_TESTS());
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "VelmorinCharts.App/Styles/Theme.h"
+#include "support/PendingWork.h"
 #include "support/TsanSuppressions.h"
 
 // The entry of the widget test programs: widgets need an application, and the theme is applied so
@@ -15,5 +16,5 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   vc::app::Theme::Apply(application);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return vc::test::AfterAllTests(RUN_ALL_TESTS());
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "support/PendingWork.h"
 #include "support/TsanSuppressions.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,5 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("VELMORINCHARTS_OFFLINE")) qputenv("VELMORINCHARTS_OFFLINE", "1");
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return vc::test::AfterAllTests(RUN_ALL_TESTS());
 }

@@ -92,6 +92,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
           [this, window](const std::string& requested) { OpenNewWindow(window, requested); });
   connect(window, &ChartWindow::GammaComparisonWindowRequested, this,
           &App::ShowGammaComparisonWindow);
+  connect(window, &ChartWindow::WorkspaceSaveRequested, this, &App::SaveWorkspace);
   return window;
 }
 

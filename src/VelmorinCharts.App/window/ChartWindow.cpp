@@ -7,15 +7,14 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <exception>
 #include <string>
 #include <utility>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/window/ChartStack.h"
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
+#include "VelmorinCharts.App/window/ChartWindowMenu.h"
 #include "VelmorinCharts.App/window/HotkeyLookup.h"
-#include "core/util/AppLog.h"
 #include "core/util/Rounding.h"
 #include "render/FootprintRenderer.h"
 
@@ -291,37 +290,6 @@ void ChartWindow::SetChartStyle(core::ChartStyle style) {
   }
 }
 
-void ChartWindow::SavePreferences(const core::Preferences& preferences) {
-  const core::Preferences before = preferences_;
-  preferences_ = preferences.Normalized();
-  if (preferences_store_) {
-    try {
-      preferences_store_->Save(preferences_);
-    } catch (const std::exception& error) {
-      core::AppLog::Warning(std::string("No se pudieron guardar las preferencias: ") +
-                            error.what());
-      ShowNotice(QStringLiteral("No se pudo guardar las preferencias: ") +
-                 QString::fromUtf8(error.what()));
-    }
-  }
-  ApplyNumberPreferences();
-  main_engine_->SetPublishInterval(preferences_.RepaintIntervalMs);
-  for (SidePane* pane : panes_) {
-    pane->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
-  }
-  lower_window_->Engine()->SetPublishInterval(preferences_.RepaintIntervalMs);
-  ApplyCandlePreferences();
-  for (TradingPanel* panel : AllTradingPanels()) panel->ApplyPreferences(preferences_);
-  RefreshCrossTradingButtons();
-  UpdateChartMacroEvents();
-  if (preferences_.LowerTimeframeWidth != before.LowerTimeframeWidth ||
-      preferences_.LowerTimeframeHeight != before.LowerTimeframeHeight) {
-    lower_window_->SetSize(preferences_.LowerTimeframeWidth, preferences_.LowerTimeframeHeight);
-    ApplyBarTimer();
-  }
-  if (preferences_.LowerTimeframeWindow != before.LowerTimeframeWindow) ApplyLowerTimeframeWindow();
-}
-
 void ChartWindow::ApplyNumberPreferences() {
   chart_->SetShowContractNumbers(preferences_.ShowContractNumbers);
   chart_->SetNumbersMinZoom(preferences_.NumbersMinZoom);
@@ -375,6 +343,8 @@ void ChartWindow::BuildRoot() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
+  menu_ = new WindowMenu(ChartWindowMenu::CommandsFor(*this));
+  root->setMenuBar(ChartWindowMenu::BuildMenuWithHideAmountsButton(*this, menu_));
   top_row_ = new QWidget;
   top_row_->setLayout(BuildTopRow());
   root->addWidget(top_row_);

@@ -24,6 +24,7 @@
 #include "VelmorinCharts.App/chart/LowerTimeframeWindow.h"
 #include "VelmorinCharts.App/chart/PanelSettingsButton.h"
 #include "VelmorinCharts.App/chart/TimeframeChips.h"
+#include "VelmorinCharts.App/dialogs/HistoryCacheRow.h"
 #include "VelmorinCharts.App/feeds/IbkrFeedDriver.h"
 #include "VelmorinCharts.App/feeds/LatencyTrackingInput.h"
 #include "VelmorinCharts.App/feeds/RithmicFeedDriver.h"
@@ -60,6 +61,10 @@
 #include "core/settings/Preferences.h"
 #include "core/structure/StrongObSettings.h"
 #include "core/trading/ExecutionReport.h"
+
+namespace vc::app {
+class WindowMenu;
+}  // namespace vc::app
 
 namespace vc::app {
 
@@ -212,9 +217,25 @@ class ChartWindow : public QWidget {
   void SetFootprintMode(bool on);
   void SetChartStyle(core::ChartStyle style);
   // The one way changed preferences reach the store and the window: they are saved, then every
-  // chart and engine of the window takes them. A failed save is logged and shown in the notice
-  // line, and they still apply.
+  // chart, engine, settings button and trading panel of the window takes them. A failed save is
+  // logged and shown in the status line, and they still apply.
   void SavePreferences(const core::Preferences& preferences);
+
+  // Commands of the window's menu (ChartWindowCommands.cpp).
+  WindowMenu* Menu() const { return menu_; }
+  // Saves the bracket switch of a trading panel; nothing is written when it is unchanged.
+  void SaveBracketEnabled(bool enabled);
+  // Opens "Preferencias" over the window; the accepted preferences are saved.
+  void OpenPreferences();
+  // The sizes of the downloaded history and recorded ticks databases of the data folder.
+  static HistoryCacheSizes CacheSizes();
+  // 0 for a missing file.
+  static int64_t SizeOf(const std::string& path);
+  // Empties the downloaded history of the data folder and says so in the notice line.
+  void ClearHistoryCache();
+  // Redraws every amount of the window after the privacy switch changed.
+  void RefreshAmounts();
+  bool CanOpenConnections() const { return static_cast<bool>(open_connections_dialog_); }
 
   // A short message in the notice line above the charts, cleared after the duration unless a
   // newer notice took its place.
@@ -341,6 +362,8 @@ class ChartWindow : public QWidget {
   void NewWindowRequested(const std::string& symbol);
   // The window's menu asks the application to show the gamma comparison window.
   void GammaComparisonWindowRequested();
+  // The window's menu asks the application to save the workspace now.
+  void WorkspaceSaveRequested();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -499,6 +522,7 @@ class ChartWindow : public QWidget {
   QMetaObject::Connection macro_calendar_changed_;
 
   ChartControl* chart_ = nullptr;
+  WindowMenu* menu_ = nullptr;
   IndicatorLegend* legend_ = nullptr;
   NoticeLine* notice_ = nullptr;
   QFrame* banner_ = nullptr;

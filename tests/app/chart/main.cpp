@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "support/PendingWork.h"
 #include "support/TsanSuppressions.h"
 
 // The chart widgets need an application with a GUI.
@@ -12,5 +13,5 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("VELMORINCHARTS_OFFLINE")) qputenv("VELMORINCHARTS_OFFLINE", "1");
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return vc::test::AfterAllTests(RUN_ALL_TESTS());
 }

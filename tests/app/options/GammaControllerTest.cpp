@@ -99,6 +99,10 @@ TEST_F(GammaControllerTest, EqualSettingsAndTheSameUnderlyingNeitherDownloadNorR
 TEST_F(GammaControllerTest, AnotherUnderlyingHidesTheOldSnapshotAndLoadsAtOnce) {
   controller_.Configure(GammaLevelsSettings(), "ES", M5());
   ASSERT_TRUE(ShowsSnapshotOf(core::UnderlyingIndex::Sp500()));
+  // Slow enough that the load is still on its way when the controller is asked.
+  server_.Answer(std::string(test::kCboeChainPath) + "_NDX.json",
+                 HttpAnswer{.Body = test::CboeChainJson("NDXP", 21000, 100),
+                            .Delay = std::chrono::milliseconds(500)});
   controller_.Configure(GammaLevelsSettings(), "NQ", M5());
   ASSERT_NE(chart_.Gamma(), nullptr);
   EXPECT_EQ(chart_.Gamma()->Snapshot, nullptr);

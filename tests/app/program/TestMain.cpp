@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GuardedApplication.h"
+#include "support/PendingWork.h"
 #include "support/TsanSuppressions.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,5 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("VELMORINCHARTS_OFFLINE")) qputenv("VELMORINCHARTS_OFFLINE", "1");
   vc::app::GuardedApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return vc::test::AfterAllTests(RUN_ALL_TESTS());
 }

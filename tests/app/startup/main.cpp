@@ -7,6 +7,7 @@
 #include "VelmorinCharts.App/Styles/Theme.h"
 #include "app/GuardedApplication.h"
 #include "core/util/AppLog.h"
+#include "support/PendingWork.h"
 #include "support/TsanSuppressions.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QTemporaryDir logs;
   vc::core::AppLog::Configure(logs.path().toStdString());
-  const int result = RUN_ALL_TESTS();
+  const int result = vc::test::AfterAllTests(RUN_ALL_TESTS());
   vc::core::AppLog::Shutdown();
   return result;
 }

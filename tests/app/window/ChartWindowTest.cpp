@@ -330,9 +330,10 @@ TEST_F(ChartWindowTest, PreferencesThatCannotBeSavedStillApplyAndTheFailureIsLog
   EXPECT_EQ(window->Chart()->MaxCandlesToFit(), 90);
   const std::vector<std::string> lines = test::ReadLogLines(log);
   EXPECT_EQ(test::CountLinesWith(lines, "] No se pudieron guardar las preferencias: "), 1);
-  EXPECT_TRUE(window->NoticeText().startsWith(u"No se pudo guardar las preferencias: "))
-      << window->NoticeText().toStdString();
-  EXPECT_TRUE(window->NoticeText().contains(path)) << window->NoticeText().toStdString();
+  const QString status = window->FeedStatusText()->text();
+  EXPECT_TRUE(status.startsWith(u"No se pudieron guardar las preferencias: "))
+      << status.toStdString();
+  EXPECT_TRUE(status.contains(path)) << status.toStdString();
 }
 
 TEST_F(ChartWindowTest, CaptureKeepsAUsableSizeAndTheLastNormalPosition) {
