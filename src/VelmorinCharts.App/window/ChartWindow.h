@@ -492,6 +492,7 @@ class ChartWindow : public QWidget {
   WindowCloseReason close_reason_ = WindowCloseReason::WindowClosing;
   bool asking_ = false;  // a close question is showing
   bool disposing_ = false;
+  bool in_close_event_ = false;
   bool torn_down_ = false;  // the feeds are stopped
   bool engines_disposed_ = false;
   // Held from the accepted close until the window is deleted: the application does not quit

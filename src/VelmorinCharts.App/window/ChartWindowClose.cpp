@@ -104,7 +104,9 @@ void ChartWindow::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   emit Closed();
+  in_close_event_ = true;
   StartDisposal();
+  in_close_event_ = false;
 }
 
 QFuture<void> ChartWindow::ConfirmExitAsync(const QString& message,
