@@ -107,6 +107,9 @@ App::~App() {
     disconnect(window, nullptr, this, nullptr);
     delete window;
   }
+  for (const QPointer<ChartWindow>& closed : std::exchange(closed_windows_, {})) {
+    delete closed.data();
+  }
   delete splash_.data();
   delete gamma_comparison_.data();
   // A recorder the windows disposed may still be saving its last trades; the tick store goes

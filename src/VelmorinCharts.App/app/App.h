@@ -172,6 +172,9 @@ class App : public QObject {
   QPointer<SplashWindow> splash_;
   QPointer<GammaComparisonWindow> gamma_comparison_;
   std::vector<ChartWindow*> open_windows_;
+  // Closed windows not deleted yet: those still here when this object goes are deleted with it,
+  // before the services they use.
+  std::vector<QPointer<ChartWindow>> closed_windows_;
   QPointer<ChartWindow> main_window_;
   bool shutdown_decided_ = false;
   bool saves_on_shutdown_request_ = false;

@@ -111,6 +111,8 @@ void App::ShowGammaComparisonWindow() {
 
 void App::OnWindowClosed(ChartWindow* window) {
   std::erase(open_windows_, window);
+  std::erase_if(closed_windows_, [](const QPointer<ChartWindow>& closed) { return !closed; });
+  closed_windows_.emplace_back(window);
   if (!shutdown_decided_) SaveWorkspace();
 }
 

@@ -495,7 +495,7 @@ class ChartWindow : public QWidget {
   bool in_close_event_ = false;
   bool torn_down_ = false;  // the feeds are stopped
   bool engines_disposed_ = false;
-  // Held from the accepted close until the window is deleted: the application does not quit
+  // Held from the accepted close until the disposal has ended: the application does not quit
   // before every window has finished its disposal.
   std::unique_ptr<QEventLoopLocker> quit_lock_;
   UpdateController* updates_ = nullptr;

@@ -49,14 +49,15 @@ void ChartWindow::ShutDownPanels(std::vector<QPointer<TradingPanel>> panels, siz
 void ChartWindow::FinishDisposal() {
   DisposeEngines();
   emit Disposed();
-  // The lock on quitting goes with the window itself. A disposal that ended within the close
-  // leaves the deletion to the close, as for any window deleted on close: the window then stays
-  // until control returns to the event loop, not merely until the next events are processed.
+  // A disposal that ended within the close leaves the deletion to the close, as for any window
+  // deleted on close: the window then stays until control returns to the event loop, not merely
+  // until the next events are processed.
   if (in_close_event_) {
     setAttribute(Qt::WA_DeleteOnClose);
   } else {
     deleteLater();
   }
+  quit_lock_.reset();
 }
 
 void ChartWindow::StopFeeds() {
