@@ -85,6 +85,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   UpdateTitle();
   TakeQuotes(inputs.Quotes);
   BuildRoot();
+  BuildKeyDispatch();
   if (layout_) RestoreViewState(*layout_);
   WireMaximize();
   LinkCrosshairs();
@@ -349,28 +350,18 @@ void ChartWindow::BuildRoot() {
   top_row_->setLayout(BuildTopRow());
   root->addWidget(top_row_);
   // The drawing toolbar is docked left; the chart area fills what is left.
-  auto* middle = new QHBoxLayout;
-  middle->setContentsMargins(0, 0, 0, 0);
-  middle->setSpacing(0);
-  middle->addWidget(drawing_tools_);
+  middle_row_ = new QHBoxLayout;
+  middle_row_->setContentsMargins(0, 0, 0, 0);
+  middle_row_->setSpacing(0);
+  middle_row_->addWidget(drawing_tools_);
   drawing_tools_->AttachTo(*chart_);
-  middle->addWidget(BuildChartArea(), 1);
-  root->addLayout(middle, 1);
+  middle_row_->addWidget(BuildChartArea(), 1);
+  root->addLayout(middle_row_, 1);
   if (ibkr_ != nullptr) {
     root->addWidget(BuildStatusBar());
   } else {
     root->addWidget(feed_status_text_);
   }
-}
-
-// The notice line and the gamma badge, until the window has its full top row.
-QLayout* ChartWindow::BuildTopRow() {
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(0, 0, 10, 0);
-  row->setSpacing(12);
-  row->addWidget(notice_, 1);
-  row->addWidget(gamma_badge_, 0, Qt::AlignVCenter);
-  return row;
 }
 
 void ChartWindow::ShowNotice(const QString& text, std::chrono::milliseconds duration) {

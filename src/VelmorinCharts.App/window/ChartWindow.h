@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QEventLoopLocker>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPoint>
 #include <QPointer>
@@ -43,11 +44,14 @@
 #include "VelmorinCharts.App/window/ChartControl.h"
 #include "VelmorinCharts.App/window/ChartCovers.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
+#include "VelmorinCharts.App/window/HotKeyDispatch.h"
 #include "VelmorinCharts.App/window/IbkrStatusBar.h"
+#include "VelmorinCharts.App/window/LeftPanelChrome.h"
 #include "VelmorinCharts.App/window/LowerWindowLoader.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
 #include "VelmorinCharts.App/window/OfflineFallback.h"
 #include "VelmorinCharts.App/window/SidePane.h"
+#include "VelmorinCharts.App/window/TickerBox.h"
 #include "VelmorinCharts.App/window/WindowCloseReason.h"
 #include "core/app/ChartAlerts.h"
 #include "core/app/ChartSource.h"
@@ -69,6 +73,7 @@ class WindowMenu;
 namespace vc::app {
 
 class UpdateController;
+class FavoritesDialog;
 
 // The top-level window of the program: one main chart of one instrument and timeframe with two
 // side panes on other timeframes, all fed by one chart group. The constructor builds, wires and
@@ -244,6 +249,32 @@ class ChartWindow : public QWidget {
   void Announce(const QString& text) { ShowNotice(text); }
   QString NoticeText() const { return notice_->text(); }
 
+  // The top row's instrument selector ("Activo") and ticker entry (ChartWindowTopRow.cpp).
+  QComboBox* TickerCombo() const { return ticker_combo_; }
+  TickerBox* Ticker() const { return ticker_box_; }
+  // The favourites' symbols in their order, then current when it is not among them.
+  std::vector<std::string> SymbolChoices(const std::string& current) const;
+  void RefreshSymbolChoices();
+  // Selects a registered symbol in the selector, which moves the window to it; an unregistered
+  // one changes nothing. A symbol that is neither a favourite nor current stays listed until the
+  // next refresh of the choices.
+  void ShowSymbol(const std::string& symbol);
+  // Opens the favourites over the window; a change of the favourites refreshes the selector.
+  // Null, opening nothing, without Quotes.
+  FavoritesDialog* OpenFavorites();
+
+  // The left panel and its chrome (ChartWindowLeftPanel.cpp). Docks the panel at the window's
+  // left with its resize handle and its tab, restoring a saved layout's visibility and width.
+  void DockLeftPanel(QWidget* panel);
+  // None until a panel is docked.
+  const LeftPanelChrome* LeftChrome() const { return left_chrome_.get(); }
+  bool LeftPanelVisible() const { return left_chrome_ && left_chrome_->Visible(); }
+  void SetLeftPanelVisible(bool visible);
+  void ToggleLeftPanel();
+
+  // The window's own key handling for the presses no child took (ChartWindowKeys.cpp).
+  HotKeyDispatch& Keys() const { return *keys_; }
+
   // Which live source the charts follow; both false: the simulated feed.
   bool UseIbkr() const { return use_ibkr_; }
   bool UseRithmic() const { return use_rithmic_; }
@@ -362,6 +393,10 @@ class ChartWindow : public QWidget {
   void NewWindowRequested(const std::string& symbol);
   // The window's menu asks the application to show the gamma comparison window.
   void GammaComparisonWindowRequested();
+  // The window's menu asks the application to show the option chain window.
+  void OptionChainWindowRequested();
+  // The window's menu asks the application to show the trade diary.
+  void DiaryWindowRequested();
   // The window's menu asks the application to save the workspace now.
   void WorkspaceSaveRequested();
 
@@ -369,6 +404,7 @@ class ChartWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -438,6 +474,9 @@ class ChartWindow : public QWidget {
   int64_t SessionIdentity(const std::shared_ptr<core::ITradingSession>& session);
   void BuildGammaWatcher();
   QLayout* BuildTopRow();
+  void BuildSymbolSelector();
+  TickerBox* BuildTickerBox();
+  void BuildKeyDispatch();
 
   QFuture<void> ConfirmExitAsync(const QString& message, std::vector<QPointer<ChartWindow>> others);
   QFuture<void> ConfirmCloseAsync(const QString& title, const QString& message,
@@ -538,6 +577,13 @@ class ChartWindow : public QWidget {
   LowerTimeframeWindow* lower_window_ = nullptr;
   LowerWindowLoader lower_loader_;
   QWidget* top_row_ = nullptr;
+  QComboBox* ticker_combo_ = nullptr;
+  TickerBox* ticker_box_ = nullptr;
+  // The row between the top row and the status bar: the left panel and its chrome, the drawing
+  // toolbar and the chart area.
+  QHBoxLayout* middle_row_ = nullptr;
+  std::unique_ptr<LeftPanelChrome> left_chrome_;
+  std::unique_ptr<HotKeyDispatch> keys_;
   TimeframeChips* chips_ = nullptr;
   ChartArea* chart_area_ = nullptr;
   std::shared_ptr<core::ChartEngine> main_engine_;

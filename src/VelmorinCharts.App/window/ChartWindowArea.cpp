@@ -44,8 +44,14 @@ void ChartWindow::WireMaximize() {
 }
 
 std::vector<QWidget*> ChartWindow::ChromeElements() const {
-  return {top_row_, drawing_tools_,
-          status_bar_ != nullptr ? static_cast<QWidget*>(status_bar_) : feed_status_text_};
+  std::vector<QWidget*> chrome{
+      top_row_, drawing_tools_,
+      status_bar_ != nullptr ? static_cast<QWidget*>(status_bar_) : feed_status_text_};
+  if (left_chrome_) {
+    chrome.insert(chrome.end(),
+                  {left_chrome_->Panel(), left_chrome_->Handle(), left_chrome_->Tab()});
+  }
+  return chrome;
 }
 
 void ChartWindow::LinkCrosshairs() {
@@ -60,8 +66,8 @@ void ChartWindow::LinkCrosshairs() {
 }
 
 void ChartWindow::MaximizePanel(int index) {
-  // The window has no left panel of its own yet: it counts as visible.
-  chart_area_->MaximizePanel(index, ChromeElements(), true);
+  // Without a left panel it counts as visible.
+  chart_area_->MaximizePanel(index, ChromeElements(), !left_chrome_ || left_chrome_->Visible());
 }
 
 void ChartWindow::RestorePanels() { chart_area_->RestorePanels(); }

@@ -74,13 +74,19 @@ core::WindowLayout ChartWindow::CaptureLayout() const {
   layout.Height = std::max(MinCapturedSize, height());
   layout.IsMaximized =
       windowState().testFlag(Qt::WindowMaximized) && !windowState().testFlag(Qt::WindowFullScreen);
-  // The window does not yet own the left panel: what it was opened with is written back
-  // unchanged, so saving never loses it.
-  layout.LeftPanelVisible = layout_ ? layout_->LeftPanelVisible : true;
-  if (Maximized())
-    layout.LeftPanelVisible = Maximized()->LeftPanelVisible && layout.LeftPanelVisible;
+  // Without a left panel what the window was opened with is written back unchanged, so saving
+  // never loses it.
+  if (left_chrome_) {
+    layout.LeftPanelVisible = Maximized() ? Maximized()->LeftPanelVisible : left_chrome_->Visible();
+  } else {
+    layout.LeftPanelVisible = layout_ ? layout_->LeftPanelVisible : true;
+  }
   for (const ChartControl* chart : AllCharts()) layout.ChartZooms.push_back(chart->CaptureZoom());
-  layout.LeftPanelWidth = layout_ ? layout_->LeftPanelWidth : 0;
+  if (left_chrome_) {
+    layout.LeftPanelWidth = std::max(0, left_chrome_->Width());
+  } else {
+    layout.LeftPanelWidth = layout_ ? layout_->LeftPanelWidth : 0;
+  }
   layout.ChartsSplit = Maximized() ? Maximized()->ChartsSplit : chart_area_->ChartsSplit();
   layout.SideSplit = Maximized() ? Maximized()->SideSplit : chart_area_->SideSplit();
   layout.HistoryDays = history_days_;

@@ -60,6 +60,10 @@ void AddFileCommands(ChartWindow* window, WindowMenuCommands& commands) {
 
 void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
   ChartControl* chart = window->Chart();
+  // Asked at every opening: the panel is docked after the menu is built.
+  commands.LeftPanel = {.IsOn = [window] { return window->LeftPanelVisible(); },
+                        .Toggle = [window] { window->ToggleLeftPanel(); },
+                        .Available = [window] { return window->LeftChrome() != nullptr; }};
   commands.MacroEvents = {.IsOn = [chart] { return chart->ShowMacroEvents(); },
                           .Toggle =
                               [chart] {
@@ -88,6 +92,10 @@ void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
             changed.ShowCandlePointOfControl = !chart->Renderer().ShowCandlePointOfControl.load();
             window->SavePreferences(changed);
           }};
+  if (window->Ibkr()) {
+    commands.OptionChain = [window] { emit window->OptionChainWindowRequested(); };
+  }
+  commands.Diary = [window] { emit window->DiaryWindowRequested(); };
   commands.GammaComparison = [window] { emit window->GammaComparisonWindowRequested(); };
   commands.ResetView = [chart] { chart->ResetView(); };
   commands.FullScreen = {.IsOn = [window] { return window->isFullScreen(); },
@@ -98,6 +106,7 @@ void AddSettingsCommands(ChartWindow* window, WindowMenuCommands& commands) {
   if (window->CanOpenConnections()) {
     commands.Connections = [window] { window->OpenConnectionsDialog(); };
   }
+  if (window->Quotes() != nullptr) commands.Favorites = [window] { window->OpenFavorites(); };
   commands.IndicatorCatalog = [window] { window->OpenIndicatorCatalog(); };
   commands.Preferences = [window] { window->OpenPreferences(); };
   commands.Hotkeys = [window] {

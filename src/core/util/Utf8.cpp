@@ -131,6 +131,18 @@ size_t Utf16Length(std::string_view text) {
   return units;
 }
 
+std::string Utf16Prefix(std::string_view text, size_t max_units) {
+  std::string out;
+  size_t units = 0;
+  for (size_t i = 0; i < text.size();) {
+    const char32_t code_point = DecodeUtf8(text, i);
+    units += code_point > 0xFFFF ? 2 : 1;
+    if (units > max_units) break;
+    AppendUtf8(out, code_point);
+  }
+  return out;
+}
+
 std::string ToUpperInvariant(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -23,6 +23,10 @@ std::string RepairedUtf8(std::string_view text);
 // QString.
 size_t Utf16Length(std::string_view text);
 
+// The longest start of the text that holds at most max_units UTF-16 code units (a character
+// beyond U+FFFF is kept whole or not at all); invalid bytes become U+FFFD.
+std::string Utf16Prefix(std::string_view text, size_t max_units);
+
 // White space as the runtime's text functions see it (ASCII blanks and controls 9-13, the
 // Unicode space separators, line and paragraph separators, U+0085 and U+00A0).
 bool IsWhiteSpace(char32_t code_point);

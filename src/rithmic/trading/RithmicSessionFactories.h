@@ -4,7 +4,8 @@
 
 namespace vc::rithmic {
 
-// The sessions an account builds when it is given no factory of its own.
+// The sessions an account builds when it is given no factory of its own: real-order
+// RithmicTradingSession objects over the account's plants.
 class RithmicSessionFactories {
  public:
   RithmicSessionFactories() = delete;

@@ -7,6 +7,7 @@
 #include "rithmic/protocol/RithmicException.h"
 #include "rithmic/trading/RithmicTradingAccount.h"
 #include "support/rithmic/FakeAccountSession.h"
+#include "support/rithmic/FakeRithmicBook.h"
 
 namespace vc::app::test {
 namespace {
@@ -20,6 +21,7 @@ core::InstrumentPtr Es() {
 }
 
 TEST_F(RithmicConnectionTest, ThePortFollowsTheConnectionAndKeepsHandingOutTheSameAccount) {
+  const vc::test::FakeRithmicBook book(fake_);
   core::IRithmicTradingConnection& port = connection_->TradingPort();
   std::atomic<int> port_changes = 0;
   QObject::connect(&port, &core::IRithmicTradingConnection::Changed, [&] { ++port_changes; });
@@ -39,12 +41,18 @@ TEST_F(RithmicConnectionTest, ThePortFollowsTheConnectionAndKeepsHandingOutTheSa
   ASSERT_NE(port.DataHub(), nullptr);
   EXPECT_EQ(port.DataHub(), port.DataHub());
 
-  // Until real-order sessions exist, asking for one says so.
-  QFuture<std::shared_ptr<core::ITradingSession>> session =
+  // The account's own sessions: real orders on the contract.
+  QFuture<std::shared_ptr<core::ITradingSession>> created =
       account->CreateSessionAsync(Es(), "ESZ6", 5);
-  EXPECT_EQ(FailureOf(session),
-            "Las órdenes reales con Rithmic todavía no están disponibles en esta versión de "
-            "VelmorinCharts");
+  ASSERT_EQ(FailureOf(created), "");
+  const std::shared_ptr<core::ITradingSession> session = created.result();
+  EXPECT_EQ(session->Kind(), core::SessionKind::Rithmic);
+  EXPECT_FALSE(session->IsSimulated());
+  EXPECT_EQ(session->Account(), "ACC-1");
+  EXPECT_EQ(session->MaxQuantity(), 5);
+  EXPECT_FALSE(session->Armed());
+  ASSERT_TRUE(session->Latest().has_value());
+  ASSERT_EQ(FailureOf(account->CloseSessionAsync(session)), "");
 
   ASSERT_EQ(Connect(Profile()), std::nullopt);
   EXPECT_NE(port.Account(), account);

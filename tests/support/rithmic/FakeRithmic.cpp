@@ -363,14 +363,19 @@ int FakeRithmic::PushText(const QByteArray& utf8, int plant) {
 
 int FakeRithmic::PushRaw(const QByteArray& bytes, int plant) {
   int reached = 0;
-  QMetaObject::invokeMethod(
-      server_,
-      [&] {
-        reached =
-            server_->Send(plant, [&](QWebSocket& socket) { socket.sendBinaryMessage(bytes); });
-      },
-      Qt::BlockingQueuedConnection);
+  OnServerThread([&] {
+    reached = server_->Send(plant, [&](QWebSocket& socket) { socket.sendBinaryMessage(bytes); });
+  });
   return reached;
+}
+
+void FakeRithmic::OnServerThread(const std::function<void()>& action) {
+  // A script pushing to another plant already runs there.
+  if (QThread::currentThread() == thread_.get()) {
+    action();
+    return;
+  }
+  QMetaObject::invokeMethod(server_, action, Qt::BlockingQueuedConnection);
 }
 
 QByteArray FakeRithmic::ShortFrame() { return QByteArray("\x00\x00\x01", 3); }

@@ -115,7 +115,8 @@ class FakeRithmic {
                           const std::string& day_closed_pnl,
                           const std::optional<std::string>& open_pnl);
 
-  // Sends to every open connection of the plant (0: all); returns how many it reached.
+  // Sends to every open connection of the plant (0: all); returns how many it reached. Scripts
+  // may push too (to another plant, say): what they push goes out before their answers.
   int Push(const google::protobuf::Message& message, int plant = 0);
   // The same message cut into this many WebSocket fragments.
   int PushFragmented(const google::protobuf::Message& message, int fragments, int plant = 0);
@@ -157,6 +158,8 @@ class FakeRithmic {
   friend class Server;
 
   std::vector<Reply> Answer(const FakeRithmicReceived& request) const;
+  // Runs the action on the fake's thread, waiting for it; at once when called there.
+  void OnServerThread(const std::function<void()>& action);
   bool IsHeld(const FakeRithmicReceived& request) const;
   void Record(FakeRithmicReceived received);
   template <typename Predicate>
