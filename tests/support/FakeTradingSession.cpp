@@ -115,7 +115,25 @@ QFuture<void> FakeTradingSession::CloseAllAsync() {
 QFuture<void> FakeTradingSession::DisposeAsync() {
   armed_.store(false);
   disposed_.store(true);
-  return core::CompletedFuture();
+  std::lock_guard lock(mutex_);
+  if (!hold_dispose_) return core::CompletedFuture();
+  held_dispose_ = std::make_shared<QPromise<void>>();
+  held_dispose_->start();
+  return held_dispose_->future();
+}
+
+void FakeTradingSession::HoldDispose(bool hold) {
+  std::lock_guard lock(mutex_);
+  hold_dispose_ = hold;
+}
+
+void FakeTradingSession::ReleaseDispose() {
+  std::shared_ptr<QPromise<void>> held;
+  {
+    std::lock_guard lock(mutex_);
+    held = std::move(held_dispose_);
+  }
+  if (held) held->finish();
 }
 
 void FakeTradingSession::Publish(core::TradingSnapshot snapshot) {

@@ -58,6 +58,9 @@ class FakeTradingSession final : public core::ITradingSession {
   // Close-alls that reached the session armed.
   int32_t CloseAlls() const { return close_alls_.load(); }
   bool Disposed() const { return disposed_.load(); }
+  // While held, DisposeAsync stays pending (Disposed already true) until ReleaseDispose.
+  void HoldDispose(bool hold);
+  void ReleaseDispose();
 
  private:
   std::optional<std::string> Refusal() const;
@@ -79,6 +82,8 @@ class FakeTradingSession final : public core::ITradingSession {
   bool hold_cancels_ = false;
   std::vector<int32_t> cancels_;
   std::deque<std::shared_ptr<QPromise<void>>> held_cancels_;
+  bool hold_dispose_ = false;
+  std::shared_ptr<QPromise<void>> held_dispose_;
 };
 
 }  // namespace vc::test

@@ -99,7 +99,7 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
   current_app = this;
 #ifndef QT_NO_SESSIONMANAGER
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    connect(gui, &QGuiApplication::commitDataRequest, this, &App::OnShutdownRequested);
+    connect(gui, &QGuiApplication::commitDataRequest, this, [this] { TryShutdown(); });
   }
 #endif
 }
@@ -113,6 +113,9 @@ App::~App() {
   for (ChartWindow* window : windows) {
     disconnect(window, nullptr, this, nullptr);
     delete window;
+  }
+  for (const QPointer<ChartWindow>& closed : std::exchange(closed_windows_, {})) {
+    delete closed.data();
   }
   delete splash_.data();
   delete gamma_comparison_.data();
@@ -204,6 +207,10 @@ void App::ContinueAfterTerms(bool accepted) {
   try {
     mirror_.PullAtStartup(data_folder_);
     preferences_ = core::PreferencesStore(DataPath(core::PreferencesStore::FileName)).Load();
+    // Built before the windows, which all receive it; its exit handler is the first one.
+    updates_ = std::make_unique<UpdateController>(
+        data_folder_, [this] { return open_windows_; }, [this] { return TryShutdown(); },
+        std::nullopt, preferences_.UpdateChannel);
     SplashWindow::Tick(splash_);
     // The keyring may be slow, or ask the user to unlock it: it is awaited off the UI thread
     // while the stores open.
@@ -237,6 +244,7 @@ void App::RestoreAndRun() {
     RestoreWorkspace(splash_);
     // The windows exist by now and follow the connections as they come up.
     AutoConnector::Start(*connections_, *ibkr_, *rithmic_);
+    updates_->ScheduleChecks();
     mirror_.StartPushing(data_folder_, QCoreApplication::instance());
     watchdog_ = std::make_unique<UiStallWatchdog>();
     watchdog_->Start();

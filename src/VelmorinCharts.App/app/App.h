@@ -21,6 +21,7 @@
 #include "VelmorinCharts.App/options/OptionChainService.h"
 #include "VelmorinCharts.App/options/OptionsGreeksService.h"
 #include "VelmorinCharts.App/options/OptionChainWindow.h"
+#include "VelmorinCharts.App/updates/UpdateController.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
@@ -109,6 +110,8 @@ class App : public QObject {
   OptionsGreeksService& Greeks();
   // The trade journal over "trades.json", created on first use; UI thread only.
   core::TradeJournal& Journal();
+  // The updater; null until the start-up sequence has read the preferences.
+  UpdateController* Updates() const { return updates_.get(); }
   // Opened on first use; null for the rest of the run when the database cannot be opened.
   std::shared_ptr<storage::HistoryCache> History();
   std::shared_ptr<storage::TickStore> Ticks();
@@ -134,6 +137,11 @@ class App : public QObject {
   // A shutdown the system asked for (end of the session, a termination signal): once the
   // workspace has been restored, saves it first unless the user already decided.
   void OnShutdownRequested();
+  // A shutdown that windows may refuse (an update about to install, the end of the desktop
+  // session): the shutdown request above, then the windows close for the shutdown, so only
+  // working orders make one ask, and the first that stays open ends the attempt. The application
+  // quits once every window has finished its disposal. False when a window stayed open.
+  bool TryShutdown();
 
   // Shows the one gamma comparison window over the default comparison log, or brings the open
   // one to the front.
@@ -204,6 +212,7 @@ class App : public QObject {
   QFuture<void> opening_stores_;
   core::SettingsMirrorService mirror_;
   core::Preferences preferences_;  // as read at start-up; the update channel comes from them
+  std::unique_ptr<UpdateController> updates_;
   std::unique_ptr<UiStallWatchdog> watchdog_;
 
   QPointer<SplashWindow> splash_;
@@ -212,6 +221,9 @@ class App : public QObject {
   QPointer<OptionChainWindow> option_chain_window_;
   QPointer<DiaryWindow> diary_;
   std::vector<ChartWindow*> open_windows_;
+  // Closed windows not deleted yet: those still here when this object goes are deleted with it,
+  // before the services they use.
+  std::vector<QPointer<ChartWindow>> closed_windows_;
   QPointer<ChartWindow> main_window_;
   bool shutdown_decided_ = false;
   bool saves_on_shutdown_request_ = false;

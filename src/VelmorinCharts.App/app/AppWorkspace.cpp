@@ -89,6 +89,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.Destinations = destinations_.get();
   inputs.Brokers = trading_ports_;
   inputs.Rithmic = rithmic_.get();
+  inputs.Updates = updates_.get();
   inputs.IsMain = is_main;
   inputs.MacroCalendar = &MacroCalendarService::Shared();
 
@@ -156,6 +157,8 @@ void App::ShowDiaryWindow() {
 
 void App::OnWindowClosed(ChartWindow* window) {
   std::erase(open_windows_, window);
+  std::erase_if(closed_windows_, [](const QPointer<ChartWindow>& closed) { return !closed; });
+  closed_windows_.emplace_back(window);
   if (!shutdown_decided_) SaveWorkspace();
 }
 
@@ -198,6 +201,19 @@ void App::DiscardWorkspaceForShutdown() { shutdown_decided_ = true; }
 
 void App::OnShutdownRequested() {
   if (saves_on_shutdown_request_) SaveWorkspaceForShutdown();
+}
+
+// The newest window first and the main window last; the first window that stays open stops the
+// shutdown, so a refusal never leaves the application without its main window.
+bool App::TryShutdown() {
+  OnShutdownRequested();
+  // Copied: each window that closes leaves the list.
+  const std::vector<ChartWindow*> windows = open_windows_;
+  for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+    if (!(*window)->CloseFor(WindowCloseReason::ApplicationShutdown)) return false;
+  }
+  if (gamma_comparison_) gamma_comparison_->close();
+  return open_windows_.empty();
 }
 
 }  // namespace vc::app

@@ -33,8 +33,8 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
     : QWidget(parent),
       is_main_(inputs.IsMain),
       simulated_seed_(inputs.SimulatedSeed),
-      layout_(std::move(inputs.Layout)) {
-  setAttribute(Qt::WA_DeleteOnClose);
+      layout_(std::move(inputs.Layout)),
+      updates_(inputs.Updates) {
   chart_ = NewChartControl(this);
   legend_ = new IndicatorLegend(chart_);
   notice_ = new NoticeLine(this);

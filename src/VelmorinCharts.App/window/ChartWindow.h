@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QEventLoopLocker>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,6 +52,7 @@
 #include "VelmorinCharts.App/window/OfflineFallback.h"
 #include "VelmorinCharts.App/window/SidePane.h"
 #include "VelmorinCharts.App/window/TickerBox.h"
+#include "VelmorinCharts.App/window/WindowCloseReason.h"
 #include "core/app/ChartAlerts.h"
 #include "core/app/ChartSource.h"
 #include "core/app/TradingSoundMonitor.h"
@@ -70,12 +72,14 @@ class WindowMenu;
 
 namespace vc::app {
 
+class UpdateController;
 class FavoritesDialog;
 
 // The top-level window of the program: one main chart of one instrument and timeframe with two
 // side panes on other timeframes, all fed by one chart group. The constructor builds, wires and
 // starts everything, the simulated feed first; the caller then shows the window. The window owns
-// its engines and feed and stops them when it closes. UI thread only.
+// its engines and feeds; once closed it stops them, shuts its trading panels down and deletes
+// itself when that is done (ChartWindowClose.cpp). UI thread only.
 class ChartWindow : public QWidget {
   Q_OBJECT
 
@@ -88,7 +92,7 @@ class ChartWindow : public QWidget {
   static constexpr int HistoryComboMinWidth = 100;
 
   explicit ChartWindow(ChartWindowInputs inputs, QWidget* parent = nullptr);
-  // Stops the feed and the engines when the window is destroyed without having closed.
+  // Stops the feeds and the engines when the window is destroyed before its disposal ended.
   ~ChartWindow() override;
 
   bool IsMain() const { return is_main_; }
@@ -367,12 +371,27 @@ class ChartWindow : public QWidget {
   using OtherWindowsProvider = std::function<std::vector<ChartWindow*>()>;
   void SetOtherWindows(OtherWindowsProvider provider) { other_windows_ = std::move(provider); }
   bool CloseConfirmed() const { return close_confirmed_; }
+  // Close guard (ChartWindowClose.cpp). A plain close() is the user's; the application closes
+  // for its own reasons through CloseFor. False when the window stays open for now (a question
+  // may be showing).
+  bool CloseFor(WindowCloseReason reason);
+  // The warning about the own working orders of every trading panel; none without any.
+  std::optional<QString> CloseWarning() const;
+  // The close questions show in the danger style: a real session on an IBKR live port.
+  bool CloseIsDangerous() const;
+  // From the accepted close until the window is deleted.
+  bool Disposing() const { return disposing_; }
+  // The process-wide updater; null in a window built without one.
+  UpdateController* Updates() const { return updates_; }
 
  signals:
   // The window was shown for the first time.
   void Opened();
-  // The window has closed; its engines are stopped right after the handlers return.
+  // The window has closed; its disposal (feeds, trading panels, engines) starts right after the
+  // handlers return.
   void Closed();
+  // The last disposal step has ended; the window is deleted later.
+  void Disposed();
   // The main window's close: the user chose to save and exit.
   void MainCloseConfirmed();
   // The main window's close: the user chose to exit without saving.
@@ -476,8 +495,18 @@ class ChartWindow : public QWidget {
   TickerBox* BuildTickerBox();
   void BuildKeyDispatch();
 
-  void ConfirmExit(const QString& message, std::vector<QPointer<ChartWindow>> others);
+  QFuture<void> ConfirmExitAsync(const QString& message, std::vector<QPointer<ChartWindow>> others);
+  QFuture<void> ConfirmCloseAsync(const QString& title, const QString& message,
+                                  const QString& confirm_text,
+                                  std::vector<QPointer<ChartWindow>> others);
   void FinishExit(ExitChoice choice, const std::vector<QPointer<ChartWindow>>& others);
+  void FinishClose(bool confirmed, const std::vector<QPointer<ChartWindow>>& others);
+  // Disposal (ChartWindowDisposal.cpp): feeds, then each trading panel in turn, then the engines.
+  void StartDisposal();
+  void ShutDownPanels(std::vector<QPointer<TradingPanel>> panels, size_t next);
+  void FinishDisposal();
+  void StopFeeds();
+  void DisposeEngines();
   void TearDown();
 
   const bool is_main_;
@@ -519,7 +548,17 @@ class ChartWindow : public QWidget {
   QPoint last_normal_position_;
   bool opened_ = false;
   bool close_confirmed_ = false;
-  bool torn_down_ = false;
+  // Set by CloseFor for the one close it asks for.
+  WindowCloseReason close_reason_ = WindowCloseReason::WindowClosing;
+  bool asking_ = false;  // a close question is showing
+  bool disposing_ = false;
+  bool in_close_event_ = false;
+  bool torn_down_ = false;  // the feeds are stopped
+  bool engines_disposed_ = false;
+  // Held from the accepted close until the disposal has ended: the application does not quit
+  // before every window has finished its disposal.
+  std::unique_ptr<QEventLoopLocker> quit_lock_;
+  UpdateController* updates_ = nullptr;
   OtherWindowsProvider other_windows_;
   bool use_ibkr_ = false;
   bool use_rithmic_ = false;

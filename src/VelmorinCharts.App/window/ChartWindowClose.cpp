@@ -1,44 +1,133 @@
 #include <QCloseEvent>
+#include <QStringList>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
+#include "VelmorinCharts.App/dialogs/ConfirmDialog.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "core/trading/CloseGuard.h"
+#include "core/util/AppLog.h"
 #include "core/util/ContinueOn.h"
 #include "core/util/UncaughtExceptions.h"
 
 namespace vc::app {
 
-// A window without working orders closes without asking, except the main window: closing it
-// ends the application, so it asks whether to save the workspace first. The question is not
-// awaited; its answer closes the windows programmatically, past this guard.
-void ChartWindow::closeEvent(QCloseEvent* event) {
-  const bool exiting = static_cast<bool>(other_windows_);
-  if (close_confirmed_ || !exiting) {
-    QWidget::closeEvent(event);
-    if (!event->isAccepted()) return;
-    window_timer_.stop();
-    emit Closed();
-    TearDown();
-    return;
-  }
-  event->ignore();
-  std::vector<QPointer<ChartWindow>> others;
-  for (ChartWindow* window : other_windows_()) others.emplace_back(window);
-  const QString head =
-      others.empty()
-          ? QStringLiteral("Se cerrará la aplicación.")
-          : QStringLiteral("Se cerrarán también las otras %1 ventana(s) y la aplicación.")
-                .arg(others.size());
-  ConfirmExit(head, std::move(others));
+namespace {
+
+// The question's answer runs in a continuation whose future nobody reads: its failure is logged
+// as one of the UI thread, or the answer would silently do nothing.
+void LogFailure(QObject* context, QFuture<void> answered) {
+  answered.onFailed(context, [] {
+    core::AppLog::Uncaught(core::UncaughtWhere::UiThread, std::current_exception());
+  });
 }
 
-void ChartWindow::ConfirmExit(const QString& message, std::vector<QPointer<ChartWindow>> others) {
-  // The continuation keeps a failure in the future it returns, which nobody reads: log it as a
-  // failure of the UI thread, or the answer would silently do nothing.
-  core::ContinueOn(
-      this, ExitDialog::AskAsync(this, message, false),
-      [this, others = std::move(others)](ExitChoice choice) { FinishExit(choice, others); })
-      .onFailed(this, [] {
-        core::AppLog::Uncaught(core::UncaughtWhere::UiThread, std::current_exception());
+}  // namespace
+
+bool ChartWindow::CloseFor(WindowCloseReason reason) {
+  close_reason_ = reason;
+  const bool closed = close();
+  close_reason_ = WindowCloseReason::WindowClosing;
+  return closed;
+}
+
+std::optional<QString> ChartWindow::CloseWarning() const {
+  if (!trading_panel_) return std::nullopt;
+  std::vector<core::SessionOrder> pairs;
+  bool real = false;
+  for (const TradingPanel* panel : AllTradingPanels()) {
+    const std::shared_ptr<core::ITradingSession>& session = panel->Session();
+    if (!session) continue;
+    if (!session->IsSimulated()) real = true;
+    const std::optional<core::TradingSnapshot> snapshot = session->Latest();
+    if (!snapshot || !snapshot->Orders) continue;
+    for (const core::Order& order : *snapshot->Orders) pairs.push_back({session.get(), order});
+  }
+  const std::vector<core::Order> orders = core::CloseGuard::DistinctOrders(pairs);
+  const std::optional<std::string> warning = core::CloseGuard::WarningFor(orders, real);
+  if (!warning) return std::nullopt;
+  return QString::fromStdString(*warning);
+}
+
+bool ChartWindow::CloseIsDangerous() const {
+  if (ibkr_ == nullptr || !ibkr_->Settings().IsLivePort()) return false;
+  for (const TradingPanel* panel : AllTradingPanels()) {
+    const std::shared_ptr<core::ITradingSession>& session = panel->Session();
+    if (session && !session->IsSimulated()) return true;
+  }
+  return false;
+}
+
+// The first close of a window that would leave orders behind, and the user's close of the main
+// window, is refused and turned into a question asked with open(): nothing waits here. A positive
+// answer sets CloseConfirmed and closes again, which passes.
+void ChartWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (disposing_) return;
+  if (asking_) {
+    // Asked again while the question shows: the answer decides.
+    event->ignore();
+    return;
+  }
+  if (!close_confirmed_) {
+    const bool exiting =
+        static_cast<bool>(other_windows_) && close_reason_ == WindowCloseReason::WindowClosing;
+    std::vector<QPointer<ChartWindow>> others;
+    if (exiting) {
+      for (ChartWindow* window : other_windows_()) others.emplace_back(window);
+    }
+    QStringList warnings;
+    if (std::optional<QString> own = CloseWarning()) warnings << *own;
+    for (const QPointer<ChartWindow>& other : others) {
+      if (std::optional<QString> warning = other->CloseWarning()) warnings << *warning;
+    }
+    if (exiting || !warnings.isEmpty()) {
+      event->ignore();
+      if (exiting) {
+        const QString head =
+            others.empty()
+                ? QStringLiteral("Se cerrará la aplicación.")
+                : QStringLiteral("Se cerrarán también las otras %1 ventana(s) y la aplicación.")
+                      .arg(others.size());
+        warnings.prepend(head);
+        LogFailure(this, ConfirmExitAsync(warnings.join(QStringLiteral("\n\n")), others));
+      } else {
+        LogFailure(this, ConfirmCloseAsync(QStringLiteral("Órdenes activas"), warnings.front(),
+                                           QStringLiteral("Cerrar de todos modos"), {}));
+      }
+      return;
+    }
+  }
+  event->accept();
+  emit Closed();
+  in_close_event_ = true;
+  StartDisposal();
+  in_close_event_ = false;
+}
+
+QFuture<void> ChartWindow::ConfirmExitAsync(const QString& message,
+                                            std::vector<QPointer<ChartWindow>> others) {
+  asking_ = true;
+  return core::ContinueOn(this, ExitDialog::AskAsync(this, message, CloseIsDangerous()),
+                          [this, others = std::move(others)](QFuture<ExitChoice> answered) {
+                            asking_ = false;
+                            FinishExit(answered.result(), others);
+                          });
+}
+
+QFuture<void> ChartWindow::ConfirmCloseAsync(const QString& title, const QString& message,
+                                             const QString& confirm_text,
+                                             std::vector<QPointer<ChartWindow>> others) {
+  asking_ = true;
+  return core::ContinueOn(
+      this, ConfirmDialog::AskAsync(this, title, message, confirm_text, CloseIsDangerous()),
+      [this, others = std::move(others)](QFuture<bool> answered) {
+        asking_ = false;
+        FinishClose(answered.result(), others);
       });
 }
 
@@ -58,32 +147,16 @@ void ChartWindow::FinishExit(ExitChoice choice, const std::vector<QPointer<Chart
   close();
 }
 
-// Feeds first, so nothing is posted to an engine that has stopped; then the engines, main chart
-// first, the side panes in order and the lower-timeframe window last.
-void ChartWindow::TearDown() {
-  if (torn_down_) return;
-  torn_down_ = true;
-  window_timer_.stop();
-  disconnect(macro_calendar_changed_);
-  disconnect(connections_changed_);
-  offline_fallback_->Supersede();
-  // A lower-timeframe load still running must not post into the engine disposed below.
-  lower_loader_.NextGeneration();
-  for (const QMetaObject::Connection& subscription : source_subscriptions_) {
-    disconnect(subscription);
+void ChartWindow::FinishClose(bool confirmed, const std::vector<QPointer<ChartWindow>>& others) {
+  if (!confirmed) return;
+  close_confirmed_ = true;
+  if (other_windows_) emit MainCloseConfirmed();
+  for (const QPointer<ChartWindow>& other : others) {
+    if (!other) continue;
+    other->close_confirmed_ = true;
+    other->close();
   }
-  if (gamma_watcher_) gamma_watcher_->Stop();
-  if (gamma_) gamma_->Stop();
-  for (SidePane* pane : panes_) {
-    if (pane->Gamma()) pane->Gamma()->Stop();
-  }
-  simulated_feed_->Stop();
-  if (ibkr_feed_) ibkr_feed_->Stop();
-  if (rithmic_feed_) rithmic_feed_->Stop();
-  main_engine_->Dispose();
-  for (SidePane* pane : panes_) pane->Engine()->Dispose();
-  lower_window_->Engine()->Dispose();
-  if (own_quotes_) own_quotes_->Dispose();
+  close();
 }
 
 }  // namespace vc::app

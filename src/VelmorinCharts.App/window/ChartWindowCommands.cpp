@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "VelmorinCharts.App/dialogs/PreferencesDialog.h"
+#include "VelmorinCharts.App/updates/UpdateController.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/util/AppLog.h"
 #include "core/util/ContinueOn.h"
@@ -72,7 +73,9 @@ void ChartWindow::OpenPreferences() {
   // Nobody awaits the dialog: a failure reaches the log as one of the UI thread.
   core::ContinueOn(this, std::move(closed),
                    [this](const std::optional<core::Preferences>& accepted) {
-                     if (accepted) SavePreferences(*accepted);
+                     if (!accepted) return;
+                     SavePreferences(*accepted);
+                     if (updates_ != nullptr) updates_->SetChannel(preferences_.UpdateChannel);
                    })
       .onFailed(this, [] {
         core::AppLog::Uncaught(core::UncaughtWhere::UiThread, std::current_exception());

@@ -28,6 +28,7 @@ class MacroCalendarService;
 class QuotesService;
 class RenderStats;
 class RithmicConnection;
+class UpdateController;
 
 // What the application hands a chart window, in the order it passes them. Everything but the
 // symbol may be absent; the services are the process-wide ones and outlive the window.
@@ -58,6 +59,7 @@ struct ChartWindowInputs {
   core::TradingDestinations* Destinations = nullptr;
   // The broker neighbours the trading panels reach; absent ones leave paper trading only.
   core::BrokerPorts Brokers;
+  UpdateController* Updates = nullptr;               // the process-wide updater
   bool IsMain = false;
   // A window of the measurement mode: it trades nowhere and builds no trading panel.
   bool Measurement = false;

@@ -10,6 +10,7 @@
 #include "VelmorinCharts.App/dialogs/ModalFuture.h"
 #include "VelmorinCharts.App/shell/AboutDialog.h"
 #include "VelmorinCharts.App/shell/SettingsTransferCommands.h"
+#include "VelmorinCharts.App/updates/UpdateController.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/HideAmountsButton.h"
 #include "core/util/ContinueOn.h"
@@ -123,6 +124,10 @@ void AddSettingsCommands(ChartWindow* window, WindowMenuCommands& commands) {
 }
 
 void AddHelpCommands(ChartWindow* window, WindowMenuCommands& commands) {
+  if (UpdateController* updates = window->Updates()) {
+    // The check logs its own failures.
+    commands.CheckUpdates = [window, updates] { updates->CheckManuallyAsync(window); };
+  }
   commands.About = [window] {
     WhenDone(window,
              OpenModal(

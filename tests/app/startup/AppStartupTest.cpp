@@ -14,11 +14,13 @@
 #include "VelmorinCharts.App/connections/ConnectionsDialog.h"
 #include "VelmorinCharts.App/connections/KeyringPasswordProtector.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
+#include "VelmorinCharts.App/dialogs/ConfirmDialog.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
 #include "VelmorinCharts.App/options/OptionChainWindow.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "VelmorinCharts.App/shell/TermsDialog.h"
+#include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/WindowMenu.h"
 #include "app/App.h"
 #include "core/settings/LegalAcceptance.h"
@@ -26,6 +28,8 @@
 #include "core/util/AtomicFile.h"
 #include "core/util/DataFolder.h"
 #include "core/util/OfflineSwitch.h"
+#include "support/FakeBrokerPorts.h"
+#include "support/FakeTradingSession.h"
 #include "support/FakeTws.h"
 #include "support/LogFileReader.h"
 #include "support/TempDataFolder.h"
@@ -510,6 +514,57 @@ TEST_F(AppStartupTest, AWorkspaceFileThatCannotBeReplacedStaysAsItWasWhenAWindow
   EXPECT_TRUE(app.OpenWindows()[1]->close());
   EXPECT_EQ(Workspace().Load(), original);
   EXPECT_EQ(app.OpenWindows().size(), 1u);
+}
+
+TEST_F(AppStartupTest, TheUpdatersShutdownSavesTheWorkspaceAndEndsOnceEveryWindowIsDisposed) {
+  AcceptTerms();
+  Workspace().Save({{Layout("ES", "M5", 0), Layout("NQ", "M5", 200)}});
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 2));
+  ASSERT_NE(app.Updates(), nullptr);
+  for (const ChartWindow* window : app.OpenWindows()) EXPECT_EQ(window->Updates(), app.Updates());
+  app.OpenWindows()[1]->move(500, 500);
+  const std::vector<core::WindowLayout> expected = Captured(app);
+  bool shut_down = false;
+  QTimer::singleShot(0, &app, [&] { shut_down = app.TryShutdown(); });
+  EXPECT_EQ(RunUntilExit(), 0);
+  EXPECT_TRUE(shut_down);
+  EXPECT_TRUE(app.OpenWindows().empty());
+  EXPECT_EQ(CountOf<ChartWindow>(), 0) << "every window finished its disposal";
+  EXPECT_EQ(Workspace().Load().Windows, expected);
+}
+
+TEST_F(AppStartupTest, AWindowWithWorkingOrdersRefusesTheUpdatersShutdown) {
+  AcceptTerms();
+  Workspace().Save({{Layout("ES", "M5", 0), Layout("NQ", "M5", 200)}});
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 2));
+  test::FakeIbkrConnection broker;
+  ChartWindow* secondary = app.OpenWindows()[1];
+  auto session = std::make_shared<test::FakeTradingSession>("U1", core::Instruments::Get("MES"));
+  session->Publish({0, 0, 0,
+                    std::make_shared<const std::vector<core::Order>>(std::vector<core::Order>{
+                        core::Order(4, core::Side::Buy, core::OrderKind::Limit, 4900, 1, false)})});
+  auto* panel = new TradingPanel(
+      core::BrokerPorts{&broker, nullptr, nullptr}, [] { return core::ChartSnapshotPtr(); },
+      nullptr, secondary);
+  panel->SetInstrument(core::Instruments::Get("NQ"));
+  panel->InstallSession(session, {.ContractLabel = "MES", .Symbol = "MES"});
+  secondary->AttachTradingPanel(panel);
+
+  EXPECT_FALSE(app.TryShutdown());
+  EXPECT_TRUE(app.ShutdownDecided());
+  EXPECT_EQ(app.OpenWindows().size(), 2u) << "the main window closes last";
+  ConfirmDialog* question = Visible<ConfirmDialog>();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->windowTitle(), QStringLiteral("Órdenes activas"));
+  QTest::mouseClick(question->CancelButton(), Qt::LeftButton);
+
+  app.MainWindow()->close();
+  EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::ExitWithoutSavingButton)), 0);
+  EXPECT_TRUE(session->Disposed());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "VelmorinCharts.App/indicators/IndicatorCard.h"
 #include "VelmorinCharts.App/indicators/IndicatorCatalogDialog.h"
 #include "VelmorinCharts.App/shell/AboutDialog.h"
+#include "VelmorinCharts.App/updates/UpdateController.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/HideAmountsButton.h"
 #include "VelmorinCharts.App/window/WindowMenu.h"
@@ -275,6 +277,32 @@ TEST_F(ChartWindowMenuTest, TheHotkeysAndAboutEntriesOpenTheirDialogsOverTheWind
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(about->isVisible() && about->isModal());
   about->reject();
+}
+
+TEST_F(ChartWindowMenuTest, TheUpdaterChecksFromTheMenuAndFollowsTheSavedChannel) {
+  QTemporaryDir empty_updates;
+  UpdateController updates(
+      core::DataFolder(), [] { return std::vector<ChartWindow*>{}; }, [] { return false; },
+      empty_updates.path().toStdString(), "stable");
+  ChartWindowInputs inputs = WithPreferences();
+  inputs.Updates = &updates;
+  ChartWindow* window = Open(std::move(inputs));
+  window->show();
+  EXPECT_EQ(Joined(Texts(window->Menu()->HelpMenu())),
+            Joined({"Buscar actualizaciones…", "Acerca de…"}));
+  Entry(window->Menu()->HelpMenu(), "Buscar actualizaciones…")->trigger();
+  EXPECT_EQ(window->NoticeText(), "Buscando actualizaciones…");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.Busy(); }, 30000));
+  EXPECT_EQ(window->NoticeText(), QString::fromStdString(updates.Source().UnavailableMessage()));
+
+  Entry(window->Menu()->SettingsMenu(), "Preferencias…")->trigger();
+  QPointer<PreferencesDialog> dialog = window->findChild<PreferencesDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  QComboBox* channel = dialog->Widgets().UpdateChannel;
+  ASSERT_NE(channel, nullptr);
+  channel->setCurrentIndex(1);  // "Beta - experimental"
+  QTest::mouseClick(dialog->Widgets().Accept, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return updates.Channel() == "beta"; }, 30000));
 }
 
 TEST_F(ChartWindowMenuTest, AnUnchangedBracketSwitchWritesNothing) {
