@@ -1,6 +1,7 @@
 // The settings files a user can edit, copy or import.
 #include "FuzzFiles.h"
 #include "FuzzTarget.h"
+#include "core/options/OptionChainWindowState.h"
 #include "core/settings/ConnectionStore.h"
 #include "core/settings/HotkeyStore.h"
 #include "core/settings/KeySequence.h"
@@ -18,6 +19,13 @@ VC_FUZZ_TARGET(Preferences) {
 
 VC_FUZZ_TARGET(WorkspaceLayout) {
   WorkspaceLayoutStore(fuzz::WriteInput(WorkspaceLayoutStore::FileName, bytes)).Load();
+}
+
+// The option chain window's place, read back as written.
+VC_FUZZ_TARGET(OptionChainWindowFile) {
+  if (const std::optional<OptionChainWindowState> state = OptionChainStateJson::Read(bytes)) {
+    OptionChainStateJson::Read(OptionChainStateJson::Write(*state));
+  }
 }
 
 VC_FUZZ_TARGET(Hotkeys) {

@@ -109,6 +109,14 @@ App::~App() {
   }
   delete splash_.data();
   delete gamma_comparison_.data();
+  // Closed, so it keeps its place for the next run, and before the chain and quotes services
+  // it reads, which go with the members.
+  if (OptionChainWindow* chain = option_chain_window_) {
+    chain->close();
+    delete chain;
+  }
+  // Before the journal it shows.
+  delete diary_.data();
   // A recorder the windows disposed may still be saving its last trades; the tick store goes
   // with this object and the log right after it.
   storage::TickRecorder::FinishAll();

@@ -13,9 +13,11 @@
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/brokers/RithmicConnection.h"
+#include "VelmorinCharts.App/journal/DiaryWindow.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/options/GammaComparisonWindow.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
+#include "VelmorinCharts.App/options/OptionChainWindow.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "app/UiStallWatchdog.h"
@@ -121,6 +123,13 @@ class App : public QObject {
   // one to the front.
   void ShowGammaComparisonWindow();
   GammaComparisonWindow* GammaComparison() const { return gamma_comparison_; }
+  // Shows the one option chain window over the chain and quotes services (each created on first
+  // use), or brings the open one to the front.
+  void ShowOptionChainWindow();
+  OptionChainWindow* ChainWindow() const { return option_chain_window_; }
+  // Shows the one trade diary over the journal, or brings the open one to the front.
+  void ShowDiaryWindow();
+  DiaryWindow* Diary() const { return diary_; }
 
   // The window the default workspace opens: "ES" "M5", 1100 x 700 at (0, 0), left panel shown.
   static core::WindowLayout DefaultLayout();
@@ -162,6 +171,8 @@ class App : public QObject {
 
   QPointer<SplashWindow> splash_;
   QPointer<GammaComparisonWindow> gamma_comparison_;
+  QPointer<OptionChainWindow> option_chain_window_;
+  QPointer<DiaryWindow> diary_;
   std::vector<ChartWindow*> open_windows_;
   QPointer<ChartWindow> main_window_;
   bool shutdown_decided_ = false;

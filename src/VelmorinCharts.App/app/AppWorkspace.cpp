@@ -15,6 +15,13 @@ namespace {
 
 constexpr int kNewWindowOffset = 30;
 
+// A tool window already open comes back from the task bar and to the front.
+void BringToFront(QWidget* window) {
+  if (window->isMinimized()) window->showNormal();
+  window->raise();
+  window->activateWindow();
+}
+
 }  // namespace
 
 core::WindowLayout App::DefaultLayout() {
@@ -91,20 +98,42 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
           [this, window](const std::string& requested) { OpenNewWindow(window, requested); });
   connect(window, &ChartWindow::GammaComparisonWindowRequested, this,
           &App::ShowGammaComparisonWindow);
+  connect(window, &ChartWindow::OptionChainWindowRequested, this, &App::ShowOptionChainWindow);
+  connect(window, &ChartWindow::DiaryWindowRequested, this, &App::ShowDiaryWindow);
   connect(window, &ChartWindow::WorkspaceSaveRequested, this, &App::SaveWorkspace);
   return window;
 }
 
 void App::ShowGammaComparisonWindow() {
   if (GammaComparisonWindow* open = gamma_comparison_) {
-    if (open->isMinimized()) open->showNormal();
-    open->raise();
-    open->activateWindow();
+    BringToFront(open);
     return;
   }
   auto* window = new GammaComparisonWindow(core::GammaComparisonLog::Default());
   window->setAttribute(Qt::WA_DeleteOnClose);
   gamma_comparison_ = window;
+  window->show();
+}
+
+void App::ShowOptionChainWindow() {
+  if (OptionChainWindow* open = option_chain_window_) {
+    BringToFront(open);
+    return;
+  }
+  auto* window = new OptionChainWindow(OptionChains(), Quotes(), data_folder_);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  option_chain_window_ = window;
+  window->show();
+}
+
+void App::ShowDiaryWindow() {
+  if (DiaryWindow* open = diary_) {
+    BringToFront(open);
+    return;
+  }
+  auto* window = new DiaryWindow(Journal());
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  diary_ = window;
   window->show();
 }
 

@@ -85,20 +85,6 @@ QWidget* Table(const QList<QStringList>& rows, const QString& name) {
   return table;
 }
 
-// The percent sign follows the number directly in English and the East Asian languages, after a
-// non-breaking space elsewhere ("75 %").
-QString WithPercentSign(const QString& number, const QLocale& locale) {
-  switch (locale.language()) {
-    case QLocale::English:
-    case QLocale::Chinese:
-    case QLocale::Japanese:
-    case QLocale::Korean:
-      return number + locale.percent();
-    default:
-      return number + QChar(0x00A0) + locale.percent();
-  }
-}
-
 }  // namespace
 
 GammaComparisonWindow::GammaComparisonWindow(const core::GammaComparisonLog& log, QWidget* parent)
@@ -320,9 +306,8 @@ void GammaComparisonWindow::Open(const QString& path) {
 
 QString GammaComparisonWindow::Percent(int part, int total) {
   if (total == 0) return kDash;
-  const QLocale locale;
   const double share = 100.0 * part / total;
-  return WithPercentSign(Utf8(core::LocaleNumber::Custom(share, "0")), locale);
+  return Utf8(core::LocaleNumber::WithPercentSign(core::LocaleNumber::Custom(share, "0")));
 }
 
 QString GammaComparisonWindow::Points(std::optional<double> value, bool signed_value) {

@@ -105,6 +105,9 @@ class OptionChainService : public QObject {
   void Changed();
 
  private:
+  // Tests publish prepared states through it.
+  friend class OptionChainServiceProbe;
+
   using Clock = std::chrono::steady_clock;
   using StrikeSide = std::pair<double, bool>;  // strike, is call
 

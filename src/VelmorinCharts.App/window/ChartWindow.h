@@ -377,6 +377,10 @@ class ChartWindow : public QWidget {
   void NewWindowRequested(const std::string& symbol);
   // The window's menu asks the application to show the gamma comparison window.
   void GammaComparisonWindowRequested();
+  // The window's menu asks the application to show the option chain window.
+  void OptionChainWindowRequested();
+  // The window's menu asks the application to show the trade diary.
+  void DiaryWindowRequested();
   // The window's menu asks the application to save the workspace now.
   void WorkspaceSaveRequested();
 

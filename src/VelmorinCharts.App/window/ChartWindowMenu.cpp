@@ -91,6 +91,10 @@ void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
             changed.ShowCandlePointOfControl = !chart->Renderer().ShowCandlePointOfControl.load();
             window->SavePreferences(changed);
           }};
+  if (window->Ibkr()) {
+    commands.OptionChain = [window] { emit window->OptionChainWindowRequested(); };
+  }
+  commands.Diary = [window] { emit window->DiaryWindowRequested(); };
   commands.GammaComparison = [window] { emit window->GammaComparisonWindowRequested(); };
   commands.ResetView = [chart] { chart->ResetView(); };
   commands.FullScreen = {.IsOn = [window] { return window->isFullScreen(); },

@@ -37,4 +37,22 @@ std::string LocaleNumber::Custom(double value, std::string_view pattern) {
   return Localize(NumberFormat::Custom(value, pattern));
 }
 
+std::string LocaleNumber::WithPercentSign(std::string_view number) {
+  const QLocale locale;
+  const QString text = QString::fromUtf8(number.data(), static_cast<qsizetype>(number.size()));
+  switch (locale.language()) {
+    case QLocale::English:
+    case QLocale::Chinese:
+    case QLocale::Japanese:
+    case QLocale::Korean:
+      return (text + locale.percent()).toStdString();
+    default:
+      return (text + QChar(0x00A0) + locale.percent()).toStdString();
+  }
+}
+
+std::string LocaleNumber::Percent(double fraction, int decimals) {
+  return WithPercentSign(Localize(NumberFormat::Number(fraction * 100, decimals)));
+}
+
 }  // namespace vc::core

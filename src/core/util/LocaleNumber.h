@@ -21,4 +21,11 @@ std::string General(double value);
 // A custom pattern ("0.##", "0.0#") of NumberFormat::Custom in the current locale.
 std::string Custom(double value, std::string_view pattern);
 
+// The percent sign after a number text of the current locale: directly in English and the East
+// Asian languages, after a non-breaking space elsewhere ("75 %").
+std::string WithPercentSign(std::string_view number);
+// "P<decimals>" in the current locale: the fraction times 100 with grouped fixed decimals and the
+// percent sign ("66,7 %" under es_ES).
+std::string Percent(double fraction, int decimals);
+
 }  // namespace vc::core::LocaleNumber

@@ -348,4 +348,8 @@ std::string Grouped(long long value) {
   return Group(digits);
 }
 
+std::string Percent(double fraction, int decimals) {
+  return Number(fraction * 100, decimals) + " %";
+}
+
 }  // namespace vc::core::NumberFormat

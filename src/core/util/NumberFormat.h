@@ -22,6 +22,9 @@ std::string Custom(double value, std::string_view pattern);
 // in scientific form from an exponent of 15 up or of -5 down ("1E+16", "1E-05").
 std::string General(double value);
 
+// "P<decimals>": the fraction times 100 with grouped fixed decimals, a blank and "%" ("50.0 %").
+std::string Percent(double fraction, int decimals);
+
 // Whole numbers with a comma grouping thousands ("N0" of an integer).
 std::string Grouped(long long value);
 

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPromise>
 #include <QTest>
 #include <QTimer>
@@ -13,9 +15,11 @@
 #include "VelmorinCharts.App/connections/KeyringPasswordProtector.h"
 #include "VelmorinCharts.App/diagnostics/RenderLoad.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
+#include "VelmorinCharts.App/options/OptionChainWindow.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "VelmorinCharts.App/shell/TermsDialog.h"
+#include "VelmorinCharts.App/window/WindowMenu.h"
 #include "app/App.h"
 #include "core/settings/LegalAcceptance.h"
 #include "core/util/AppLog.h"
@@ -341,6 +345,66 @@ TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGammaComparisonWindow) {
   EXPECT_EQ(app.GammaComparison(), nullptr);
   emit app.MainWindow()->GammaComparisonWindowRequested();
   EXPECT_NE(app.GammaComparison(), nullptr);
+}
+
+TEST_F(AppStartupTest, TheMenuEntryShowsOneOptionChainWindow) {
+  AcceptTerms();
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  WindowMenu* menu = app.MainWindow()->Menu();
+  const auto open_from_menu = [menu] {
+    emit menu->ViewMenu()->aboutToShow();
+    for (QAction* action : menu->ViewMenu()->actions()) {
+      if (action->text() == "Cadena de opciones…") action->trigger();
+    }
+  };
+  open_from_menu();
+  OptionChainWindow* shown = app.ChainWindow();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_TRUE(app.OptionChains().Wanted());
+
+  shown->showMinimized();
+  open_from_menu();
+  EXPECT_EQ(app.ChainWindow(), shown);
+  EXPECT_FALSE(shown->isMinimized());
+
+  shown->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(app.ChainWindow(), nullptr);
+  EXPECT_FALSE(app.OptionChains().Wanted());
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(app.DataPath("option_chain_window.json"))));
+}
+
+TEST_F(AppStartupTest, RequestsFromAnyWindowShowOneDiaryOverTheJournal) {
+  AcceptTerms();
+  core::WindowLayout second = Layout("CL", "M5", 300);
+  Workspace().Save({{Layout("ES", "M5", 100), second}});
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 2));
+  emit app.OpenWindows()[1]->DiaryWindowRequested();
+  DiaryWindow* shown = app.Diary();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->windowTitle(), "Diario de trades");
+
+  shown->showMinimized();
+  emit app.MainWindow()->DiaryWindowRequested();
+  EXPECT_EQ(app.Diary(), shown);
+  EXPECT_FALSE(shown->isMinimized());
+  int open = 0;
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<const DiaryWindow*>(widget)) ++open;
+  }
+  EXPECT_EQ(open, 1);
+
+  shown->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(app.Diary(), nullptr);
+  emit app.MainWindow()->DiaryWindowRequested();
+  EXPECT_NE(app.Diary(), nullptr);
 }
 
 TEST_F(AppStartupTest, AFailingWorkspaceRestoreEndsWithCodeOneAndACriticalLine) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "VelmorinCharts.App/app/AmountPrivacy.h"
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/dialogs/HotkeysDialog.h"
 #include "VelmorinCharts.App/dialogs/OptionalNumberBox.h"
 #include "VelmorinCharts.App/dialogs/PreferencesDialog.h"
@@ -125,8 +126,8 @@ TEST_F(ChartWindowMenuTest, TheMenuSitsAboveTheWindowAndOffersOnlyWhatTheWindowH
   EXPECT_EQ(Joined(OpenedView(menu)),
             Joined({"Eventos macro en el gráfico   ✓", "Números de contrato en el footprint   ✓",
                     "Footprint   ✓", "Estilo: velas   ✓", "Estilo: línea", "Estilo: Heikin Ashi",
-                    "POC en las velas", "Comparación gamma Ruvuro…", "Restablecer vista\tHome",
-                    "Pantalla completa\tF11"}));
+                    "POC en las velas", "Diario de trades…", "Comparación gamma Ruvuro…",
+                    "Restablecer vista\tHome", "Pantalla completa\tF11"}));
 }
 
 TEST_F(ChartWindowMenuTest, TheStyleCheckMarkMovesToTheChosenStyleOnTheNextOpening) {
@@ -169,14 +170,34 @@ TEST_F(ChartWindowMenuTest, EntriesRaiseTheWindowsRequests) {
   QSignalSpy new_window(window, &ChartWindow::NewWindowRequested);
   QSignalSpy gamma(window, &ChartWindow::GammaComparisonWindowRequested);
   QSignalSpy workspace(window, &ChartWindow::WorkspaceSaveRequested);
+  QSignalSpy diary(window, &ChartWindow::DiaryWindowRequested);
   Entry(window->Menu()->FileMenu(), "Nueva ventana")->trigger();
   ASSERT_EQ(new_window.count(), 1);
   EXPECT_EQ(new_window.at(0).at(0).value<std::string>(), "ES");
   TriggerView(window->Menu(), "Comparación gamma Ruvuro…");
   EXPECT_EQ(gamma.count(), 1);
+  TriggerView(window->Menu(), "Diario de trades…");
+  EXPECT_EQ(diary.count(), 1);
   Entry(window->Menu()->FileMenu(), "Guardar workspace")->trigger();
   EXPECT_EQ(workspace.count(), 1);
   EXPECT_EQ(window->NoticeText(), "Workspace guardado");
+}
+
+TEST_F(ChartWindowMenuTest, AWindowWithIbkrOffersTheOptionChainAfterThePointOfControl) {
+  IbkrConnection ibkr(std::nullopt);
+  ChartWindowInputs inputs;
+  inputs.Ibkr = &ibkr;
+  QPointer<ChartWindow> window = Open(std::move(inputs));
+  QSignalSpy asked(window.data(), &ChartWindow::OptionChainWindowRequested);
+  const QStringList view = OpenedView(window->Menu());
+  const qsizetype entry = view.indexOf("Cadena de opciones…");
+  ASSERT_GT(entry, 0) << Joined(view);
+  EXPECT_EQ(view[entry - 1], "POC en las velas");
+  EXPECT_EQ(view[entry + 1], "Comparación gamma Ruvuro…");
+  TriggerView(window->Menu(), "Cadena de opciones…");
+  EXPECT_EQ(asked.count(), 1);
+  // Before the connection it watches.
+  delete window.data();
 }
 
 TEST_F(ChartWindowMenuTest, ConnectionsOpenTheGivenDialogModallyOverTheWindow) {
