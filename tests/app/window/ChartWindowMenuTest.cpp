@@ -193,7 +193,7 @@ TEST_F(ChartWindowMenuTest, AWindowWithIbkrOffersTheOptionChainAfterThePointOfCo
   const qsizetype entry = view.indexOf("Cadena de opciones…");
   ASSERT_GT(entry, 0) << Joined(view);
   EXPECT_EQ(view[entry - 1], "POC en las velas");
-  EXPECT_EQ(view[entry + 1], "Comparación gamma Ruvuro…");
+  EXPECT_EQ(view[entry + 1], "Diario de trades…");
   TriggerView(window->Menu(), "Cadena de opciones…");
   EXPECT_EQ(asked.count(), 1);
   // Before the connection it watches.
