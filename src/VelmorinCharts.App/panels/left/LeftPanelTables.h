@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "VelmorinCharts.App/panels/left/AlignedGrid.h"
+#include "VelmorinCharts.App/panels/left/LeftPanelColumnWidths.h"
+
+namespace vc::app {
+
+// One data row of a table: its grid above a 1-pixel separator line, striped or not.
+class LeftPanelRowFrame : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit LeftPanelRowFrame(AlignedGrid* grid);
+
+  AlignedGrid* Grid() const { return grid_; }
+  bool Striped() const { return striped_; }
+  void SetStriped(bool striped);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  AlignedGrid* grid_;
+  bool striped_ = false;
+};
+
+// The building blocks of the left panel's tables: a header bar and rows sharing column widths,
+// cells, buttons, hints and the section title. A table is a widget with a vertical layout of
+// these, rebuilt on every refill.
+class LeftPanelTables {
+ public:
+  static AlignedGrid* AlignedGridOf(const QString& columns, LeftPanelColumnWidths& widths);
+  // Column titles on the header bar, with a resize grip on every titled column not star-sized.
+  static QWidget* Header(const QString& columns, const QStringList& titles,
+                         LeftPanelColumnWidths& widths, const std::vector<int>& right_aligned = {});
+  // Null cells leave their column empty.
+  static LeftPanelRowFrame* Row(const QString& columns, LeftPanelColumnWidths& widths,
+                                const std::vector<QWidget*>& cells);
+  static QLabel* Cell(const QString& text, std::optional<QColor> brush = std::nullopt,
+                      bool right_aligned = false);
+  static QPushButton* ActionButton(const QString& label, const QString& icon_path, bool enabled,
+                                   bool danger, const QString& tooltip);
+  static QLabel* Hint(const QString& text);
+  static QColor SignBrush(std::optional<double> amount);
+  static QWidget* SectionTitle(const QString& text);
+  // Aligns the automatic columns, then stripes every second data row.
+  static void StripeRows(QWidget* panel, LeftPanelColumnWidths& widths);
+  // Removes every child of the table's layout; the widgets go once control returns to the event
+  // loop, so a button may rebuild the table it sits in.
+  static void Clear(QWidget* panel);
+};
+
+}  // namespace vc::app
