@@ -90,6 +90,10 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
   if (!build_window_) {
     build_window_ = [](ChartWindowInputs inputs) { return new ChartWindow(std::move(inputs)); };
   }
+  // The panels of every window reach the brokers through the process-wide connections.
+  trading_ports_ = {.Ibkr = &ibkr_->TradingPort(),
+                    .IbkrSessions = &ibkr_->SessionOpener(),
+                    .Rithmic = &rithmic_->TradingPort()};
   if (!protectors_) {
     protectors_ = [] {
       return QtFuture::makeReadyFuture<std::shared_ptr<const core::IPasswordProtector>>(
