@@ -7,9 +7,9 @@
 
 namespace vc::app {
 
-std::vector<GridColumn> ParseGridColumns(const QString& specification) {
+std::vector<GridColumn> ParseGridColumns(const QString& text) {
   std::vector<GridColumn> columns;
-  for (const QString& part : specification.split(QLatin1Char(','))) {
+  for (const QString& part : text.split(QLatin1Char(','))) {
     const QString length = part.trimmed();
     if (length.compare(QLatin1String("Auto"), Qt::CaseInsensitive) == 0) {
       columns.push_back({GridColumn::Kind::Auto, 0});
@@ -26,9 +26,8 @@ std::vector<GridColumn> ParseGridColumns(const QString& specification) {
   return columns;
 }
 
-AlignedGrid::AlignedGrid(const QString& specification, LeftPanelColumnWidths& widths,
-                         QWidget* parent)
-    : QWidget(parent), specified_(ParseGridColumns(specification)) {
+AlignedGrid::AlignedGrid(const QString& text, LeftPanelColumnWidths& widths, QWidget* parent)
+    : QWidget(parent), specified_(ParseGridColumns(text)) {
   pixels_.resize(specified_.size());
   rendered_.assign(specified_.size(), 0);
   for (size_t c = 0; c < specified_.size(); ++c) {

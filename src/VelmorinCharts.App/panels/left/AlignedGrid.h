@@ -19,8 +19,8 @@ struct GridColumn {
   bool operator==(const GridColumn&) const = default;
 };
 
-// Parses a comma-separated column specification such as "*,Auto,120".
-std::vector<GridColumn> ParseGridColumns(const QString& specification);
+// Parses a comma-separated column list such as "*,Auto,120".
+std::vector<GridColumn> ParseGridColumns(const QString& text);
 
 // One line of a left-panel table: cells placed side by side in columns that every row of the table
 // shares. A column given a width in pixels keeps it; an automatic one takes its widest cell here.
@@ -29,8 +29,7 @@ class AlignedGrid : public QWidget {
 
  public:
   // Registers the grid with the widths, which also give it the user's column widths.
-  AlignedGrid(const QString& specification, LeftPanelColumnWidths& widths,
-              QWidget* parent = nullptr);
+  AlignedGrid(const QString& text, LeftPanelColumnWidths& widths, QWidget* parent = nullptr);
 
   int ColumnCount() const { return static_cast<int>(specified_.size()); }
   // The column as specified, whatever width it was given since.
