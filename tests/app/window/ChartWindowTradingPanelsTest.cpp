@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "VelmorinCharts.App/dialogs/ConfirmDialog.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/WindowMenu.h"
@@ -33,6 +34,14 @@ namespace {
 
 constexpr int kBound = 20000;
 const QString kPaperBadge = QStringLiteral("SIMULADO · MES · no sale nada al broker");
+
+ConfirmDialog* VisibleConfirmation() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto* dialog = qobject_cast<ConfirmDialog*>(widget);
+    if (dialog != nullptr && dialog->isVisible()) return dialog;
+  }
+  return nullptr;
+}
 
 QAction* MenuEntry(const QMenu* menu, const QString& label) {
   for (QAction* action : menu->actions()) {
@@ -170,6 +179,31 @@ TEST_F(ChartWindowTradingPanelsTest, AChartOrderGoesToThePanelOfItsChart) {
   EXPECT_DOUBLE_EQ(WorkingOrders(pane_panel)[0].Price, below - 10);
   EXPECT_EQ(WorkingOrders(main).size(), 1u);
   EXPECT_TRUE(WorkingOrders(window.Panes()[1]->Trading()).empty());
+}
+
+TEST_F(ChartWindowTradingPanelsTest, ClosingWithAWorkingPaperOrderAsksThenDisposesEverySession) {
+  ChartWindow& window = Open();
+  WaitReady(window);
+  emit window.Chart()->OrderRequested(core::Side::Buy, core::OrderKind::Limit,
+                                      LastPrice(window) - 40);
+  TradingPanel* main = window.MainTradingPanel();
+  ASSERT_TRUE(QTest::qWaitFor([main] { return WorkingOrders(main).size() == 1; }, kBound));
+  std::vector<std::weak_ptr<core::ITradingSession>> sessions;
+  for (TradingPanel* panel : window.AllTradingPanels()) sessions.push_back(panel->Session());
+  bool disposed = false;
+  QObject::connect(&window, &ChartWindow::Disposed, [&disposed] { disposed = true; });
+
+  EXPECT_FALSE(window.close());
+  ConfirmDialog* question = VisibleConfirmation();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->windowTitle(), QStringLiteral("Órdenes activas"));
+  QTest::mouseClick(question->ConfirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return disposed; }, kBound));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window_.isNull());
+  for (const std::weak_ptr<core::ITradingSession>& session : sessions) {
+    EXPECT_TRUE(session.expired()) << "a panel's session outlived the window";
+  }
 }
 
 TEST_F(ChartWindowTradingPanelsTest, AFillPlacesTheBracketJournalsAndDrawsThePosition) {
