@@ -93,6 +93,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   LinkCrosshairs();
   ApplyIndicators(indicators_, false);
   StartMacroCalendar(inputs.MacroCalendar);
+  BuildLeftPanel(inputs.MacroCalendar);
   RefreshChartTrades();
   for (IndicatorLegend* legend : AllLegends()) {
     connect(legend, &IndicatorLegend::CrossTradingToggleRequested, this,

@@ -46,6 +46,7 @@
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "VelmorinCharts.App/window/HotKeyDispatch.h"
 #include "VelmorinCharts.App/window/IbkrStatusBar.h"
+#include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/window/LeftPanelChrome.h"
 #include "VelmorinCharts.App/window/LowerWindowLoader.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
@@ -271,6 +272,8 @@ class ChartWindow : public QWidget {
   bool LeftPanelVisible() const { return left_chrome_ && left_chrome_->Visible(); }
   void SetLeftPanelVisible(bool visible);
   void ToggleLeftPanel();
+  // The main window's left panel; none in further windows or without quotes and a calendar.
+  LeftPanel* Left() const { return left_panel_; }
 
   // The window's own key handling for the presses no child took (ChartWindowKeys.cpp).
   HotKeyDispatch& Keys() const { return *keys_; }
@@ -480,6 +483,9 @@ class ChartWindow : public QWidget {
   void OnWindowTimer();
   void BuildBanner();
   void StartMacroCalendar(MacroCalendarService* calendar);
+  void BuildLeftPanel(MacroCalendarService* calendar);
+  // The panel's macro filters as the preferences have them, without raising their events.
+  void ApplyLeftPanelPreferences();
   void TakeNotifiers(ChartWindowInputs& inputs);
   void PlaySound(std::string_view event_key);
   // The window's clock as a local time, for the alert log.
@@ -604,6 +610,7 @@ class ChartWindow : public QWidget {
   // toolbar and the chart area.
   QHBoxLayout* middle_row_ = nullptr;
   std::unique_ptr<LeftPanelChrome> left_chrome_;
+  QPointer<LeftPanel> left_panel_;
   std::unique_ptr<HotKeyDispatch> keys_;
   TimeframeChips* chips_ = nullptr;
   ChartArea* chart_area_ = nullptr;

@@ -42,6 +42,7 @@ void ChartWindow::SavePreferences(const core::Preferences& preferences) {
     }
   }
   ApplyNumberPreferences();
+  ApplyLeftPanelPreferences();
   settings_button_->ShowLowerTimeframeWindow(preferences_.LowerTimeframeWindow);
   settings_button_->ShowLowerTimeframeSize(preferences_.LowerTimeframeWidth,
                                            preferences_.LowerTimeframeHeight);

@@ -1,3 +1,5 @@
+#include "VelmorinCharts.App/app/AmountPrivacy.h"
+#include "VelmorinCharts.App/quotes/QuotesTab.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/util/Rounding.h"
 
@@ -26,6 +28,48 @@ void ChartWindow::SetLeftPanelVisible(bool visible) {
 
 void ChartWindow::ToggleLeftPanel() {
   if (left_chrome_) SetLeftPanelVisible(!left_chrome_->Visible());
+}
+
+}  // namespace vc::app
+
+namespace vc::app {
+
+void ChartWindow::BuildLeftPanel(MacroCalendarService* calendar) {
+  if (!is_main_ || calendar == nullptr || quotes_ == nullptr) return;
+  left_panel_ = new LeftPanel({.Ibkr = ibkr_,
+                               .Rithmic = rithmic_,
+                               .Alerts = alerts_,
+                               .Quotes = quotes_,
+                               .Journal = journal_,
+                               .Macro = calendar,
+                               .Now = now_});
+  ApplyLeftPanelPreferences();
+  connect(left_panel_, &LeftPanel::HighImpactOnlyChanged, this, [this](bool value) {
+    core::Preferences changed = preferences_;
+    changed.MacroCalendarHighImpactOnly = value;
+    SavePreferences(changed);
+  });
+  connect(left_panel_, &LeftPanel::UnitedStatesOnlyChanged, this, [this](bool value) {
+    core::Preferences changed = preferences_;
+    changed.MacroCalendarUnitedStatesOnly = value;
+    SavePreferences(changed);
+  });
+  connect(left_panel_, &LeftPanel::ShowPastChanged, this, [this](bool value) {
+    core::Preferences changed = preferences_;
+    changed.MacroCalendarShowPast = value;
+    SavePreferences(changed);
+  });
+  connect(left_panel_->Quotes(), &QuotesTab::SymbolRequested, this,
+          [this](const QString& symbol) { ShowSymbol(symbol.toStdString()); });
+  connect(&AmountPrivacy::Instance(), &AmountPrivacy::Changed, left_panel_, &LeftPanel::Refresh);
+  DockLeftPanel(left_panel_);
+}
+
+void ChartWindow::ApplyLeftPanelPreferences() {
+  if (!left_panel_) return;
+  left_panel_->SetHighImpactOnly(preferences_.MacroCalendarHighImpactOnly);
+  left_panel_->SetUnitedStatesOnly(preferences_.MacroCalendarUnitedStatesOnly);
+  left_panel_->SetShowPast(preferences_.MacroCalendarShowPast);
 }
 
 }  // namespace vc::app

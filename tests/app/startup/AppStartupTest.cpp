@@ -89,9 +89,11 @@ core::WindowLayout Layout(const std::string& symbol, const std::string& timefram
   layout.TimeframeCode = timeframe;
   layout.X = x;
   layout.Y = 60;
-  layout.Width = 800;
+  // Wide enough for the main window's left panel beside its charts.
+  layout.Width = 900;
   layout.Height = 560;
   layout.LeftPanelVisible = true;
+  layout.LeftPanelWidth = 320;
   layout.HistoryDays = 5;
   layout.SideHistoryDays = {10, 30};
   layout.SideTimeframes = {"", "H4"};
