@@ -215,8 +215,9 @@ TEST_F(ChartWindowTradingPanelsTest, AFillPlacesTheBracketJournalsAndDrawsThePos
   TradingPanel* main = window.MainTradingPanel();
   ChartControl* chart = window.Chart();
 
-  // A buy limit a little above the market fills at once, far from its stop and target.
-  emit chart->OrderRequested(core::Side::Buy, core::OrderKind::Limit, LastPrice(window) + 1);
+  // A buy limit well above the market fills at once (even if the market rises meanwhile), far from
+  // its stop and target.
+  emit chart->OrderRequested(core::Side::Buy, core::OrderKind::Limit, LastPrice(window) + 10);
   ASSERT_TRUE(QTest::qWaitFor(
       [main] {
         const std::optional<core::TradingSnapshot> latest = main->Session()->Latest();
