@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "VelmorinCharts.App/window/ChartTradingLink.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 
 // The trading panels of the window: one per chart, built once and kept through every change of
@@ -43,25 +44,7 @@ void ChartWindow::WireMainTradingPanel() {
     ForgetPositionTheBrokerDoesNotHave(panel);
     ShowMainTradingState();
   });
-  connect(chart_, &ChartControl::OrderRequested, panel,
-          [panel](core::Side side, core::OrderKind kind, double price) {
-            panel->PlaceFromChartAsync(side, kind, price);
-          });
-  connect(chart_, &ChartControl::OrderCancelRequested, panel,
-          [panel](int order_id) { panel->CancelOrderAsync(order_id); });
-  connect(chart_, &ChartControl::OrderMoveRequested, panel,
-          [panel](int order_id, double price) { panel->MoveOrderFromChartAsync(order_id, price); });
-  // The chart's close box closes at once, without the "Cerrar todo" question.
-  connect(chart_, &ChartControl::ClosePositionRequested, panel,
-          [panel] { panel->CloseAllAsync(false); });
-  connect(chart_, &ChartControl::PlanLegMoveRequested, panel,
-          [panel](int plan, const QString& leg, double price) {
-            panel->SetPlanLeg(plan, leg.toStdString(), price);
-          });
-  connect(chart_, &ChartControl::PlanLegRemoveRequested, panel,
-          [panel](int plan, const QString& leg) {
-            panel->SetPlanLeg(plan, leg.toStdString(), std::nullopt);
-          });
+  LinkChartToTradingPanel(chart_, panel);
 }
 
 // The pane shows the panel's state on its chart and sends its chart's gestures to it.

@@ -10,6 +10,7 @@
 #include "VelmorinCharts.App/dialogs/HistoryDaysDialog.h"
 #include "VelmorinCharts.App/window/ChartGamma.h"
 #include "VelmorinCharts.App/window/ChartStack.h"
+#include "VelmorinCharts.App/window/ChartTradingLink.h"
 #include "core/indicators/BarTimerSettings.h"
 #include "core/indicators/ChartIndicators.h"
 #include "core/indicators/EntrySettings.h"
@@ -312,25 +313,7 @@ void SidePane::AttachTrading(TradingPanel* panel, RejectionHandler rejected) {
     chart_->ClearConfirmedProvisionalPrices();
     chart_->RequestRepaint(ChartControl::RepaintTrading);
   });
-  connect(chart_, &ChartControl::PlanLegMoveRequested, panel,
-          [panel](int plan, const QString& leg, double price) {
-            panel->SetPlanLeg(plan, leg.toStdString(), price);
-          });
-  connect(chart_, &ChartControl::PlanLegRemoveRequested, panel,
-          [panel](int plan, const QString& leg) {
-            panel->SetPlanLeg(plan, leg.toStdString(), std::nullopt);
-          });
-  connect(chart_, &ChartControl::OrderRequested, panel,
-          [panel](core::Side side, core::OrderKind kind, double price) {
-            panel->PlaceFromChartAsync(side, kind, price);
-          });
-  connect(chart_, &ChartControl::OrderCancelRequested, panel,
-          [panel](int order_id) { panel->CancelOrderAsync(order_id); });
-  connect(chart_, &ChartControl::OrderMoveRequested, panel,
-          [panel](int order_id, double price) { panel->MoveOrderFromChartAsync(order_id, price); });
-  // The chart's close box closes at once, without the "Cerrar todo" question.
-  connect(chart_, &ChartControl::ClosePositionRequested, panel,
-          [panel] { panel->CloseAllAsync(false); });
+  LinkChartToTradingPanel(chart_, panel);
 }
 
 }  // namespace vc::app
