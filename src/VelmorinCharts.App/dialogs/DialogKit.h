@@ -71,6 +71,8 @@ class DialogKit {
                            const QString& subtitle, const QColor& accent);
   static QWidget* Hero(const QString& icon, const QString& title, const QString& subtitle,
                        const QColor& accent);
+  // A tool window's body: its bar on top of its content, which scrolls vertically only.
+  static QWidget* BarOverScrolling(QWidget* bar, QWidget* content);
   static QWidget* Section(const QString& icon, const QString& title, const QColor& accent,
                           const QList<QWidget*>& controls);
   // A vertical stack; callers may add further widgets to its layout afterwards.

@@ -1,3 +1,4 @@
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -110,6 +111,21 @@ void DialogKit::SizeToContent(QWidget* window, int width) {
     height = window->sizeHint().height();
   }
   window->setFixedHeight(std::min(height, window->maximumHeight()));
+}
+
+QWidget* DialogKit::BarOverScrolling(QWidget* bar, QWidget* content) {
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(content);
+  auto* panel = new QWidget;
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(bar);
+  column->addWidget(scroll, 1);
+  return panel;
 }
 
 QWidget* DialogKit::WithHero(QWidget* content, const QString& icon, const QString& title,

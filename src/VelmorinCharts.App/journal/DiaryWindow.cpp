@@ -126,18 +126,7 @@ DiaryWindow::DiaryWindow(core::TradeJournal& journal, Clock clock, QWidget* pare
   content_->setObjectName(QStringLiteral("DiaryContent"));
   column_->setContentsMargins(20, 8, 20, 24);
   column_->setSpacing(18);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content_);
-
-  auto* panel = new QWidget;
-  auto* panel_column = new QVBoxLayout(panel);
-  panel_column->setContentsMargins(0, 0, 0, 0);
-  panel_column->setSpacing(0);
-  panel_column->addWidget(top_bar);
-  panel_column->addWidget(scroll, 1);
+  QWidget* panel = DialogKit::BarOverScrolling(top_bar, content_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -135,18 +135,7 @@ GammaComparisonWindow::GammaComparisonWindow(const core::GammaComparisonLog& log
   content_->setObjectName(QStringLiteral("ContentStack"));
   stack_->setContentsMargins(20, 8, 20, 24);
   stack_->setSpacing(18);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content_);
-
-  auto* panel = new QWidget;
-  auto* column = new QVBoxLayout(panel);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(tool_bar);
-  column->addWidget(scroll, 1);
+  QWidget* panel = DialogKit::BarOverScrolling(tool_bar, content_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
