@@ -125,6 +125,34 @@ TEST_F(HedgeTabTest, ACopyGroupIsRefusedWithoutAskingAnything) {
   EXPECT_FALSE(manager_->RealOrdersEnabled());
 }
 
+TEST_F(HedgeTabTest, RealOrdersGoOnOnlyOnceConfirmedWhileTheRouteCanSend) {
+  core::SimulatedTradingSession paper(core::Instruments::Get("MES"), 10);
+  session_ = &paper;
+  Build();
+  QTest::mouseClick(tab_->PlayButton(), Qt::LeftButton);
+  Settle();
+  QTest::mouseClick(tab_->RealButton(), Qt::LeftButton);
+  auto* question = tab_->findChild<ConfirmDialog*>();
+  ASSERT_NE(question, nullptr);
+  // Meanwhile the panel stopped sending orders.
+  ASSERT_TRUE(test::WaitFinished(paper.SetArmedAsync(false)));
+  QTest::mouseClick(question->ConfirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return tab_->findChild<ConfirmDialog*>() == nullptr; }));
+  EXPECT_EQ(tab_->RealStatusText()->text(),
+            QStringLiteral("No se activó: el envío de órdenes está desactivado: actívalo en el "
+                           "panel de operativa (T)"));
+  EXPECT_FALSE(manager_->RealOrdersEnabled());
+
+  ASSERT_TRUE(test::WaitFinished(paper.SetArmedAsync(true)));
+  QTest::mouseClick(tab_->RealButton(), Qt::LeftButton);
+  question = tab_->findChild<ConfirmDialog*>();
+  ASSERT_NE(question, nullptr);
+  QTest::mouseClick(question->ConfirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return manager_->RealOrdersEnabled(); }));
+  Settle();
+  EXPECT_EQ(tab_->RealButton()->text().trimmed(), QStringLiteral("Órdenes reales: ACTIVADAS"));
+}
+
 TEST_F(HedgeTabTest, TheNewestTwentyHedgesAreListedWithTheOpenOneFollowingThePrice) {
   for (int i = 0; i < 24; ++i) {
     hedges_.push_back({kStart + 3600.0 * i, 5010, kStart + 3600.0 * i + 600, 5000});
