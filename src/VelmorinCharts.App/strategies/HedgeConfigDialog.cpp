@@ -30,14 +30,14 @@ QComboBox* CodeBox(const std::optional<std::string>& code) {
   return box;
 }
 
-WholeNumberBox* NumberBox(int minimum, int maximum, int value) {
-  auto* box = new WholeNumberBox(minimum, maximum);
+ClippedNumberBox* NumberBox(int minimum, int maximum, int value) {
+  auto* box = new ClippedNumberBox(minimum, maximum, 1, 0);
   box->SetValue(value);
   return box;
 }
 
 // The box's number truncated to a whole one; the opened value while it is empty.
-int32_t Whole(const WholeNumberBox* box, int32_t opened) {
+int32_t Whole(const ClippedNumberBox* box, int32_t opened) {
   const std::optional<double> value = box->Value();
   return value ? core::SaturatingToInt32(std::trunc(*value)) : opened;
 }

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "VelmorinCharts.App/dialogs/ClippedNumberBox.h"
 #include "VelmorinCharts.App/dialogs/ToggleSwitch.h"
-#include "VelmorinCharts.App/dialogs/WholeNumberBox.h"
 #include "core/strategies/HedgeSettings.h"
 
 namespace vc::app {
@@ -39,8 +39,8 @@ class HedgeConfigDialog : public QDialog {
   QComboBox* ExitBox() const { return exit_; }
   QComboBox* ContextBox() const { return context_; }
   ToggleSwitch* ContextToggle() const { return context_toggle_; }
-  WholeNumberBox* ContractsBox() const { return contracts_; }
-  WholeNumberBox* SlippageBox() const { return slippage_; }
+  ClippedNumberBox* ContractsBox() const { return contracts_; }
+  ClippedNumberBox* SlippageBox() const { return slippage_; }
   QPushButton* SaveButton() const { return save_; }
   QPushButton* CancelButton() const { return cancel_; }
 
@@ -52,8 +52,8 @@ class HedgeConfigDialog : public QDialog {
   QComboBox* exit_;
   QComboBox* context_;
   ToggleSwitch* context_toggle_;
-  WholeNumberBox* contracts_;
-  WholeNumberBox* slippage_;
+  ClippedNumberBox* contracts_;
+  ClippedNumberBox* slippage_;
   QPushButton* save_;
   QPushButton* cancel_;
 };

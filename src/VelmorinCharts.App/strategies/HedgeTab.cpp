@@ -132,8 +132,7 @@ HedgeTab::HedgeTab(core::HedgeStrategyManager* manager, QWidget* parent)
   connect(configure_, &QPushButton::clicked, this, &HedgeTab::ConfigureAsync);
   connect(real_, &QPushButton::clicked, this, &HedgeTab::ToggleRealAsync);
   connect(close_real_, &QPushButton::clicked, this, &HedgeTab::CloseRealAsync);
-  connect(contracts_->Editor(), &QLineEdit::textEdited, this,
-          [this] { typing_contracts_ = true; });
+  connect(contracts_->Editor(), &QLineEdit::textEdited, this, [this] { typing_contracts_ = true; });
   connect(contracts_, &QAbstractSpinBox::editingFinished, this, &HedgeTab::SaveContracts);
   // A change may come in the middle of another redraw or an action: it is drawn afterwards.
   connect(manager_, &core::HedgeStrategyManager::Changed, this, &HedgeTab::Refresh,
@@ -169,7 +168,8 @@ QWidget* HedgeTab::BuildStrategyRow() {
   name->addWidget(title);
   name->addWidget(subtitle);
   grid->addLayout(name, 0, 0, Qt::AlignVCenter);
-  contracts_ = new WholeNumberBox(1, 20);
+  contracts_ = new ClippedNumberBox(1, 20, 1, 0);
+  contracts_->setButtonSymbols(QAbstractSpinBox::NoButtons);
   contracts_->setFixedWidth(kColumnWidths[0]);
   grid->addWidget(contracts_, 0, 1, Qt::AlignVCenter);
   pnl_ = new QLabel;

@@ -11,7 +11,7 @@
 #include <array>
 #include <vector>
 
-#include "VelmorinCharts.App/dialogs/WholeNumberBox.h"
+#include "VelmorinCharts.App/dialogs/ClippedNumberBox.h"
 #include "core/strategies/HedgeStrategyManager.h"
 
 namespace vc::app {
@@ -39,7 +39,7 @@ class HedgeTab : public QWidget {
   // The local time as "dd MMM HH:mm" in Spanish.
   static QString Stamp(double unix_seconds);
 
-  WholeNumberBox* ContractsBox() const { return contracts_; }
+  ClippedNumberBox* ContractsBox() const { return contracts_; }
   QLabel* PnlText() const { return pnl_; }
   QPushButton* PlayButton() const { return play_; }
   QPushButton* ConfigureButton() const { return configure_; }
@@ -67,7 +67,7 @@ class HedgeTab : public QWidget {
   bool InWindow() const;
 
   core::HedgeStrategyManager* manager_;
-  WholeNumberBox* contracts_ = nullptr;
+  ClippedNumberBox* contracts_ = nullptr;
   QLabel* pnl_ = nullptr;
   QPushButton* play_ = nullptr;
   QPushButton* configure_ = nullptr;

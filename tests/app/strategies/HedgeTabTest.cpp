@@ -208,7 +208,7 @@ TEST_F(HedgeTabTest, TheContextBoxFollowsItsToggle) {
   dialog.ContextToggle()->click();
   EXPECT_TRUE(dialog.ContextBox()->isEnabled());
   dialog.ExitBox()->setCurrentIndex(-1);  // no selection keeps the opened code
-  dialog.ContractsBox()->SetValue(3.7);
+  dialog.ContractsBox()->SetValue(3);
   dialog.SlippageBox()->SetValue(std::nullopt);
   core::HedgeSettings expected = settings;
   expected.ContextFilter = true;
