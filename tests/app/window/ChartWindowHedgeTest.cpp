@@ -5,6 +5,9 @@
 #include <QTest>
 #include <string>
 
+#include "VelmorinCharts.App/brokers/IbkrConnection.h"
+#include "VelmorinCharts.App/market/MacroCalendarService.h"
+#include "VelmorinCharts.App/strategies/HedgeTab.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/strategies/HedgeRealStateStore.h"
@@ -24,8 +27,13 @@ class ChartWindowHedgeTest : public testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  ChartWindow& Open(bool is_main) {
+  ChartWindow& Open(bool is_main, MacroCalendarService* calendar = nullptr) {
     ChartWindowInputs inputs;
+    if (calendar != nullptr) {
+      // The left panel needs the calendar and the watch list, which needs the IBKR connection.
+      inputs.MacroCalendar = calendar;
+      inputs.Ibkr = &ibkr_;
+    }
     inputs.Symbol = "ES";
     inputs.SimulatedSeed = 5;
     inputs.IsMain = is_main;
@@ -37,6 +45,7 @@ class ChartWindowHedgeTest : public testing::Test {
   }
 
   test::TempDataFolder folder_;
+  IbkrConnection ibkr_{std::nullopt};
   std::string settings_path_ = folder_.DataFolder() + "/hedge.json";
   QPointer<ChartWindow> window_;
 };
@@ -73,6 +82,15 @@ TEST_F(ChartWindowHedgeTest, TheMainWindowRunsTheHedgeOverItsFilesAndItsMainPane
   EXPECT_EQ(window.NoticeText(),
             QStringLiteral("Cobertura real: ejecutado vendidas 1 MES a 5000.00 · cobertura "
                            "abierta: 1 MES"));
+}
+
+TEST_F(ChartWindowHedgeTest, TheLeftPanelShowsTheHedgeAmongTheStrategies) {
+  // Downloads are off in tests: the calendar never reaches this address.
+  MacroCalendarService calendar({.FeedUrl = "http://127.0.0.1:9/calendar.json"});
+  ChartWindow& window = Open(true, &calendar);
+  ASSERT_NE(window.Left(), nullptr);
+  EXPECT_NE(qobject_cast<HedgeTab*>(window.Left()->StrategiesArea()->widget()), nullptr);
+  delete window_.data();  // before the calendar it follows
 }
 
 TEST_F(ChartWindowHedgeTest, AFurtherWindowHasNoHedge) { EXPECT_EQ(Open(false).Hedge(), nullptr); }
