@@ -202,6 +202,7 @@ QString HedgeTab::Stamp(double unix_seconds) {
 }
 
 void HedgeTab::Refresh() {
+  if (!manager_) return;
   const core::HedgeSettings& settings = manager_->Settings();
   if (!typing_contracts_) contracts_->SetValue(settings.Contracts);
 
@@ -243,6 +244,7 @@ void HedgeTab::Refresh() {
 }
 
 void HedgeTab::RefreshReal() {
+  if (!manager_) return;
   const std::optional<core::HedgeRoute>& route = manager_->Route();
   const bool on = manager_->RealOrdersEnabled();
   ButtonIcons::SetText(real_,
@@ -324,6 +326,7 @@ QColor HedgeTab::RowCellColour(int row, int cell) const {
 }
 
 void HedgeTab::Toggle() {
+  if (!manager_) return;
   if (manager_->IsPlaying()) {
     manager_->Stop();
   } else {
@@ -332,6 +335,7 @@ void HedgeTab::Toggle() {
 }
 
 void HedgeTab::SaveContracts() {
+  if (!manager_) return;
   if (!typing_contracts_) return;
   typing_contracts_ = false;
   core::HedgeSettings settings = manager_->Settings();
@@ -341,6 +345,7 @@ void HedgeTab::SaveContracts() {
 }
 
 void HedgeTab::ApplySettings(const core::HedgeSettings& settings) {
+  if (!manager_) return;
   try {
     manager_->Configure(settings);
     save_failure_.clear();
@@ -351,7 +356,7 @@ void HedgeTab::ApplySettings(const core::HedgeSettings& settings) {
   Refresh();
 }
 
-bool HedgeTab::InWindow() const { return isVisible(); }
+bool HedgeTab::InWindow() const { return manager_ && isVisible(); }
 
 void HedgeTab::ConfigureAsync() {
   if (!InWindow()) return;
@@ -368,6 +373,7 @@ void HedgeTab::ConfigureAsync() {
 }
 
 void HedgeTab::ToggleRealAsync() {
+  if (!manager_) return;
   if (manager_->RealOrdersEnabled()) {
     manager_->DisableRealOrders();
     return;
@@ -404,7 +410,7 @@ void HedgeTab::ToggleRealAsync() {
       ConfirmDialog::AskAsync(window(), QStringLiteral("Activar órdenes reales de la cobertura"),
                               Text(text), QStringLiteral("Activar órdenes reales"), true),
       [this](bool confirmed) {
-        if (!confirmed) return;
+        if (!confirmed || !manager_) return;
         if (const std::optional<std::string> refusal = manager_->EnableRealOrders()) {
           ShowRealLine(QStringLiteral("No se activó: ") + Text(*refusal), Warning);
         }
@@ -423,7 +429,7 @@ void HedgeTab::CloseRealAsync() {
       ConfirmDialog::AskAsync(window(), QStringLiteral("Cerrar cobertura real"), text,
                               QStringLiteral("Cerrar cobertura"), true),
       [this](bool confirmed) {
-        if (!confirmed) return;
+        if (!confirmed || !manager_) return;
         close_real_->setEnabled(false);
         ButtonIcons::SetText(close_real_, QStringLiteral("Cerrando…"));
         core::ContinueOn(

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -66,7 +67,8 @@ class HedgeTab : public QWidget {
   void ShowRealLine(const QString& text, const QColor& colour);
   bool InWindow() const;
 
-  core::HedgeStrategyManager* manager_;
+  // The window owns it and may let it go before its widgets: the tab then does nothing.
+  QPointer<core::HedgeStrategyManager> manager_;
   ClippedNumberBox* contracts_ = nullptr;
   QLabel* pnl_ = nullptr;
   QPushButton* play_ = nullptr;
