@@ -153,6 +153,43 @@ TEST_F(HedgeTabTest, RealOrdersGoOnOnlyOnceConfirmedWhileTheRouteCanSend) {
   EXPECT_EQ(tab_->RealButton()->text().trimmed(), QStringLiteral("Órdenes reales: ACTIVADAS"));
 }
 
+TEST_F(HedgeTabTest, ClosingTheRealHedgeBuysBackWhatTheBookHolds) {
+  test::FakeTradingSession account("U123", core::Instruments::Get("MES"), 5);
+  account.SetArmedAsync(true);
+  session_ = &account;
+  panes_.front() = [] {
+    auto pane = std::make_shared<core::ChartSnapshot>(*EsPane(5000));
+    pane->Ask = 5000.25;
+    return pane;
+  }();
+  Build();
+  EXPECT_FALSE(tab_->CloseRealButton()->isEnabled());
+  core::ExecutionReport fill;
+  fill.Side = core::Side::Sell;
+  fill.Quantity = 2;
+  fill.ExecId = "E1";
+  fill.StrategyKey = "hedge";
+  manager_->OnExecution(fill);
+  Settle();
+  ASSERT_TRUE(tab_->CloseRealButton()->isEnabled());
+  EXPECT_EQ(tab_->RealStatusText()->text(),
+            QStringLiteral("Real · U123 · 2 MES en corto abiertos por la cobertura · posición "
+                           "neta de MES: 0"));
+
+  account.HoldPlacements(true);
+  QTest::mouseClick(tab_->CloseRealButton(), Qt::LeftButton);
+  auto* question = tab_->findChild<ConfirmDialog*>();
+  ASSERT_NE(question, nullptr);
+  QTest::mouseClick(question->ConfirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return account.Placements() == 1; }));
+  EXPECT_EQ(tab_->CloseRealButton()->text().trimmed(), QStringLiteral("Cerrando…"));
+  EXPECT_FALSE(tab_->CloseRealButton()->isEnabled());
+  account.ReleasePlacement();
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    return tab_->CloseRealButton()->text().trimmed() == QStringLiteral("Cerrar cobertura real");
+  }));
+}
+
 TEST_F(HedgeTabTest, TheNewestTwentyHedgesAreListedWithTheOpenOneFollowingThePrice) {
   for (int i = 0; i < 24; ++i) {
     hedges_.push_back({kStart + 3600.0 * i, 5010, kStart + 3600.0 * i + 600, 5000});
