@@ -62,7 +62,7 @@ struct ChartWindowInputs {
   core::TradingDestinations* Destinations = nullptr;
   // The broker neighbours the trading panels reach; absent ones leave paper trading only.
   core::BrokerPorts Brokers;
-  UpdateController* Updates = nullptr;  // the process-wide updater
+  UpdateController* Updates = nullptr;               // the process-wide updater
   bool IsMain = false;
   // A window of the measurement mode: it trades nowhere and builds no trading panel.
   bool Measurement = false;
