@@ -27,7 +27,7 @@ class CopyGroupStore final : public ICopyGroups {
   static constexpr std::string_view FileName = "copy_groups.json";
   static constexpr int32_t DefaultMaxMultiplier = 5;
 
-  CopyGroupStore(std::string path, int32_t max_multiplier = DefaultMaxMultiplier)
+  explicit CopyGroupStore(std::string path, int32_t max_multiplier = DefaultMaxMultiplier)
       : path_(std::move(path)), max_multiplier_(max_multiplier) {}
 
   const std::string& Path() const { return path_; }
