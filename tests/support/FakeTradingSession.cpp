@@ -66,6 +66,7 @@ void FakeTradingSession::ReleasePlacement() {
 QFuture<void> FakeTradingSession::CancelAsync(int32_t order_id) {
   if (auto refusal = Refusal()) return core::RefusedFuture(*refusal);
   std::lock_guard lock(mutex_);
+  if (cancel_failure_) return core::RefusedFuture(*cancel_failure_);
   cancels_.push_back(order_id);
   if (!hold_cancels_) return core::CompletedFuture();
   auto promise = std::make_shared<QPromise<void>>();
@@ -77,6 +78,11 @@ QFuture<void> FakeTradingSession::CancelAsync(int32_t order_id) {
 void FakeTradingSession::HoldCancels(bool hold) {
   std::lock_guard lock(mutex_);
   hold_cancels_ = hold;
+}
+
+void FakeTradingSession::FailCancels(std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  cancel_failure_ = std::move(text);
 }
 
 void FakeTradingSession::ReleaseCancel() {

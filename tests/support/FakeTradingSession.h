@@ -53,6 +53,8 @@ class FakeTradingSession final : public core::ITradingSession {
   // While held, cancels stay pending until ReleaseCancel completes the oldest.
   void HoldCancels(bool hold);
   void ReleaseCancel();
+  // While set, every cancel fails with an OrderRefusedException of this text.
+  void FailCancels(std::optional<std::string> text);
   // The order ids of the cancels that reached the session armed, in order.
   std::vector<int32_t> Cancels() const;
   // Close-alls that reached the session armed.
@@ -80,6 +82,7 @@ class FakeTradingSession final : public core::ITradingSession {
   int32_t next_order_id_ = 1;
   std::deque<std::pair<std::shared_ptr<QPromise<core::Order>>, core::Order>> held_;
   bool hold_cancels_ = false;
+  std::optional<std::string> cancel_failure_;
   std::vector<int32_t> cancels_;
   std::deque<std::shared_ptr<QPromise<void>>> held_cancels_;
   bool hold_dispose_ = false;

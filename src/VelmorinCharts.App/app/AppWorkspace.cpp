@@ -79,6 +79,7 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
   inputs.PreferencesStore.emplace(DataPath(core::PreferencesStore::FileName));
   inputs.Layout = std::move(layout);
   inputs.Alerts = &alerts_;
+  inputs.HedgeStore.emplace(DataPath("hedge.json"));
   inputs.Quotes = &Quotes();
   inputs.Journal = &Journal();
   inputs.HistoryCache = History();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "VelmorinCharts.App/dialogs/ButtonIcons.h"
+#include "VelmorinCharts.App/dialogs/ClippedNumberBox.h"
 #include "VelmorinCharts.App/dialogs/DialogKit.h"
 #include "VelmorinCharts.App/dialogs/KitText.h"
 #include "VelmorinCharts.App/dialogs/ModalFuture.h"
@@ -17,7 +18,6 @@
 #include "VelmorinCharts.App/strategies/StrategyHelp.h"
 #include "core/strategies/SessionSchedule.h"
 #include "core/strategies/StrategyPreset.h"
-#include "core/util/LocaleNumber.h"
 #include "core/util/Rounding.h"
 #include "core/util/Utf8.h"
 
@@ -59,50 +59,6 @@ const QString kInvalidSchedule =
     u"ni se solape con otro."_s;
 const QString kInvalidFile =
     u"Ese fichero no es una configuración de estrategia Strong OB exportada desde el Replay."_s;
-
-// A number box that clips what is typed into its range, whole numbers shown as "0" and
-// decimal ones as "0.##" in the user's locale.
-class ClippedNumberBox : public OptionalNumberBox {
- public:
-  ClippedNumberBox(double minimum, double maximum, double step, int decimals)
-      : decimals_(decimals) {
-    setDecimals(decimals);
-    SetShownDecimals(decimals);
-    setRange(minimum, maximum);
-    setSingleStep(step);
-    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-  }
-
-  QString textFromValue(double value) const override {
-    if (decimals_ == 0) return OptionalNumberBox::textFromValue(value);
-    return QString::fromStdString(core::LocaleNumber::Custom(value, "0.##"));
-  }
-
-  // A number beyond a bound is let through while typing, to become that bound on leaving.
-  QValidator::State validate(QString& text, int& pos) const override {
-    const QValidator::State state = OptionalNumberBox::validate(text, pos);
-    if (state == QValidator::Invalid && Typed(text)) return QValidator::Intermediate;
-    return state;
-  }
-
-  void fixup(QString& text) const override {
-    if (const std::optional<double> typed = Typed(text)) {
-      text = textFromValue(std::clamp(*typed, minimum(), maximum()));
-      return;
-    }
-    OptionalNumberBox::fixup(text);
-  }
-
- private:
-  std::optional<double> Typed(const QString& text) const {
-    bool ok = false;
-    const double number = locale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(number)) return std::nullopt;
-    return number;
-  }
-
-  int decimals_;
-};
 
 OptionalNumberBox* Number(double minimum, double maximum, double step, int decimals = 0) {
   return new ClippedNumberBox(minimum, maximum, step, decimals);

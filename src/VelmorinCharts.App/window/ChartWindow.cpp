@@ -86,6 +86,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   UpdateTitle();
   TakeQuotes(inputs.Quotes);
   BuildTradingPanels();
+  BuildHedge(inputs);
   BuildRoot();
   BuildKeyDispatch();
   if (layout_) RestoreViewState(*layout_);
@@ -391,6 +392,7 @@ void ChartWindow::OnWindowTimer() {
   CheckLineAlarms();
   CheckCrtEntryAlerts();
   RefreshStatusBar();
+  if (hedge_) hedge_->Tick();
 }
 
 void ChartWindow::showEvent(QShowEvent* event) {

@@ -64,6 +64,7 @@
 #include "core/marketdata/TickLatency.h"
 #include "core/settings/ChartStyle.h"
 #include "core/settings/Preferences.h"
+#include "core/strategies/HedgeStrategyManager.h"
 #include "core/structure/StrongObSettings.h"
 #include "core/trading/ExecutionReport.h"
 
@@ -352,6 +353,8 @@ class ChartWindow : public QWidget {
   QString RealExposureText() const;
   // A strategy's report: a notice and an alert-log entry.
   void ReportStrategy(const QString& text);
+  // The MES hedge of the main window over its main trading panel; none in other windows.
+  core::HedgeStrategyManager* Hedge() const { return hedge_.get(); }
   // The cross-trading chips of every legend follow the instrument and the preference.
   void RefreshCrossTradingButtons();
   // Saves the preferences with cross trading switched over and logs what is traded now.
@@ -465,6 +468,8 @@ class ChartWindow : public QWidget {
   // One panel per chart, each trading paper until the source says otherwise; the pane panels
   // live in their panes.
   void BuildTradingPanels();
+  // The hedge manager with its route and stores (ChartWindowHedge.cpp); main window only.
+  void BuildHedge(ChartWindowInputs& inputs);
   TradingPanel* NewTradingPanel(std::shared_ptr<core::ChartEngine> engine);
   void WireMainTradingPanel();
   void WirePaneTradingPanel(SidePane& pane, TradingPanel* panel);
@@ -577,6 +582,7 @@ class ChartWindow : public QWidget {
   QMetaObject::Connection connections_changed_;
   std::vector<QMetaObject::Connection> source_subscriptions_;
   QPointer<TradingPanel> trading_panel_;
+  std::unique_ptr<core::HedgeStrategyManager> hedge_;
   core::ChartAlerts chart_alerts_;
   core::TradingSoundMonitor sounds_;
   // Sessions seen by the sound monitor, each with its number; gone ones are dropped.

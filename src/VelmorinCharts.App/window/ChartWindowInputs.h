@@ -13,6 +13,7 @@
 #include "core/settings/HotkeyStore.h"
 #include "core/settings/PreferencesStore.h"
 #include "core/settings/WindowLayout.h"
+#include "core/strategies/HedgeSettingsStore.h"
 #include "core/trading/BrokerPorts.h"
 #include "core/trading/TradingDestinations.h"
 #include "storage/HistoryCache.h"
@@ -46,6 +47,8 @@ struct ChartWindowInputs {
   std::optional<core::PreferencesStore> PreferencesStore;  // absent: the default preferences
   std::optional<core::WindowLayout> Layout;                // absent for a fresh window
   core::AlertLog* Alerts = nullptr;                        // absent: a private log
+  // The main window's "hedge.json"; absent: one in the private temporary folder.
+  std::optional<core::HedgeSettingsStore> HedgeStore;
   QuotesService* Quotes = nullptr;  // absent: the window's own while it has an IBKR connection
   core::TradeJournal* Journal = nullptr;  // the process-wide journal; absent: one without a file
   std::shared_ptr<storage::HistoryCache> HistoryCache;

@@ -1,6 +1,7 @@
 #include "VelmorinCharts.App/app/AmountPrivacy.h"
 #include "VelmorinCharts.App/quotes/QuotesTab.h"
 #include "VelmorinCharts.App/strategies/CopyGroupsTab.h"
+#include "VelmorinCharts.App/strategies/HedgeTab.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/util/Rounding.h"
 
@@ -44,6 +45,7 @@ void ChartWindow::BuildLeftPanel(MacroCalendarService* calendar) {
                                .Journal = journal_,
                                .Macro = calendar,
                                .Now = now_});
+  if (hedge_) left_panel_->SetStrategiesContent(new HedgeTab(hedge_.get()));
   ApplyLeftPanelPreferences();
   connect(left_panel_, &LeftPanel::HighImpactOnlyChanged, this, [this](bool value) {
     core::Preferences changed = preferences_;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "rithmic/marketdata/AsyncGate.h"
+#include "core/util/AsyncGate.h"
 #include "rithmic/proto/request_market_data_update.pb.h"
 
 namespace vc::rithmic {
@@ -58,7 +58,7 @@ class RithmicSubscriptionBook : public std::enable_shared_from_this<RithmicSubsc
   bool RemoveHolder(const Pair& pair);
 
   const std::shared_ptr<RithmicPlant> ticker_;
-  AsyncGate gate_;
+  core::AsyncGate gate_;
   mutable std::mutex holders_mutex_;
   std::map<Pair, int> holders_;
 };

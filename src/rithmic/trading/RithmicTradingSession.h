@@ -17,7 +17,7 @@
 
 #include "core/trading/ITradingSession.h"
 #include "core/trading/PositionBook.h"
-#include "rithmic/marketdata/AsyncGate.h"
+#include "core/util/AsyncGate.h"
 #include "rithmic/proto/exchange_order_notification.pb.h"
 #include "rithmic/proto/instrument_pnl_position_update.pb.h"
 #include "rithmic/proto/rithmic_order_notification.pb.h"
@@ -153,7 +153,7 @@ class RithmicTradingSession final : public core::ITradingSession,
   const int32_t max_quantity_;
   const RithmicSessionTiming timing_;
   std::stop_source stop_;   // the session's cancellation, stopped by disposal
-  AsyncGate refresh_gate_;  // one reread at a time
+  core::AsyncGate refresh_gate_;  // one reread at a time
   std::atomic<bool> armed_ = false;
   uint64_t forced_logout_handler_ = 0;
 

@@ -1,4 +1,4 @@
-#include "rithmic/marketdata/AsyncGate.h"
+#include "core/util/AsyncGate.h"
 
 #include <QThreadPool>
 #include <algorithm>
@@ -6,14 +6,14 @@
 
 #include "core/util/Errors.h"
 
-namespace vc::rithmic {
+namespace vc::core {
 
 QFuture<void> AsyncGate::EnterAsync(std::stop_token token) {
   auto waiter = std::make_shared<Waiter>();
   QFuture<void> future = waiter->Promise.future();
   waiter->Promise.start();
   if (token.stop_requested()) {
-    waiter->Promise.setException(std::make_exception_ptr(core::OperationCanceledError()));
+    waiter->Promise.setException(std::make_exception_ptr(OperationCanceledError()));
     waiter->Promise.finish();
     return future;
   }
@@ -70,9 +70,9 @@ void AsyncGate::Cancel(uint64_t ticket) {
   // Finished on the pool: this runs inside whoever stopped the token, which must not run the
   // waiter's continuations, and the waiter's own stop callback is dropped there, not in itself.
   QThreadPool::globalInstance()->start([cancelled] {
-    cancelled->Promise.setException(std::make_exception_ptr(core::OperationCanceledError()));
+    cancelled->Promise.setException(std::make_exception_ptr(OperationCanceledError()));
     cancelled->Promise.finish();
   });
 }
 
-}  // namespace vc::rithmic
+}  // namespace vc::core

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <stop_token>
 
-namespace vc::rithmic {
+namespace vc::core {
 
 // A gate that one holder passes at a time, handed on in the order it was asked for. Nobody
 // blocks: entering gives a future that finishes when the caller holds the gate, and the holder
@@ -43,4 +43,4 @@ class AsyncGate {
   std::deque<std::shared_ptr<Waiter>> waiting_;
 };
 
-}  // namespace vc::rithmic
+}  // namespace vc::core
