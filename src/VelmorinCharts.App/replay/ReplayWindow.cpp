@@ -255,7 +255,15 @@ std::optional<QString> ReplayWindow::Check(const core::ReplaySettings& settings)
 QFuture<void> ReplayWindow::RunAsync() {
   if (IsRunning()) return QtFuture::makeReadyFuture();
   const core::ReplaySettings settings = ReadSettings();
-  if (const std::optional<QString> refusal = Check(settings)) {
+  std::optional<QString> refusal;
+  try {
+    refusal = Check(settings);
+  } catch (...) {
+    // The folder went away or cannot be read between the checks.
+    refusal = QStringLiteral("No se pudo ejecutar: ") +
+              Str(core::ExceptionMessage(std::current_exception()));
+  }
+  if (refusal) {
     SetStatus(*refusal);
     return QtFuture::makeReadyFuture();
   }

@@ -446,5 +446,19 @@ TEST_F(ReplayWindowTest, AnyFailureOfTheExportIsShown) {
       << window_->StatusText().toStdString();
 }
 
+TEST_F(ReplayWindowTest, BrowsePutsThePickedFolderInTheFolderBox) {
+  QTemporaryDir picked;
+  QFuture<void> done = window_->BrowseAsync();
+  QFileDialog* picker = window_->findChild<QFileDialog*>();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->windowTitle(), QStringLiteral("Carpeta de ticks (MES_yyyymmdd.bin)"));
+  EXPECT_EQ(picker->fileMode(), QFileDialog::Directory);
+  picker->selectFile(picked.path());
+  static_cast<QDialog*>(picker)->accept();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return done.isFinished(); }));
+  EXPECT_EQ(window_->FolderBox()->text(), picked.path());
+  EXPECT_FALSE(std::filesystem::exists(data_.DataFolder() + "/replay-folder.txt"));
+}
+
 }  // namespace
 }  // namespace vc::app
