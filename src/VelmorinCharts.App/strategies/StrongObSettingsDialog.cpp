@@ -185,6 +185,9 @@ StrongObSettingsDialog::StrongObSettingsDialog(const AutoStrategySettings& setti
 
   Fill(base_);
   DialogKit::SizeToContent(this, Width);
+  // Added or removed slots change the height the content needs.
+  connect(c.Schedule, &ScheduleEditor::Changed, this,
+          [this] { DialogKit::SizeToContent(this, Width); });
 }
 
 QWidget* StrongObSettingsDialog::TradingSection(const QColor& accent) {

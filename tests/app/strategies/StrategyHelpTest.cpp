@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QDeadlineTimer>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QStringList>
+#include <QToolTip>
 
 #include "VelmorinCharts.App/strategies/HelpToolTip.h"
 #include "VelmorinCharts.App/strategies/StrategyCatalog.h"
@@ -77,6 +80,24 @@ TEST(StrategyHelpTest, WrappedLinesFitTheWidthAndKeepEveryWord) {
   // A word wider than the block stays whole on its own line.
   EXPECT_EQ(HelpToolTip::Wrapped(u"a INSTRUMENTO_aaaammdd.bin b"_s, metrics, 10),
             u"a\nINSTRUMENTO_aaaammdd.bin\nb"_s);
+}
+
+TEST(StrategyHelpTest, HoveringShowsTheWrappedTextInsteadOfTheUsualTooltip) {
+  QWidget window;
+  window.resize(300, 100);
+  auto* field = StrategyHelp::Explain(new QLineEdit(&window), u"Capital inicial");
+  field->setGeometry(10, 10, 200, 30);
+  window.show();
+  QCursor::setPos(field->mapToGlobal(field->rect().center()));
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(field, &enter);
+  const QDeadlineTimer deadline(30000);
+  while (!QToolTip::isVisible() && !deadline.hasExpired()) QCoreApplication::processEvents();
+  ASSERT_TRUE(QToolTip::isVisible());
+  const QString text = *StrategyHelp::For(u"Capital inicial");
+  EXPECT_EQ(QToolTip::text(), HelpToolTip::Wrapped(text, QFontMetrics(QToolTip::font()), 340 - 14));
+  EXPECT_TRUE(QToolTip::text().contains(u'\n'));
+  QToolTip::hideText();
 }
 
 }  // namespace
