@@ -8,6 +8,7 @@
 
 #include "VelmorinCharts.App/dialogs/HotkeysDialog.h"
 #include "VelmorinCharts.App/dialogs/ModalFuture.h"
+#include "VelmorinCharts.App/replay/ReplayWindow.h"
 #include "VelmorinCharts.App/shell/AboutDialog.h"
 #include "VelmorinCharts.App/shell/SettingsTransferCommands.h"
 #include "VelmorinCharts.App/updates/UpdateController.h"
@@ -105,6 +106,12 @@ void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
     commands.OptionChain = [window] { emit window->OptionChainWindowRequested(); };
   }
   commands.Diary = [window] { emit window->DiaryWindowRequested(); };
+  // Each choice opens a window of its own, owned by nobody.
+  commands.StrategyReplay = [] {
+    auto* replay = new ReplayWindow;
+    replay->setAttribute(Qt::WA_DeleteOnClose);
+    replay->show();
+  };
   commands.GammaComparison = [window] { emit window->GammaComparisonWindowRequested(); };
   commands.ResetView = [chart] { chart->ResetView(); };
   commands.FullScreen = {.IsOn = [window] { return window->isFullScreen(); },

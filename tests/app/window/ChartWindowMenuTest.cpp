@@ -26,6 +26,7 @@
 #include "VelmorinCharts.App/dialogs/PreferencesDialog.h"
 #include "VelmorinCharts.App/indicators/IndicatorCard.h"
 #include "VelmorinCharts.App/indicators/IndicatorCatalogDialog.h"
+#include "VelmorinCharts.App/replay/ReplayWindow.h"
 #include "VelmorinCharts.App/shell/AboutDialog.h"
 #include "VelmorinCharts.App/updates/UpdateController.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
@@ -125,12 +126,12 @@ TEST_F(ChartWindowMenuTest, TheMenuSitsAboveTheWindowAndOffersOnlyWhatTheWindowH
   EXPECT_EQ(Joined(Texts(menu->HelpMenu())), "Acerca de…");
 
   EXPECT_EQ(Joined(Texts(menu->ViewMenu())), "…");
-  EXPECT_EQ(
-      Joined(OpenedView(menu)),
-      Joined({"Panel de operativa\tT", "Eventos macro en el gráfico   ✓",
-              "Números de contrato en el footprint   ✓", "Footprint   ✓", "Estilo: velas   ✓",
-              "Estilo: línea", "Estilo: Heikin Ashi", "POC en las velas", "Diario de trades…",
-              "Comparación gamma Ruvuro…", "Restablecer vista\tHome", "Pantalla completa\tF11"}));
+  EXPECT_EQ(Joined(OpenedView(menu)),
+            Joined({"Panel de operativa\tT", "Eventos macro en el gráfico   ✓",
+                    "Números de contrato en el footprint   ✓", "Footprint   ✓", "Estilo: velas   ✓",
+                    "Estilo: línea", "Estilo: Heikin Ashi", "POC en las velas", "Diario de trades…",
+                    "Replay de estrategias…", "Comparación gamma Ruvuro…",
+                    "Restablecer vista\tHome", "Pantalla completa\tF11"}));
 }
 
 TEST_F(ChartWindowMenuTest, TheStyleCheckMarkMovesToTheChosenStyleOnTheNextOpening) {
@@ -184,6 +185,29 @@ TEST_F(ChartWindowMenuTest, EntriesRaiseTheWindowsRequests) {
   Entry(window->Menu()->FileMenu(), "Guardar workspace")->trigger();
   EXPECT_EQ(workspace.count(), 1);
   EXPECT_EQ(window->NoticeText(), "Workspace guardado");
+}
+
+TEST_F(ChartWindowMenuTest, EachStrategyReplayChoiceOpensAWindowOfItsOwn) {
+  ChartWindow* window = Open();
+  auto open_replays = [] {
+    QList<ReplayWindow*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* replay = qobject_cast<ReplayWindow*>(widget)) found.push_back(replay);
+    }
+    return found;
+  };
+  ASSERT_TRUE(open_replays().isEmpty());
+  TriggerView(window->Menu(), "Replay de estrategias…");
+  TriggerView(window->Menu(), "Replay de estrategias…");
+  const QList<ReplayWindow*> opened = open_replays();
+  ASSERT_EQ(opened.size(), 2);
+  for (ReplayWindow* replay : opened) {
+    EXPECT_TRUE(replay->isVisible());
+    EXPECT_EQ(replay->parentWidget(), nullptr);
+    replay->close();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(open_replays().isEmpty());  // each is deleted on close
 }
 
 TEST_F(ChartWindowMenuTest, AWindowWithIbkrOffersTheGreeksAndTheOptionChainAfterThePointOfControl) {
