@@ -84,15 +84,15 @@ LeftPanel::LeftPanel(LeftPanelInputs inputs, QWidget* parent)
   inputs_.Macro->Start();
   macro_->FillCalendar();
   if (inputs_.Ibkr) {
-    connect(inputs_.Ibkr, &IbkrConnection::Changed, this, &LeftPanel::Refresh,
+    connect(inputs_.Ibkr, &IbkrConnection::Changed, this, &LeftPanel::PostRefresh,
             Qt::QueuedConnection);
   }
   if (inputs_.Rithmic) {
-    connect(inputs_.Rithmic, &RithmicConnection::Changed, this, &LeftPanel::Refresh,
+    connect(inputs_.Rithmic, &RithmicConnection::Changed, this, &LeftPanel::PostRefresh,
             Qt::QueuedConnection);
   }
   if (inputs_.Journal) {
-    connect(inputs_.Journal, &core::TradeJournal::Changed, this, &LeftPanel::Refresh,
+    connect(inputs_.Journal, &core::TradeJournal::Changed, this, &LeftPanel::PostRefresh,
             Qt::QueuedConnection);
   }
   // The trading panel reports on this thread at the end of its own refresh.
@@ -160,6 +160,17 @@ void LeftPanel::SetGroupsContent(QWidget* content) { groups_->setWidget(content)
 void LeftPanel::Tick() {
   Refresh();
   if (++ticks_ >= MacroRefillTicks) macro_->FillCalendar();
+}
+
+// A connection reports every figure it receives, hundreds at once after connecting: the tables
+// are rebuilt once for all the reports that are waiting.
+void LeftPanel::PostRefresh() {
+  if (refresh_posted_) return;
+  refresh_posted_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refresh_posted_ = false;
+    Refresh();
+  });
 }
 
 void LeftPanel::Refresh() {

@@ -96,6 +96,7 @@ class LeftPanel : public QWidget {
 
  private:
   QWidget* BuildTabs();
+  void PostRefresh();
   // LeftPanelTrading.cpp
   LeftPanelTradingSources TradingSources(const core::ITradingSession* session,
                                          const core::ChartSnapshot* chart) const;
@@ -128,6 +129,7 @@ class LeftPanel : public QWidget {
   LeftPanelColumnWidths alerts_widths_;
   QTimer timer_;
   int ticks_ = 0;
+  bool refresh_posted_ = false;
   bool attached_ = true;
 };
 
