@@ -191,6 +191,20 @@ TEST_F(LeftPanelTradingTest, WhileAColumnIsDraggedTheTimerLeavesOnlyThatTableAlo
   EXPECT_NE(item(panel_->AccountsTable()), header);
 }
 
+TEST_F(LeftPanelTradingTest, ARithmicSessionListsItsOwnPositionInsteadOfTheBrokers) {
+  ConnectIbkr({Future("DU123456", 11, "ES", "ESZ6", "2", 250000)});
+  SetQuote(5002, 5002.25);
+  auto session = std::make_shared<test::FakeTradingSession>("R-1", core::Instruments::Get("MES"), 5,
+                                                            core::SessionKind::Rithmic);
+  trading_->InstallSession(session, {.ContractLabel = "MESZ6"});
+  session->SetArmedAsync(true);
+  session->Publish({-1, 5000, 0, core::EmptyOrderList()});
+  ASSERT_TRUE(RunEventsUntil([&] { return RowCount(panel_->PositionsTable()) == 2; }));
+  EXPECT_EQ(RowTexts(panel_->PositionsTable(), 1),
+            QStringList({"MES", "Corto", "1", "5000", "-$11.25"}));
+  EXPECT_TRUE(RowButton(panel_->PositionsTable(), 1)->isEnabled());
+}
+
 TEST_F(LeftPanelTradingTest, AnIbkrSessionValuesAndClosesOnlyItsOwnInstrument) {
   ConnectIbkr({Future("DU123456", 11, "ES", "ESZ6", "2", 250000),
                Future("DU123456", 12, "CL", "CLF7", "-1", 70000),
