@@ -38,13 +38,17 @@ namespace vc::app {
 
 void ChartWindow::BuildLeftPanel(MacroCalendarService* calendar) {
   if (!is_main_ || calendar == nullptr || quotes_ == nullptr) return;
-  left_panel_ = new LeftPanel({.Ibkr = ibkr_,
-                               .Rithmic = rithmic_,
-                               .Alerts = alerts_,
-                               .Quotes = quotes_,
-                               .Journal = journal_,
-                               .Macro = calendar,
-                               .Now = now_});
+  left_panel_ =
+      new LeftPanel({.Ibkr = ibkr_,
+                     .Rithmic = rithmic_,
+                     .Alerts = alerts_,
+                     .Quotes = quotes_,
+                     .Journal = journal_,
+                     .Macro = calendar,
+                     .Trading = trading_panel_,
+                     .ChartSnapshot = [engine = main_engine_] { return engine->Latest(); },
+                     .Destinations = destinations_,
+                     .Now = now_});
   if (hedge_) left_panel_->SetStrategiesContent(new HedgeTab(hedge_.get()));
   ApplyLeftPanelPreferences();
   connect(left_panel_, &LeftPanel::HighImpactOnlyChanged, this, [this](bool value) {

@@ -16,18 +16,16 @@
 #include "VelmorinCharts.App/panels/left/LeftPanelPalette.h"
 #include "VelmorinCharts.App/panels/left/LeftPanelTables.h"
 #include "VelmorinCharts.App/quotes/QuotesTab.h"
+#include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "core/app/AlertLog.h"
 #include "core/journal/TradeJournal.h"
 #include "core/trading/PanelRows.h"
-#include "core/util/NumberFormat.h"
 
 namespace vc::app {
 namespace {
 
 constexpr const char* kTradeColumns = "Auto,*,Auto,Auto,Auto,Auto";
 constexpr const char* kAlertColumns = "Auto,Auto,*";
-const QString kBinIcon =
-    QStringLiteral("M3,4.5 H13 M6,4.5 V3 H10 V4.5 M4.5,4.5 L5.2,13.5 H10.8 L11.5,4.5");
 
 QWidget* TablePanel() {
   auto* panel = new QWidget;
@@ -47,10 +45,6 @@ QScrollArea* Scrolled(QWidget* content) {
   return scroll;
 }
 
-QString Price(double price) {
-  return QString::fromStdString(core::NumberFormat::Custom(price, "0.##"));
-}
-
 QString LocalClock(double seconds) {
   return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000)))
       .toLocalTime()
@@ -62,7 +56,7 @@ double SystemNow() { return static_cast<double>(QDateTime::currentMSecsSinceEpoc
 }  // namespace
 
 LeftPanel::LeftPanel(LeftPanelInputs inputs, QWidget* parent)
-    : QWidget(parent), inputs_(std::move(inputs)) {
+    : QWidget(parent), inputs_(std::move(inputs)), trading_(inputs_.Trading) {
   if (!inputs_.Now) inputs_.Now = SystemNow;
   opened_at_ = inputs_.Now();
   setObjectName(QStringLiteral("LeftPanel"));
@@ -90,17 +84,19 @@ LeftPanel::LeftPanel(LeftPanelInputs inputs, QWidget* parent)
   inputs_.Macro->Start();
   macro_->FillCalendar();
   if (inputs_.Ibkr) {
-    connect(inputs_.Ibkr, &IbkrConnection::Changed, this, &LeftPanel::Refresh,
+    connect(inputs_.Ibkr, &IbkrConnection::Changed, this, &LeftPanel::PostRefresh,
             Qt::QueuedConnection);
   }
   if (inputs_.Rithmic) {
-    connect(inputs_.Rithmic, &RithmicConnection::Changed, this, &LeftPanel::Refresh,
+    connect(inputs_.Rithmic, &RithmicConnection::Changed, this, &LeftPanel::PostRefresh,
             Qt::QueuedConnection);
   }
   if (inputs_.Journal) {
-    connect(inputs_.Journal, &core::TradeJournal::Changed, this, &LeftPanel::Refresh,
+    connect(inputs_.Journal, &core::TradeJournal::Changed, this, &LeftPanel::PostRefresh,
             Qt::QueuedConnection);
   }
+  // The trading panel reports on this thread at the end of its own refresh.
+  if (trading_) connect(trading_, &TradingPanel::StateChanged, this, &LeftPanel::Refresh);
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &LeftPanel::Tick);
   timer_.start();
@@ -136,8 +132,8 @@ QWidget* LeftPanel::BuildTabs() {
   auto* alerts_layout = new QVBoxLayout(alerts_page);
   alerts_layout->setContentsMargins(0, 6, 0, 0);
   alerts_layout->setSpacing(0);
-  auto* clear = LeftPanelTables::ActionButton(QStringLiteral("Limpiar alertas"), kBinIcon, true,
-                                              false, QString());
+  auto* clear = LeftPanelTables::ActionButton(QStringLiteral("Limpiar alertas"),
+                                              LeftPanelTables::BinIcon, true, false, QString());
   connect(clear, &QPushButton::clicked, this, [this] {
     if (inputs_.Alerts) inputs_.Alerts->Clear();
   });
@@ -166,29 +162,27 @@ void LeftPanel::Tick() {
   if (++ticks_ >= MacroRefillTicks) macro_->FillCalendar();
 }
 
+// A connection reports every figure it receives, hundreds at once after connecting: the tables
+// are rebuilt once for all the reports that are waiting.
+void LeftPanel::PostRefresh() {
+  if (refresh_posted_) return;
+  refresh_posted_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refresh_posted_ = false;
+    Refresh();
+  });
+}
+
 void LeftPanel::Refresh() {
-  FillAccounts();
-  FillPositions();
-  FillOrders();
+  const std::shared_ptr<core::ITradingSession> session =
+      trading_ ? trading_->Session() : std::shared_ptr<core::ITradingSession>();
+  const core::ChartSnapshotPtr chart =
+      inputs_.ChartSnapshot ? inputs_.ChartSnapshot() : core::ChartSnapshotPtr();
+  const LeftPanelTradingSources sources = TradingSources(session.get(), chart.get());
+  FillAccounts(sources);
+  FillPositions(sources);
+  FillOrders(session.get());
   FillTrades();
-}
-
-void LeftPanel::FillAccounts() {
-  if (accounts_widths_.Dragging()) return;
-  LeftPanelTables::Clear(accounts_);
-  accounts_->layout()->addWidget(LeftPanelTables::Hint(QStringLiteral("Sin conexiones activas")));
-}
-
-void LeftPanel::FillPositions() {
-  if (positions_widths_.Dragging()) return;
-  LeftPanelTables::Clear(positions_);
-  positions_->layout()->addWidget(LeftPanelTables::Hint(QStringLiteral("Sin posiciones abiertas")));
-}
-
-void LeftPanel::FillOrders() {
-  if (orders_widths_.Dragging()) return;
-  LeftPanelTables::Clear(orders_);
-  orders_->layout()->addWidget(LeftPanelTables::Hint(QStringLiteral("Sin órdenes activas")));
 }
 
 void LeftPanel::FillTrades() {
@@ -238,8 +232,8 @@ void LeftPanel::FillTrades() {
          LeftPanelTables::Cell(QString::fromStdString(trade.TradedSymbol)),
          LeftPanelTables::Cell(
              side, trade.IsBuy ? LeftPanelPalette::Positive : LeftPanelPalette::Negative),
-         LeftPanelTables::Cell(Price(trade.EntryPrice), std::nullopt, true),
-         LeftPanelTables::Cell(Price(trade.ExitPrice), std::nullopt, true),
+         LeftPanelTables::Cell(LeftPanelTables::PriceText(trade.EntryPrice), std::nullopt, true),
+         LeftPanelTables::Cell(LeftPanelTables::PriceText(trade.ExitPrice), std::nullopt, true),
          LeftPanelTables::Cell(
              QString::fromStdString(core::PanelRows::SignedMoney(trade.Dollars())),
              LeftPanelTables::SignBrush(trade.Dollars()), true)});
@@ -283,8 +277,8 @@ void LeftPanel::Detach() {
   attached_ = false;
   timer_.stop();
   macro_->Detach();
-  for (QObject* source : std::initializer_list<QObject*>{inputs_.Ibkr, inputs_.Rithmic,
-                                                         inputs_.Journal, inputs_.Alerts}) {
+  for (QObject* source : std::initializer_list<QObject*>{
+           inputs_.Ibkr, inputs_.Rithmic, inputs_.Journal, inputs_.Alerts, trading_.data()}) {
     if (source) disconnect(source, nullptr, this, nullptr);
   }
 }

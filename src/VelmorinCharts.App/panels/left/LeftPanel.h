@@ -9,10 +9,13 @@
 #include "VelmorinCharts.App/panels/PanelTabs.h"
 #include "VelmorinCharts.App/panels/left/LeftPanelColumnWidths.h"
 #include "VelmorinCharts.App/panels/left/LeftPanelMacroSection.h"
+#include "VelmorinCharts.App/panels/left/LeftPanelTradingRows.h"
+#include "core/marketdata/ChartSnapshot.h"
 
 namespace vc::core {
 class AlertLog;
 class TradeJournal;
+class TradingDestinations;
 }  // namespace vc::core
 
 namespace vc::app {
@@ -22,6 +25,7 @@ class RithmicConnection;
 class MacroCalendarService;
 class QuotesService;
 class QuotesTab;
+class TradingPanel;
 
 // What the left panel shows and follows; kept for the panel's life.
 struct LeftPanelInputs {
@@ -31,6 +35,13 @@ struct LeftPanelInputs {
   QuotesService* Quotes = nullptr;
   core::TradeJournal* Journal = nullptr;  // may be absent
   MacroCalendarService* Macro = nullptr;
+  // The window's main trading panel: the session whose positions and orders are listed, and
+  // where "Cerrar" and "Cancelar" go; may be absent.
+  TradingPanel* Trading = nullptr;
+  // The window's latest main chart snapshot: its bid and ask value open positions.
+  std::function<core::ChartSnapshotPtr()> ChartSnapshot;
+  // The saved connections name the market-data provider; may be absent.
+  core::TradingDestinations* Destinations = nullptr;
   // The present time in Unix seconds.
   std::function<double()> Now;
 };
@@ -85,14 +96,20 @@ class LeftPanel : public QWidget {
 
  private:
   QWidget* BuildTabs();
-  void FillAccounts();
-  void FillPositions();
-  void FillOrders();
+  void PostRefresh();
+  // LeftPanelTrading.cpp
+  LeftPanelTradingSources TradingSources(const core::ITradingSession* session,
+                                         const core::ChartSnapshot* chart) const;
+  void FillAccounts(const LeftPanelTradingSources& sources);
+  void FillPositions(const LeftPanelTradingSources& sources);
+  void FillOrders(const core::ITradingSession* session);
   void FillTrades();
   void FillAlerts();
   void Detach();
 
   LeftPanelInputs inputs_;
+  // The window may drop its trading panel first while it closes.
+  QPointer<TradingPanel> trading_;
   double opened_at_;
   PanelTabs* tabs_ = nullptr;
   LeftPanelMacroSection* macro_ = nullptr;
@@ -112,6 +129,7 @@ class LeftPanel : public QWidget {
   LeftPanelColumnWidths alerts_widths_;
   QTimer timer_;
   int ticks_ = 0;
+  bool refresh_posted_ = false;
   bool attached_ = true;
 };
 

@@ -9,6 +9,7 @@
 #include "VelmorinCharts.App/panels/PanelHeaderStyle.h"
 #include "VelmorinCharts.App/panels/left/LeftPanelPalette.h"
 #include "VelmorinCharts.App/panels/left/LeftPanelResizeGrip.h"
+#include "core/util/NumberFormat.h"
 
 namespace vc::app {
 
@@ -93,6 +94,10 @@ QLabel* LeftPanelTables::Hint(const QString& text) {
   hint->setContentsMargins(6, 10, 6, 10);
   SetTextColour(hint, LeftPanelPalette::Muted);
   return hint;
+}
+
+QString LeftPanelTables::PriceText(double price) {
+  return QString::fromStdString(core::NumberFormat::Custom(price, "0.##"));
 }
 
 QColor LeftPanelTables::SignBrush(std::optional<double> amount) {

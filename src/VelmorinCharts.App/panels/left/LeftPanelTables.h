@@ -38,6 +38,11 @@ class LeftPanelRowFrame : public QWidget {
 // these, rebuilt on every refill.
 class LeftPanelTables {
  public:
+  // Icon path data of the panel's buttons.
+  static inline const QString BinIcon =
+      QStringLiteral("M3,4.5 H13 M6,4.5 V3 H10 V4.5 M4.5,4.5 L5.2,13.5 H10.8 L11.5,4.5");
+  static inline const QString CrossIcon = QStringLiteral("M3.5,3.5 L12.5,12.5 M12.5,3.5 L3.5,12.5");
+
   static AlignedGrid* AlignedGridOf(const QString& columns, LeftPanelColumnWidths& widths);
   // Column titles on the header bar, with a resize grip on every titled column not star-sized.
   static QWidget* Header(const QString& columns, const QStringList& titles,
@@ -50,6 +55,8 @@ class LeftPanelTables {
   static QPushButton* ActionButton(const QString& label, const QString& icon_path, bool enabled,
                                    bool danger, const QString& tooltip);
   static QLabel* Hint(const QString& text);
+  // A price as "0.##" in the user's number format.
+  static QString PriceText(double price);
   static QColor SignBrush(std::optional<double> amount);
   static QWidget* SectionTitle(const QString& text);
   // Aligns the automatic columns, then stripes every second data row.
