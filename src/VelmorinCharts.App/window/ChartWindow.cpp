@@ -15,6 +15,7 @@
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
 #include "VelmorinCharts.App/window/ChartWindowMenu.h"
 #include "VelmorinCharts.App/window/HotkeyLookup.h"
+#include "VelmorinCharts.App/window/WindowReplay.h"
 #include "core/util/Rounding.h"
 #include "render/FootprintRenderer.h"
 

@@ -38,6 +38,7 @@
 #include "VelmorinCharts.App/options/GammaController.h"
 #include "VelmorinCharts.App/options/GammaRegimeBadge.h"
 #include "VelmorinCharts.App/options/GammaRegimeWatcher.h"
+#include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/ChartArea.h"
@@ -46,7 +47,6 @@
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "VelmorinCharts.App/window/HotKeyDispatch.h"
 #include "VelmorinCharts.App/window/IbkrStatusBar.h"
-#include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/window/LeftPanelChrome.h"
 #include "VelmorinCharts.App/window/LowerWindowLoader.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
@@ -62,13 +62,17 @@
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/ChartGroup.h"
 #include "core/marketdata/TickLatency.h"
+#include "core/replay/TickTape.h"
 #include "core/settings/ChartStyle.h"
 #include "core/settings/Preferences.h"
 #include "core/structure/StrongObSettings.h"
 #include "core/trading/ExecutionReport.h"
 
 namespace vc::app {
+class ReplayBar;
+class ReplayFeedDriver;
 class WindowMenu;
+class WindowReplay;
 }  // namespace vc::app
 
 namespace vc::app {
@@ -322,6 +326,22 @@ class ChartWindow : public QWidget {
   bool StartupCoverUp() const { return startup_cover_up_; }
   int OfflineFallbackGeneration() const { return offline_fallback_->Generation(); }
 
+  // Replay (ChartWindowReplay.cpp), on the UI thread. Turns the window, for good, into a replay
+  // of the tape from `from` to `to`: the simulated feed stops, the symbol is fixed, the transport
+  // bar docks above the status line, every trading panel trades on a replay paper account and
+  // the replay starts paused at `from` on the current timeframe. Once only.
+  void StartReplay(core::TickTape tape, const QDateTime& from, const QDateTime& to);
+  // Back to the start of the replay, paused, every trading panel on a fresh replay account;
+  // nothing without a replay.
+  QFuture<void> RewindReplay();
+  // Every trading panel trades on a new simulated session clocked by the replay position.
+  void UseReplayAccount();
+  bool IsReplaying() const { return replay_ != nullptr; }
+  // The driver of the replay; null until StartReplay.
+  ReplayFeedDriver* ReplayFeed() const;
+  // The replay's transport bar; null without a replay.
+  ReplayBar* ReplayTransport() const;
+
   // The trading panels (ChartWindowPanels.cpp). The main chart's panel, docked right of the main
   // chart and hidden at first; none in a measurement window.
   TradingPanel* MainTradingPanel() const { return trading_panel_; }
@@ -477,9 +497,8 @@ class ChartWindow : public QWidget {
   OfflineFallback::Request OfflineRequest() const;
   void ShowCachedHistoryWhileLoading();
   void ShowCachedHistory();
-  // Filled by the replay.
-  bool IsReplaying() const { return false; }
-  void ChangeReplayTimeframe() {}
+  // A restart of the feed during a replay: the replay goes on in the current timeframe.
+  void ChangeReplayTimeframe();
   void OnWindowTimer();
   void BuildBanner();
   void StartMacroCalendar(MacroCalendarService* calendar);
@@ -627,6 +646,8 @@ class ChartWindow : public QWidget {
   std::unique_ptr<LatencyTrackingInput> rithmic_latency_input_;
   std::unique_ptr<IbkrFeedDriver> ibkr_feed_;
   std::unique_ptr<RithmicFeedDriver> rithmic_feed_;
+  // Present once the window replays; it posts into the chart group and goes before it.
+  std::unique_ptr<WindowReplay> replay_;
   OfflineFallback* offline_fallback_ = nullptr;
   QTimer window_timer_;
   GammaRegimeBadge* gamma_badge_ = nullptr;

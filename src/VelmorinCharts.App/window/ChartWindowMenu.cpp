@@ -8,6 +8,7 @@
 
 #include "VelmorinCharts.App/dialogs/HotkeysDialog.h"
 #include "VelmorinCharts.App/dialogs/ModalFuture.h"
+#include "VelmorinCharts.App/replay/ReplayChartLauncher.h"
 #include "VelmorinCharts.App/shell/AboutDialog.h"
 #include "VelmorinCharts.App/shell/SettingsTransferCommands.h"
 #include "VelmorinCharts.App/updates/UpdateController.h"
@@ -105,6 +106,9 @@ void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
     commands.OptionChain = [window] { emit window->OptionChainWindowRequested(); };
   }
   commands.Diary = [window] { emit window->DiaryWindowRequested(); };
+  commands.ChartReplay = [window] {
+    WhenDone(window, ReplayChartLauncher::OpenAsync(window), [] {});
+  };
   commands.GammaComparison = [window] { emit window->GammaComparisonWindowRequested(); };
   commands.ResetView = [chart] { chart->ResetView(); };
   commands.FullScreen = {.IsOn = [window] { return window->isFullScreen(); },

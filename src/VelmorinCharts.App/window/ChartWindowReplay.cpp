@@ -1,0 +1,66 @@
+#include <QBoxLayout>
+#include <chrono>
+#include <exception>
+#include <utility>
+
+#include "VelmorinCharts.App/replay/ReplayBar.h"
+#include "VelmorinCharts.App/window/ChartWindow.h"
+#include "VelmorinCharts.App/window/WindowReplay.h"
+#include "core/trading/SessionFutures.h"
+#include "core/util/ContinueOn.h"
+#include "core/util/UncaughtExceptions.h"
+
+namespace vc::app {
+
+namespace {
+
+ReplayFeedDriver::Time DriverTime(const QDateTime& time) {
+  return ReplayFeedDriver::Time(std::chrono::milliseconds(time.toMSecsSinceEpoch()));
+}
+
+}  // namespace
+
+void ChartWindow::StartReplay(core::TickTape tape, const QDateTime& from, const QDateTime& to) {
+  if (replay_ || torn_down_) return;
+  simulated_feed_->Stop();
+  replay_ = std::make_unique<WindowReplay>(*group_, std::move(tape), instrument_);
+  ticker_combo_->setEnabled(false);
+  ticker_box_->setEnabled(false);
+  if (auto* content = qobject_cast<QBoxLayout*>(layout())) {
+    auto* bar = new ReplayBar(
+        replay_->Driver(), [this]() -> const core::Timeframe& { return *timeframe_; },
+        [this] {
+          core::ContinueOn(this, RewindReplay(), [] {}).onFailed(this, [] {
+            core::AppLog::Uncaught(core::UncaughtWhere::UiThread, std::current_exception());
+          });
+        });
+    replay_->SetBar(bar);
+    WindowReplay::DockAtBottom(*content, bar);
+  }
+  UseReplayAccount();
+  replay_->Driver().Start(*timeframe_, DriverTime(from), DriverTime(to));
+  feed_status_text_->setText(QStringLiteral("● Replay ") + QString::fromStdString(Symbol()));
+  UpdateTitle();
+}
+
+QFuture<void> ChartWindow::RewindReplay() {
+  if (!replay_ || torn_down_) return core::CompletedFuture();
+  replay_->Driver().Rewind();
+  UseReplayAccount();
+  return core::CompletedFuture();
+}
+
+void ChartWindow::UseReplayAccount() {
+  if (!replay_) return;
+  const std::vector<TradingPanel*> panels = AllTradingPanels();
+  replay_->PublishPanels(panels);
+  for (TradingPanel* panel : panels) core::LogIfFailed(panel->UseReplayAccount(replay_->Clock()));
+}
+
+void ChartWindow::ChangeReplayTimeframe() { replay_->Driver().ChangeTimeframe(*timeframe_); }
+
+ReplayFeedDriver* ChartWindow::ReplayFeed() const { return replay_ ? &replay_->Driver() : nullptr; }
+
+ReplayBar* ChartWindow::ReplayTransport() const { return replay_ ? replay_->Bar() : nullptr; }
+
+}  // namespace vc::app
