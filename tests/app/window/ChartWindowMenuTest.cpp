@@ -125,12 +125,12 @@ TEST_F(ChartWindowMenuTest, TheMenuSitsAboveTheWindowAndOffersOnlyWhatTheWindowH
   EXPECT_EQ(Joined(Texts(menu->HelpMenu())), "Acerca de…");
 
   EXPECT_EQ(Joined(Texts(menu->ViewMenu())), "…");
-  EXPECT_EQ(
-      Joined(OpenedView(menu)),
-      Joined({"Panel de operativa\tT", "Eventos macro en el gráfico   ✓",
-              "Números de contrato en el footprint   ✓", "Footprint   ✓", "Estilo: velas   ✓",
-              "Estilo: línea", "Estilo: Heikin Ashi", "POC en las velas", "Diario de trades…",
-              "Comparación gamma Ruvuro…", "Restablecer vista\tHome", "Pantalla completa\tF11"}));
+  EXPECT_EQ(Joined(OpenedView(menu)),
+            Joined({"Panel de operativa\tT", "Eventos macro en el gráfico   ✓",
+                    "Números de contrato en el footprint   ✓", "Footprint   ✓", "Estilo: velas   ✓",
+                    "Estilo: línea", "Estilo: Heikin Ashi", "POC en las velas", "Diario de trades…",
+                    "Replay en el gráfico…", "Comparación gamma Ruvuro…", "Restablecer vista\tHome",
+                    "Pantalla completa\tF11"}));
 }
 
 TEST_F(ChartWindowMenuTest, TheStyleCheckMarkMovesToTheChosenStyleOnTheNextOpening) {
