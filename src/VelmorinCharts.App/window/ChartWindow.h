@@ -38,7 +38,9 @@
 #include "VelmorinCharts.App/options/GammaController.h"
 #include "VelmorinCharts.App/options/GammaRegimeBadge.h"
 #include "VelmorinCharts.App/options/GammaRegimeWatcher.h"
+#include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
+#include "VelmorinCharts.App/strategies/ChartStrategies.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/ChartArea.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
@@ -46,7 +48,6 @@
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "VelmorinCharts.App/window/HotKeyDispatch.h"
 #include "VelmorinCharts.App/window/IbkrStatusBar.h"
-#include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/window/LeftPanelChrome.h"
 #include "VelmorinCharts.App/window/LowerWindowLoader.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
@@ -352,6 +353,14 @@ class ChartWindow : public QWidget {
   QString RealExposureText() const;
   // A strategy's report: a notice and an alert-log entry.
   void ReportStrategy(const QString& text);
+  // The automatic strategies of each chart (ChartWindowStrategies.cpp): the main chart's first,
+  // then the side panes' in pane order; none in a measurement window.
+  const std::vector<ChartStrategies*>& Strategies() const { return strategies_; }
+  // The clock of the window's strategies: the replay's position while a replay drives the
+  // window, else the window's clock in UTC.
+  QDateTime ReplayAwareNow() const;
+  // Whether a replay drives the window; its strategies then evaluate faster.
+  bool IsReplaying() const { return false; }
   // The cross-trading chips of every legend follow the instrument and the preference.
   void RefreshCrossTradingButtons();
   // Saves the preferences with cross trading switched over and logs what is traded now.
@@ -470,6 +479,10 @@ class ChartWindow : public QWidget {
   void WirePaneTradingPanel(SidePane& pane, TradingPanel* panel);
   // The main chart's trades, orders, plans and break-even mark as the main panel has them.
   void ShowMainTradingState();
+  // One list of strategies per chart, over the chart's strategies file beside the drawings.
+  void BuildStrategies(const std::optional<std::string>& drawings_path);
+  ChartStrategies* NewStrategies(std::string path, IndicatorLegend* legend, ChartControl* chart,
+                                 core::StrongObStrategyManager::ChartProvider chart_provider);
   void CoverAtStartup();
   void ReleaseStartupCoverIfConnectionFailed();
   void WatchConnectionToRestoreLiveData();
@@ -478,7 +491,6 @@ class ChartWindow : public QWidget {
   void ShowCachedHistoryWhileLoading();
   void ShowCachedHistory();
   // Filled by the replay.
-  bool IsReplaying() const { return false; }
   void ChangeReplayTimeframe() {}
   void OnWindowTimer();
   void BuildBanner();
@@ -577,6 +589,7 @@ class ChartWindow : public QWidget {
   QMetaObject::Connection connections_changed_;
   std::vector<QMetaObject::Connection> source_subscriptions_;
   QPointer<TradingPanel> trading_panel_;
+  std::vector<ChartStrategies*> strategies_;
   core::ChartAlerts chart_alerts_;
   core::TradingSoundMonitor sounds_;
   // Sessions seen by the sound monitor, each with its number; gone ones are dropped.
