@@ -87,6 +87,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   UpdateTitle();
   TakeQuotes(inputs.Quotes);
   BuildTradingPanels();
+  BuildStrategies(inputs.DrawingsPath);
   BuildRoot();
   BuildKeyDispatch();
   if (layout_) RestoreViewState(*layout_);
@@ -202,7 +203,7 @@ void ChartWindow::BuildLiveFeeds() {
 
 void ChartWindow::BuildPersistence(ChartWindowInputs& inputs) {
   persistence_ = std::make_unique<ChartPersistence>(
-      *chart_, instrument_->Symbol, std::move(inputs.DrawingsPath),
+      *chart_, instrument_->Symbol, inputs.DrawingsPath,
       std::move(inputs.ProfileRangesPath),
       [this](const QString& text) { feed_status_text_->setText(text); });
 }

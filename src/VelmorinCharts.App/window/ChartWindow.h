@@ -40,6 +40,7 @@
 #include "VelmorinCharts.App/options/GammaRegimeWatcher.h"
 #include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
+#include "VelmorinCharts.App/strategies/ChartStrategies.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/ChartArea.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
@@ -336,6 +337,7 @@ class ChartWindow : public QWidget {
   QFuture<void> RewindReplay();
   // Every trading panel trades on a new simulated session clocked by the replay position.
   void UseReplayAccount();
+  // Whether a replay drives the window; its strategies then evaluate faster.
   bool IsReplaying() const { return replay_ != nullptr; }
   // The driver of the replay; null until StartReplay.
   ReplayFeedDriver* ReplayFeed() const;
@@ -372,6 +374,12 @@ class ChartWindow : public QWidget {
   QString RealExposureText() const;
   // A strategy's report: a notice and an alert-log entry.
   void ReportStrategy(const QString& text);
+  // The automatic strategies of each chart (ChartWindowStrategies.cpp): the main chart's first,
+  // then the side panes' in pane order; none in a measurement window.
+  const std::vector<ChartStrategies*>& Strategies() const { return strategies_; }
+  // The clock of the window's strategies: the replay's position while a replay drives the
+  // window, else the window's clock in UTC.
+  QDateTime ReplayAwareNow() const;
   // The cross-trading chips of every legend follow the instrument and the preference.
   void RefreshCrossTradingButtons();
   // Saves the preferences with cross trading switched over and logs what is traded now.
@@ -490,6 +498,10 @@ class ChartWindow : public QWidget {
   void WirePaneTradingPanel(SidePane& pane, TradingPanel* panel);
   // The main chart's trades, orders, plans and break-even mark as the main panel has them.
   void ShowMainTradingState();
+  // One list of strategies per chart, over the chart's strategies file beside the drawings.
+  void BuildStrategies(const std::optional<std::string>& drawings_path);
+  ChartStrategies* NewStrategies(std::string path, IndicatorLegend* legend, ChartControl* chart,
+                                 core::StrongObStrategyManager::ChartProvider chart_provider);
   void CoverAtStartup();
   void ReleaseStartupCoverIfConnectionFailed();
   void WatchConnectionToRestoreLiveData();
@@ -596,6 +608,7 @@ class ChartWindow : public QWidget {
   QMetaObject::Connection connections_changed_;
   std::vector<QMetaObject::Connection> source_subscriptions_;
   QPointer<TradingPanel> trading_panel_;
+  std::vector<ChartStrategies*> strategies_;
   core::ChartAlerts chart_alerts_;
   core::TradingSoundMonitor sounds_;
   // Sessions seen by the sound monitor, each with its number; gone ones are dropped.

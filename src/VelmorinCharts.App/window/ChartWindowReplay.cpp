@@ -1,9 +1,12 @@
 #include <QBoxLayout>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "VelmorinCharts.App/replay/ReplayBar.h"
+#include "VelmorinCharts.App/strategies/ChartStrategies.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/WindowReplay.h"
 #include "core/trading/SessionFutures.h"
@@ -16,6 +19,22 @@ namespace {
 
 ReplayFeedDriver::Time DriverTime(const QDateTime& time) {
   return ReplayFeedDriver::Time(std::chrono::milliseconds(time.toMSecsSinceEpoch()));
+}
+
+// Resets the strategy lists one after the other, then runs the rest; a failed reset stops there.
+QFuture<void> ResetThen(QObject* context, std::vector<QPointer<ChartStrategies>> lists, size_t next,
+                        std::function<void()> rest) {
+  while (next < lists.size() && !lists[next]) ++next;
+  if (next == lists.size()) {
+    rest();
+    return core::CompletedFuture();
+  }
+  QFuture<void> reset = lists[next]->ResetForReplayAsync();
+  return core::ContinueOn(context, std::move(reset),
+                          [context, lists = std::move(lists), next, rest = std::move(rest)]() {
+                            return ResetThen(context, lists, next + 1, rest);
+                          })
+      .unwrap();
 }
 
 }  // namespace
@@ -45,9 +64,12 @@ void ChartWindow::StartReplay(core::TickTape tape, const QDateTime& from, const 
 
 QFuture<void> ChartWindow::RewindReplay() {
   if (!replay_ || torn_down_) return core::CompletedFuture();
-  replay_->Driver().Rewind();
-  UseReplayAccount();
-  return core::CompletedFuture();
+  std::vector<QPointer<ChartStrategies>> lists(strategies_.begin(), strategies_.end());
+  return ResetThen(this, std::move(lists), 0, [this] {
+    if (!replay_ || torn_down_) return;
+    replay_->Driver().Rewind();
+    UseReplayAccount();
+  });
 }
 
 void ChartWindow::UseReplayAccount() {

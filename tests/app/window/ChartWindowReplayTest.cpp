@@ -13,6 +13,7 @@
 #include "VelmorinCharts.App/replay/ReplayBar.h"
 #include "VelmorinCharts.App/replay/ReplayChartLauncher.h"
 #include "VelmorinCharts.App/replay/ReplayLauncherDialog.h"
+#include "VelmorinCharts.App/strategies/ChartStrategies.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/WindowReplay.h"
 #include "core/replay/TapeFiles.h"
@@ -139,6 +140,27 @@ TEST_F(ChartWindowReplayTest, ARewindPutsEveryPanelOnANewReplaySessionAtTheStart
   EXPECT_EQ(window.ReplayFeed()->Position().time_since_epoch().count(),
             Utc(kTue, At(14, 30)).toMSecsSinceEpoch());
   EXPECT_EQ(NewReplaySessions(first).size(), first.size());
+}
+
+TEST_F(ChartWindowReplayTest, TheStrategiesAreResetBeforeTheRewindAndRunFastOnTheReplayClock) {
+  ChartWindow& window = StartedWindow();
+  ASSERT_GE(window.Strategies().size(), 2u);
+  std::vector<core::StrongObStrategyManager*> managers;
+  for (ChartStrategies* list : window.Strategies()) {
+    managers.push_back(list->Attach(core::AutoStrategySettings{}));
+    managers.back()->Play();
+  }
+  window.ReplayFeed()->StepCandle(core::Timeframes::H1);
+  EXPECT_EQ(window.ReplayAwareNow(), Utc(kTue, At(15, 0)));
+  managers.front()->Tick();
+  EXPECT_EQ(managers.front()->TimerIntervalMs(), core::StrongObStrategyManager::FastIntervalMs);
+
+  const QFuture<void> rewound = window.RewindReplay();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return rewound.isFinished(); }));
+  for (const core::StrongObStrategyManager* manager : managers) {
+    EXPECT_FALSE(manager->Running());
+  }
+  EXPECT_EQ(window.ReplayAwareNow(), Utc(kTue, At(14, 30)));
 }
 
 TEST_F(ChartWindowReplayTest, ATimeframeChangeGoesOnFromThePositionInTheNewTimeframe) {
