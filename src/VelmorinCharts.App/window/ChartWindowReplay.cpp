@@ -58,6 +58,8 @@ void ChartWindow::StartReplay(core::TickTape tape, const QDateTime& from, const 
   }
   UseReplayAccount();
   replay_->Driver().Start(*timeframe_, DriverTime(from), DriverTime(to));
+  // The cover of the simulated start would wait for a candle that only Play may bring.
+  covers_.Release();
   feed_status_text_->setText(QStringLiteral("● Replay ") + QString::fromStdString(Symbol()));
   UpdateTitle();
 }

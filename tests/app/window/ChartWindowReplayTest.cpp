@@ -120,6 +120,7 @@ TEST_F(ChartWindowReplayTest, StartingTurnsTheWindowIntoAPausedReplayWithItsBar)
   EXPECT_TRUE(window.IsReplaying());
   EXPECT_EQ(qobject_cast<QBoxLayout*>(window.layout())->indexOf(window.ReplayTransport()), 2);
   EXPECT_FALSE(window.TickerCombo()->isEnabled());
+  EXPECT_TRUE(window.Shield()->isHidden());
   EXPECT_EQ(window.FeedStatusText()->text(), "● Replay ES");
   EXPECT_EQ(window.windowTitle(), "VelmorinCharts · ES · Replay");
   EXPECT_FALSE(window.ReplayFeed()->IsPlaying());
