@@ -121,6 +121,9 @@ App::~App() {
   for (const QPointer<ChartWindow>& closed : std::exchange(closed_windows_, {})) {
     delete closed.data();
   }
+  for (const QPointer<ChartWindow>& replay : std::exchange(replay_windows_, {})) {
+    delete replay.data();
+  }
   delete splash_.data();
   delete gamma_comparison_.data();
   // Closed, so they keep their place for the next run, and before the services they read,

@@ -19,8 +19,8 @@
 #include "VelmorinCharts.App/options/GammaComparisonWindow.h"
 #include "VelmorinCharts.App/options/GreeksWindow.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
-#include "VelmorinCharts.App/options/OptionsGreeksService.h"
 #include "VelmorinCharts.App/options/OptionChainWindow.h"
+#include "VelmorinCharts.App/options/OptionsGreeksService.h"
 #include "VelmorinCharts.App/updates/UpdateController.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
@@ -128,6 +128,10 @@ class App : public QObject {
   ChartWindow* OpenWindow(const std::string& symbol, std::optional<int32_t> seed,
                           std::optional<std::string> own_indicators_path,
                           std::optional<core::WindowLayout> layout, bool is_main);
+  // A chart window for a replay of the symbol over a new IBKR connection of its own, without
+  // settings file and never connected: not shown, not among the open windows, none of its
+  // requests followed, never saved in the workspace. The caller shows it.
+  ChartWindow* CreateReplayChart(const std::string& symbol);
   // Writes the layouts of the open windows. A file that cannot be written keeps its old
   // content; the failure is logged and goes no further.
   void SaveWorkspace();
@@ -224,6 +228,9 @@ class App : public QObject {
   // Closed windows not deleted yet: those still here when this object goes are deleted with it,
   // before the services they use.
   std::vector<QPointer<ChartWindow>> closed_windows_;
+  // The replay windows made here: those still open when this object goes are deleted with it,
+  // before the services they use.
+  std::vector<QPointer<ChartWindow>> replay_windows_;
   QPointer<ChartWindow> main_window_;
   bool shutdown_decided_ = false;
   bool saves_on_shutdown_request_ = false;

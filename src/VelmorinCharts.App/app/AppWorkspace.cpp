@@ -1,5 +1,6 @@
 #include <QGuiApplication>
 #include <algorithm>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -96,6 +97,23 @@ ChartWindow* App::OpenWindow(const std::string& symbol, std::optional<int32_t> s
 
   ChartWindow* window = build_window_(std::move(inputs));
   Register(window);
+  return window;
+}
+
+ChartWindow* App::CreateReplayChart(const std::string& symbol) {
+  auto ibkr = std::make_unique<IbkrConnection>(std::nullopt);
+  ChartWindowInputs inputs;
+  inputs.Symbol = symbol;
+  inputs.Ibkr = ibkr.get();
+  inputs.Hotkeys = &Hotkeys();
+  inputs.PreferencesStore.emplace(DataPath(core::PreferencesStore::FileName));
+  inputs.Alerts = &alerts_;
+  inputs.DefaultIndicatorsPath = indicators_path_;
+  ChartWindow* window = build_window_(std::move(inputs));
+  // A child of the window goes after the window's own feeds and status bar that use it.
+  ibkr.release()->setParent(window);
+  std::erase_if(replay_windows_, [](const QPointer<ChartWindow>& gone) { return gone.isNull(); });
+  replay_windows_.emplace_back(window);
   return window;
 }
 

@@ -15,6 +15,7 @@
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
 #include "VelmorinCharts.App/window/ChartWindowMenu.h"
 #include "VelmorinCharts.App/window/HotkeyLookup.h"
+#include "VelmorinCharts.App/window/WindowReplay.h"
 #include "core/util/Rounding.h"
 #include "render/FootprintRenderer.h"
 
@@ -87,6 +88,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   TakeQuotes(inputs.Quotes);
   BuildTradingPanels();
   BuildHedge(inputs);
+  BuildStrategies(inputs.DrawingsPath);
   BuildRoot();
   BuildKeyDispatch();
   if (layout_) RestoreViewState(*layout_);
@@ -202,7 +204,7 @@ void ChartWindow::BuildLiveFeeds() {
 
 void ChartWindow::BuildPersistence(ChartWindowInputs& inputs) {
   persistence_ = std::make_unique<ChartPersistence>(
-      *chart_, instrument_->Symbol, std::move(inputs.DrawingsPath),
+      *chart_, instrument_->Symbol, inputs.DrawingsPath,
       std::move(inputs.ProfileRangesPath),
       [this](const QString& text) { feed_status_text_->setText(text); });
 }

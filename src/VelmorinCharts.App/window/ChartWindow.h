@@ -38,7 +38,9 @@
 #include "VelmorinCharts.App/options/GammaController.h"
 #include "VelmorinCharts.App/options/GammaRegimeBadge.h"
 #include "VelmorinCharts.App/options/GammaRegimeWatcher.h"
+#include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/shell/ExitChoice.h"
+#include "VelmorinCharts.App/strategies/ChartStrategies.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/ChartArea.h"
 #include "VelmorinCharts.App/window/ChartControl.h"
@@ -46,7 +48,6 @@
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
 #include "VelmorinCharts.App/window/HotKeyDispatch.h"
 #include "VelmorinCharts.App/window/IbkrStatusBar.h"
-#include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/window/LeftPanelChrome.h"
 #include "VelmorinCharts.App/window/LowerWindowLoader.h"
 #include "VelmorinCharts.App/window/NoticeLine.h"
@@ -62,6 +63,7 @@
 #include "core/marketdata/ChartEngine.h"
 #include "core/marketdata/ChartGroup.h"
 #include "core/marketdata/TickLatency.h"
+#include "core/replay/TickTape.h"
 #include "core/settings/ChartStyle.h"
 #include "core/settings/Preferences.h"
 #include "core/strategies/HedgeStrategyManager.h"
@@ -69,7 +71,10 @@
 #include "core/trading/ExecutionReport.h"
 
 namespace vc::app {
+class ReplayBar;
+class ReplayFeedDriver;
 class WindowMenu;
+class WindowReplay;
 }  // namespace vc::app
 
 namespace vc::app {
@@ -323,6 +328,23 @@ class ChartWindow : public QWidget {
   bool StartupCoverUp() const { return startup_cover_up_; }
   int OfflineFallbackGeneration() const { return offline_fallback_->Generation(); }
 
+  // Replay (ChartWindowReplay.cpp), on the UI thread. Turns the window, for good, into a replay
+  // of the tape from `from` to `to`: the simulated feed stops, the symbol is fixed, the transport
+  // bar docks above the status line, every trading panel trades on a replay paper account and
+  // the replay starts paused at `from` on the current timeframe. Once only.
+  void StartReplay(core::TickTape tape, const QDateTime& from, const QDateTime& to);
+  // Back to the start of the replay, paused, every trading panel on a fresh replay account;
+  // nothing without a replay.
+  QFuture<void> RewindReplay();
+  // Every trading panel trades on a new simulated session clocked by the replay position.
+  void UseReplayAccount();
+  // Whether a replay drives the window; its strategies then evaluate faster.
+  bool IsReplaying() const { return replay_ != nullptr; }
+  // The driver of the replay; null until StartReplay.
+  ReplayFeedDriver* ReplayFeed() const;
+  // The replay's transport bar; null without a replay.
+  ReplayBar* ReplayTransport() const;
+
   // The trading panels (ChartWindowPanels.cpp). The main chart's panel, docked right of the main
   // chart and hidden at first; none in a measurement window.
   TradingPanel* MainTradingPanel() const { return trading_panel_; }
@@ -355,6 +377,12 @@ class ChartWindow : public QWidget {
   void ReportStrategy(const QString& text);
   // The MES hedge of the main window over its main trading panel; none in other windows.
   core::HedgeStrategyManager* Hedge() const { return hedge_.get(); }
+  // The automatic strategies of each chart (ChartWindowStrategies.cpp): the main chart's first,
+  // then the side panes' in pane order; none in a measurement window.
+  const std::vector<ChartStrategies*>& Strategies() const { return strategies_; }
+  // The clock of the window's strategies: the replay's position while a replay drives the
+  // window, else the window's clock in UTC.
+  QDateTime ReplayAwareNow() const;
   // The cross-trading chips of every legend follow the instrument and the preference.
   void RefreshCrossTradingButtons();
   // Saves the preferences with cross trading switched over and logs what is traded now.
@@ -475,6 +503,10 @@ class ChartWindow : public QWidget {
   void WirePaneTradingPanel(SidePane& pane, TradingPanel* panel);
   // The main chart's trades, orders, plans and break-even mark as the main panel has them.
   void ShowMainTradingState();
+  // One list of strategies per chart, over the chart's strategies file beside the drawings.
+  void BuildStrategies(const std::optional<std::string>& drawings_path);
+  ChartStrategies* NewStrategies(std::string path, IndicatorLegend* legend, ChartControl* chart,
+                                 core::StrongObStrategyManager::ChartProvider chart_provider);
   void CoverAtStartup();
   void ReleaseStartupCoverIfConnectionFailed();
   void WatchConnectionToRestoreLiveData();
@@ -482,9 +514,8 @@ class ChartWindow : public QWidget {
   OfflineFallback::Request OfflineRequest() const;
   void ShowCachedHistoryWhileLoading();
   void ShowCachedHistory();
-  // Filled by the replay.
-  bool IsReplaying() const { return false; }
-  void ChangeReplayTimeframe() {}
+  // A restart of the feed during a replay: the replay goes on in the current timeframe.
+  void ChangeReplayTimeframe();
   void OnWindowTimer();
   void BuildBanner();
   void StartMacroCalendar(MacroCalendarService* calendar);
@@ -583,6 +614,7 @@ class ChartWindow : public QWidget {
   std::vector<QMetaObject::Connection> source_subscriptions_;
   QPointer<TradingPanel> trading_panel_;
   std::unique_ptr<core::HedgeStrategyManager> hedge_;
+  std::vector<ChartStrategies*> strategies_;
   core::ChartAlerts chart_alerts_;
   core::TradingSoundMonitor sounds_;
   // Sessions seen by the sound monitor, each with its number; gone ones are dropped.
@@ -633,6 +665,8 @@ class ChartWindow : public QWidget {
   std::unique_ptr<LatencyTrackingInput> rithmic_latency_input_;
   std::unique_ptr<IbkrFeedDriver> ibkr_feed_;
   std::unique_ptr<RithmicFeedDriver> rithmic_feed_;
+  // Present once the window replays; it posts into the chart group and goes before it.
+  std::unique_ptr<WindowReplay> replay_;
   OfflineFallback* offline_fallback_ = nullptr;
   QTimer window_timer_;
   GammaRegimeBadge* gamma_badge_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "VelmorinCharts.App/trading/FutureSettled.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "VelmorinCharts.App/window/WindowReplay.h"
 #include "core/util/AppLog.h"
 #include "core/util/UncaughtExceptions.h"
 
@@ -77,6 +78,8 @@ void ChartWindow::StopFeeds() {
   for (SidePane* pane : panes_) {
     if (pane->Gamma()) pane->Gamma()->Stop();
   }
+  // The replay first: its steps feed the trading panels as well as the engines.
+  if (replay_) replay_->Stop();
   simulated_feed_->Stop();
   if (ibkr_feed_) ibkr_feed_->Stop();
   if (rithmic_feed_) rithmic_feed_->Stop();

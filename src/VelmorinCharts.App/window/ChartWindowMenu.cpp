@@ -9,6 +9,7 @@
 #include "VelmorinCharts.App/dialogs/HotkeysDialog.h"
 #include "VelmorinCharts.App/dialogs/ModalFuture.h"
 #include "VelmorinCharts.App/replay/ReplayWindow.h"
+#include "VelmorinCharts.App/replay/ReplayChartLauncher.h"
 #include "VelmorinCharts.App/shell/AboutDialog.h"
 #include "VelmorinCharts.App/shell/SettingsTransferCommands.h"
 #include "VelmorinCharts.App/updates/UpdateController.h"
@@ -111,6 +112,9 @@ void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
     auto* replay = new ReplayWindow;
     replay->setAttribute(Qt::WA_DeleteOnClose);
     replay->show();
+  };
+  commands.ChartReplay = [window] {
+    WhenDone(window, ReplayChartLauncher::OpenAsync(window), [] {});
   };
   commands.GammaComparison = [window] { emit window->GammaComparisonWindowRequested(); };
   commands.ResetView = [chart] { chart->ResetView(); };

@@ -78,6 +78,8 @@ class StrongObStrategyManager : public QObject {
   bool Running() const { return running_; }
   bool Evaluating() const { return evaluating_; }
   const StrategyLedger& Ledger() const { return ledger_; }
+  // Dollars per point of the traded instrument, as the last evaluation found it.
+  double PointValue() const { return point_value_; }
   const std::vector<Placed>& PlacedEntries() const { return placed_; }
   const std::vector<EntryPlan>& Queue() const { return queue_; }
   int32_t TimerIntervalMs() const { return timer_.interval(); }

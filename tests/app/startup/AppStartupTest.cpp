@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPromise>
 #include <QTest>
 #include <QTimer>
@@ -17,12 +18,14 @@
 #include "VelmorinCharts.App/dialogs/ConfirmDialog.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
 #include "VelmorinCharts.App/options/OptionChainWindow.h"
+#include "VelmorinCharts.App/replay/ReplayLauncherDialog.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "VelmorinCharts.App/shell/TermsDialog.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/WindowMenu.h"
 #include "app/App.h"
+#include "core/replay/TapeFiles.h"
 #include "core/settings/LegalAcceptance.h"
 #include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
@@ -323,6 +326,56 @@ TEST_F(AppStartupTest, ANewWindowCopiesTheMainWindowsLayoutShiftedAndIsSaved) {
   const core::WorkspaceLayout saved = Workspace().Load();
   ASSERT_EQ(saved.Windows.size(), 3u);
   EXPECT_EQ(saved.Windows[2].Symbol, "MNQ");
+}
+
+TEST_F(AppStartupTest, AReplayChartHasAConnectionOfItsOwnAndIsNeitherListedNorFollowed) {
+  App app;
+  QPointer<ChartWindow> replay = app.CreateReplayChart("MES");
+  ASSERT_NE(replay, nullptr);
+  EXPECT_FALSE(replay->isVisible());
+  EXPECT_FALSE(replay->IsMain());
+  EXPECT_EQ(replay->Instrument()->Symbol, "MES");
+  ASSERT_NE(replay->Ibkr(), nullptr);
+  EXPECT_NE(replay->Ibkr(), &app.Ibkr());
+  EXPECT_EQ(replay->Ibkr()->State(), ibkr::TwsConnectionState::Disconnected);
+  EXPECT_EQ(&replay->Alerts(), &app.Alerts());
+  EXPECT_EQ(&replay->Hotkeys(), &app.Hotkeys());
+  emit replay->NewWindowRequested("ES");
+  EXPECT_TRUE(app.OpenWindows().empty());
+}
+
+TEST_F(AppStartupTest, TheChartReplayEntryAsksOverTheWindowAndOpensAnUnlistedReplayWindow) {
+  AcceptTerms();
+  core::TapeFolder tape;
+  tape.WriteRecords("MES_20250106.bin", {{core::At(15, 0), 24000, 1}});
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  ChartWindow* main = app.MainWindow();
+  emit main->Menu()->ViewMenu()->aboutToShow();
+  for (QAction* action : main->Menu()->ViewMenu()->actions()) {
+    if (action->text() == "Replay en el gráfico…") action->trigger();
+  }
+  auto* dialog = main->findChild<ReplayLauncherDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  dialog->FolderBox()->setText(QString::fromStdString(tape.Path()));
+  dialog->ReloadInstruments();
+  dialog->OpenButton()->click();
+
+  ChartWindow* replay = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          auto* window = qobject_cast<ChartWindow*>(widget);
+          if (window != nullptr && window != main && window->isVisible()) replay = window;
+        }
+        return replay != nullptr;
+      },
+      kWaitMs));
+  EXPECT_TRUE(replay->IsReplaying());
+  EXPECT_EQ(replay->Instrument()->Symbol, "MES");
+  EXPECT_EQ(app.OpenWindows().size(), 1u);
 }
 
 TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGammaComparisonWindow) {

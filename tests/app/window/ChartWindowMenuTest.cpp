@@ -130,8 +130,8 @@ TEST_F(ChartWindowMenuTest, TheMenuSitsAboveTheWindowAndOffersOnlyWhatTheWindowH
             Joined({"Panel de operativa\tT", "Eventos macro en el gráfico   ✓",
                     "Números de contrato en el footprint   ✓", "Footprint   ✓", "Estilo: velas   ✓",
                     "Estilo: línea", "Estilo: Heikin Ashi", "POC en las velas", "Diario de trades…",
-                    "Replay de estrategias…", "Comparación gamma Ruvuro…",
-                    "Restablecer vista\tHome", "Pantalla completa\tF11"}));
+                    "Replay de estrategias…", "Replay en el gráfico…",
+                    "Comparación gamma Ruvuro…", "Restablecer vista\tHome", "Pantalla completa\tF11"}));
 }
 
 TEST_F(ChartWindowMenuTest, TheStyleCheckMarkMovesToTheChosenStyleOnTheNextOpening) {
