@@ -101,6 +101,8 @@ TEST_F(ChartWindowStrategiesTest, AStrategyAddedFromTheChartMenuRunsAndReopensSt
   }
   ASSERT_NE(entry, nullptr);
   entry->trigger();
+  // The menu belongs to the chart, which goes with the window closed below.
+  menu.reset();
 
   StrategyCatalogDialog* catalog = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
