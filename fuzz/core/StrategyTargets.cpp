@@ -1,9 +1,10 @@
 // The strategies' and the hedge's files, which a user can edit or copy between machines: a
 // chart's strategy list, an imported preset (with the trading-hours texts they carry), the hedge
-// settings and the real hedge's state.
+// settings, the real hedge's state and the copy groups.
 #include "FuzzFiles.h"
 #include "FuzzTarget.h"
 #include "core/strategies/AutoStrategySettingsStore.h"
+#include "core/strategies/CopyGroupStore.h"
 #include "core/strategies/HedgeRealBook.h"
 #include "core/strategies/HedgeRealStateStore.h"
 #include "core/strategies/HedgeSettingsStore.h"
@@ -29,6 +30,13 @@ VC_FUZZ_TARGET(HedgeSettings) { HedgeSettingsStore(fuzz::WriteInput("hedge.json"
 VC_FUZZ_TARGET(HedgeRealState) {
   HedgeRealBook::Restore(HedgeRealStateStore(fuzz::WriteInput("hedge-real.json", bytes)).Load())
       .State();
+}
+
+// Read, written back as the groups tab does, and read again.
+VC_FUZZ_TARGET(CopyGroups) {
+  const CopyGroupStore store(fuzz::WriteInput("copy_groups.json", bytes));
+  store.Save(store.Load());
+  store.Load();
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 #include "core/settings/LegalAcceptance.h"
 #include "core/settings/PreferencesStore.h"
 #include "core/settings/UnavailablePasswordProtector.h"
-#include "core/trading/NoCopyGroups.h"
+#include "core/strategies/CopyGroupStore.h"
 #include "core/util/AppLog.h"
 #include "core/util/ContinueOn.h"
 #include "core/util/DataFolder.h"
@@ -237,7 +237,8 @@ void App::ContinueWithStores(QFuture<std::shared_ptr<const core::IPasswordProtec
   core::ContinueOn(this, protector, [this](std::shared_ptr<const core::IPasswordProtector> found) {
     connections_ = std::make_unique<core::ConnectionStore>(
         DataPath(core::ConnectionStore::FileName), std::move(found));
-    copy_groups_ = std::make_unique<core::NoCopyGroups>();
+    copy_groups_ = std::make_unique<core::CopyGroupStore>(
+        DataPath(core::CopyGroupStore::FileName), core::CopyGroupStore::DefaultMaxMultiplier);
     destinations_ = std::make_unique<core::TradingDestinations>(*connections_, *copy_groups_);
     RestoreAndRun();
   }).onFailed(this, [this] { FailStartup(std::current_exception()); });

@@ -35,7 +35,7 @@
 #include "core/settings/WindowLayout.h"
 #include "core/settings/WorkspaceLayoutStore.h"
 #include "core/trading/BrokerPorts.h"
-#include "core/trading/CopyGroupPorts.h"
+#include "core/strategies/CopyGroupStore.h"
 #include "core/trading/TradingDestinations.h"
 #include "core/util/Lazy.h"
 #include "storage/HistoryCache.h"
@@ -191,7 +191,7 @@ class App : public QObject {
   std::string indicators_path_;
   core::WorkspaceLayoutStore workspace_;
   std::unique_ptr<core::ConnectionStore> connections_;
-  std::unique_ptr<core::ICopyGroups> copy_groups_;
+  std::unique_ptr<core::CopyGroupStore> copy_groups_;
   // Over connections_ and copy_groups_, which outlive it.
   std::unique_ptr<core::TradingDestinations> destinations_;
   core::BrokerPorts trading_ports_;

@@ -1,5 +1,6 @@
 #include "VelmorinCharts.App/app/AmountPrivacy.h"
 #include "VelmorinCharts.App/quotes/QuotesTab.h"
+#include "VelmorinCharts.App/strategies/CopyGroupsTab.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/util/Rounding.h"
 
@@ -62,6 +63,12 @@ void ChartWindow::BuildLeftPanel(MacroCalendarService* calendar) {
   connect(left_panel_->Quotes(), &QuotesTab::SymbolRequested, this,
           [this](const QString& symbol) { ShowSymbol(symbol.toStdString()); });
   connect(&AmountPrivacy::Instance(), &AmountPrivacy::Changed, left_panel_, &LeftPanel::Refresh);
+  // The groups editor needs the store the groups are saved in, not a stand-in.
+  if (destinations_) {
+    if (auto* store = dynamic_cast<core::CopyGroupStore*>(&destinations_->Groups())) {
+      left_panel_->SetGroupsContent(new CopyGroupsTab(*destinations_, *store));
+    }
+  }
   DockLeftPanel(left_panel_);
 }
 

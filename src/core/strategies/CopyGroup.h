@@ -17,6 +17,9 @@ struct CopyLink {
   bool operator==(const CopyLink&) const = default;
 };
 
+// "CopyLink { Account = B, Multiplier = 2 }".
+std::string ToString(const CopyLink& link);
+
 // One master account copied to its slave accounts. Immutable.
 struct CopyGroup {
   static constexpr std::string_view DestinationPrefix = "grupo:";
@@ -35,5 +38,8 @@ struct CopyGroup {
   // Slave lists compare as the same list object, not link by link.
   bool operator==(const CopyGroup& other) const;
 };
+
+// Name, Master, Slaves, Members and Destination by name.
+std::string ToString(const CopyGroup& group);
 
 }  // namespace vc::core

@@ -18,6 +18,12 @@ TEST(CopyGroupTest, TheMasterLeadsTheMembersAndSlaveListsCompareByIdentity) {
   const auto equal_links = std::make_shared<const std::vector<CopyLink>>(*slaves);
   EXPECT_NE(group, (CopyGroup{"Fondo", "A", equal_links}));
   EXPECT_NE(group, (CopyGroup{"Fondo", "a", slaves}));
+  EXPECT_EQ(ToString(CopyGroup{
+                "F", "A",
+                std::make_shared<const std::vector<CopyLink>>(std::vector<CopyLink>{{"B", 2}})}),
+            "CopyGroup { Name = F, Master = A, Slaves = [CopyLink { Account = B, Multiplier = 2 "
+            "}], Members = [CopyLink { Account = A, Multiplier = 1 }, CopyLink { Account = B, "
+            "Multiplier = 2 }], Destination = grupo:F }");
 }
 
 }  // namespace
