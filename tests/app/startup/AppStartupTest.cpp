@@ -393,11 +393,7 @@ TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGammaComparisonWindow) {
   emit app.MainWindow()->GammaComparisonWindowRequested();
   EXPECT_EQ(app.GammaComparison(), shown);
   EXPECT_FALSE(shown->isMinimized());
-  int open = 0;
-  for (const QWidget* widget : QApplication::topLevelWidgets()) {
-    if (qobject_cast<const GammaComparisonWindow*>(widget)) ++open;
-  }
-  EXPECT_EQ(open, 1);
+  EXPECT_EQ(CountOf<GammaComparisonWindow>(), 1);
 
   shown->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -430,11 +426,7 @@ TEST_F(AppStartupTest, TheGreeksMenuEntryShowsOneGreeksWindowThatWantsTheFeed) {
   open_from_menu();
   EXPECT_EQ(app.OpenGreeksWindow(), shown);
   EXPECT_FALSE(shown->isMinimized());
-  int open = 0;
-  for (const QWidget* widget : QApplication::topLevelWidgets()) {
-    if (qobject_cast<const GreeksWindow*>(widget)) ++open;
-  }
-  EXPECT_EQ(open, 1);
+  EXPECT_EQ(CountOf<GreeksWindow>(), 1);
 
   shown->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -492,11 +484,7 @@ TEST_F(AppStartupTest, RequestsFromAnyWindowShowOneDiaryOverTheJournal) {
   emit app.MainWindow()->DiaryWindowRequested();
   EXPECT_EQ(app.Diary(), shown);
   EXPECT_FALSE(shown->isMinimized());
-  int open = 0;
-  for (const QWidget* widget : QApplication::topLevelWidgets()) {
-    if (qobject_cast<const DiaryWindow*>(widget)) ++open;
-  }
-  EXPECT_EQ(open, 1);
+  EXPECT_EQ(CountOf<DiaryWindow>(), 1);
 
   shown->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
