@@ -141,6 +141,13 @@ HedgeTab::HedgeTab(core::HedgeStrategyManager* manager, QWidget* parent)
   Refresh();
 }
 
+// Closing the window moves the focus while QWidget deletes the children, and the contracts box
+// then finishes its editing: nothing of the tab may answer by then.
+HedgeTab::~HedgeTab() {
+  contracts_->disconnect(this);
+  contracts_->Editor()->disconnect(this);
+}
+
 QWidget* HedgeTab::BuildHeader() {
   QFrame* header =
       Block(QStringLiteral("#30363d"),

@@ -29,6 +29,7 @@ class HedgeTab : public QWidget {
   static inline const QColor Warning{QRgb{0xd29922}};
 
   explicit HedgeTab(core::HedgeStrategyManager* manager, QWidget* parent = nullptr);
+  ~HedgeTab() override;
 
   void Refresh();
   void RefreshReal();
