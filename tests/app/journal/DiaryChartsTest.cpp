@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
