@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QWidget>
 #include <filesystem>
@@ -222,15 +223,30 @@ TEST_F(ReplayLauncherDialogTest, ExportWithoutStoreOrFolderSaysSoAndExportsNothi
   EXPECT_EQ(with_store.StatusText()->text(), "Indica primero la carpeta de ticks.");
 }
 
+// Notes whether a widget was disabled while it was watched.
+struct DisablingSeen : QObject {
+  explicit DisablingSeen(QWidget* widget) : Watched(widget) { widget->installEventFilter(this); }
+  ~DisablingSeen() override { Watched->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange && !Watched->isEnabled()) Seen = true;
+    return false;
+  }
+  QWidget* Watched;
+  bool Seen = false;
+};
+
 class ReplayLauncherExportTest : public ReplayLauncherDialogTest {
  protected:
-  // Runs the export as the button does and waits until the buttons are enabled again.
+  // Runs the export as the button does and waits until the buttons are enabled again. A short
+  // export may already be over when click() returns, so the disabling is seen as it happens.
   QString Export() {
+    DisablingSeen export_seen(dialog_->ExportButton());
+    DisablingSeen open_seen(dialog_->OpenButton());
     dialog_->ExportButton()->click();
-    EXPECT_FALSE(dialog_->ExportButton()->isEnabled());
-    EXPECT_FALSE(dialog_->OpenButton()->isEnabled());
     EXPECT_TRUE(test::RunEventsUntil([&] { return dialog_->ExportButton()->isEnabled(); }));
     EXPECT_TRUE(dialog_->OpenButton()->isEnabled());
+    EXPECT_TRUE(export_seen.Seen);
+    EXPECT_TRUE(open_seen.Seen);
     return dialog_->StatusText()->text();
   }
 
