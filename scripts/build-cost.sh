@@ -22,13 +22,18 @@ rm -rf "$build_dir"
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 TIMEFORMAT='%R %U %S'
 timing_file="$(mktemp)"
-trap 'rm -f "$timing_file"' EXIT
-{
+output_file="$(mktemp)"
+trap 'rm -f "$timing_file" "$output_file"' EXIT
+if ! {
   time {
-    cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
-    cmake --build "$build_dir" --parallel "$jobs" >/dev/null
+    cmake -S . -B "$build_dir" -G Ninja "$@" >"$output_file" 2>&1 &&
+      cmake --build "$build_dir" --parallel "$jobs" >>"$output_file" 2>&1
   }
-} 2>"$timing_file"
+} 2>"$timing_file"; then
+  echo "the build failed; its errors:" >&2
+  grep -E -A4 "error|FAILED|CMake Error" "$output_file" | head -n 80 >&2
+  exit 1
+fi
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 read -r wall user sys < <(tail -n 1 "$timing_file")
 
