@@ -284,17 +284,11 @@ QFuture<void> ReplayWindow::RunAsync() {
         },
         stop);
   });
-  // Not WhenSettled: its cancellation handler would run while the window's children are being
-  // deleted; ContinueOn runs nothing once the window is going.
-  return core::ContinueOn(this, running_, [this, settings](QFuture<core::ReplayResult> done) {
-    std::exception_ptr failure;
-    try {
-      done.waitForFinished();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    OnFinished(done, failure, settings);
-  });
+  return WhenSettled(
+      running_, this,
+      [this, settings](const QFuture<core::ReplayResult>& done, const std::exception_ptr& failure) {
+        OnFinished(done, failure, settings);
+      });
 }
 
 void ReplayWindow::Cancel() {
