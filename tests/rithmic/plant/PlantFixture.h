@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rithmic/plant/RithmicPlant.h"
+#include "rithmic/proto/request_front_month_contract.pb.h"
 #include "rithmic/protocol/RithmicFields.h"
 #include "rithmic/transport/WebSocketTransport.h"
 #include "support/FutureWait.h"
@@ -40,6 +41,15 @@ inline RithmicTiming TestTiming() {
 }
 
 using vc::test::Eventually;
+
+// The request for the front month of ES on CME.
+inline rti::RequestFrontMonthContract FrontMonthRequest() {
+  rti::RequestFrontMonthContract request;
+  request.set_template_id(113);
+  request.set_symbol("ES");
+  request.set_exchange("CME");
+  return request;
+}
 
 // The messages a plant handed to MessageReceived, gathered on its thread.
 class ReceivedMessages {
