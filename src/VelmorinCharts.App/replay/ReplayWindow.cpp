@@ -96,10 +96,7 @@ ReplayWindow::ReplayWindow(QWidget* parent)
   setWindowTitle(QStringLiteral("Replay de estrategias · Strong OB"));
   resize(1240, 860);
   setMinimumWidth(980);
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, Background);
-  setPalette(background);
+  DialogKit::FillBackground(this, Background);
 
   auto* body = new QWidget;
   auto* grid = new QGridLayout(body);
