@@ -197,9 +197,12 @@ TEST(HttpClientTest, TheConnectLimitCoversReachingTheServerNotItsAnswer) {
   using std::chrono::milliseconds;
   LocalHttpServer server;
   HttpClient client;
-  // The limit leaves room for a slow machine to connect; the answer comes well after it.
-  server.Answer("/slow", {.Body = "tarde", .Delay = milliseconds(1500)});
-  EXPECT_EQ(client.Get(server.Url("/slow"), {.ConnectTimeout = milliseconds(500)})->ReadAll(),
+  // The limit leaves room for a slow, loaded machine to connect (the first request also sets up
+  // the client's network thread, so one goes first); the answer comes well after the limit.
+  server.Answer("/first", {.Body = "ya"});
+  server.Answer("/slow", {.Body = "tarde", .Delay = milliseconds(2500)});
+  EXPECT_EQ(client.Get(server.Url("/first"))->ReadAll(), "ya");
+  EXPECT_EQ(client.Get(server.Url("/slow"), {.ConnectTimeout = milliseconds(1500)})->ReadAll(),
             "tarde");
 
   // A peer that takes the connection but never completes the TLS handshake: the request is
