@@ -16,7 +16,7 @@
 include_guard(GLOBAL)
 
 option(VC_TEST_BATCHES "Compile the .cpp files of a folder in batches (libraries and tests)" ON)
-set(VC_BATCH_SIZE 8 CACHE STRING "How many .cpp files one batch compiles at most")
+set(VC_BATCH_SIZE 16 CACHE STRING "How many .cpp files one batch compiles at most")
 
 # The names <source> defines at namespace scope, read from the lines that start in column 0, into
 # <out_var>. A function defined outside an anonymous namespace and not static is listed as "+name":
