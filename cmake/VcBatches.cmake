@@ -2,7 +2,7 @@
 # VC_BATCH_SIZE .cpp files of one folder, so the precompiled header is loaded, its pending
 # templates instantiated and optimised, and our own headers parsed once per batch instead of once
 # per file. That was most of what a file cost to compile. A change to one file recompiles its
-# batch, so batches stay small and never mix folders.
+# batch, so batches stay modest and never mix folders.
 #
 # The files of a batch share one translation unit, so two of them must not define the same name,
 # anonymous namespace or not. The batches keep apart files that define one name: each file's
@@ -22,10 +22,12 @@ set(VC_BATCH_SIZE 16 CACHE STRING "How many .cpp files one batch compiles at mos
 # <out_var>. A function defined outside an anonymous namespace and not static is listed as "+name":
 # two files may both define such functions (the linker already keeps their signatures apart), but
 # not one of them and a file's own function or variable of that name, which could take its place in
-# overload resolution. Types, aliases, variables and macros are always the file's own.
+# overload resolution. An alias or a using-declaration is listed as "=name=<what it says>": the
+# same declaration may appear in two files of a batch. Types, variables and macros are always the
+# file's own.
 # Only a lookalike of a name too many: it only keeps apart two files that could have shared a batch.
 function(vc_source_names out_var source)
-  file(STRINGS "${source}" lines REGEX "^[A-Za-z_#}]" ENCODING UTF-8)
+  file(STRINGS "${source}" lines REGEX "^[][A-Za-z_#}:]" ENCODING UTF-8)
   set(names)
   set(scopes)  # the namespaces open at the line: "anonymous" or "named"
   foreach(line IN LISTS lines)
@@ -44,7 +46,9 @@ function(vc_source_names out_var source)
       endif()
       continue()
     endif()
-    # A template's own line names nothing; what follows its parameters on that line may.
+    # Attributes ([[noreturn]]) and a template's own line name nothing; what follows them on that
+    # line may.
+    string(REGEX REPLACE "^(\\[\\[[A-Za-z0-9_:(), \"]*\\]\\] *)+" "" line "${line}")
     string(REGEX REPLACE "^template *<[^<>]*(<[^<>]*>[^<>]*)*> *" "" line "${line}")
     if(line MATCHES "^(#|}|TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_SUITE|INSTANTIATE_[A-Z_]+|namespace|using namespace|template|extern|static_assert)([ (<]|$)"
        OR line MATCHES "^(struct|class) +[A-Za-z_][A-Za-z0-9_]* *;")
@@ -55,9 +59,12 @@ function(vc_source_names out_var source)
         list(APPEND names "${CMAKE_MATCH_2}")
       endif()
     elseif(line MATCHES "^using +([A-Za-z_][A-Za-z0-9_]*) *=")
-      list(APPEND names "${CMAKE_MATCH_1}")
+      # The same alias, word for word, may be declared again.
+      string(MD5 text "${line}")
+      list(APPEND names "=${CMAKE_MATCH_1}=${text}")
     elseif(line MATCHES "^using +([A-Za-z_:]*::)?([A-Za-z_][A-Za-z0-9_]*) *;")
-      list(APPEND names "${CMAKE_MATCH_2}")  # a using-declaration brings the name in
+      # A using-declaration brings the name in; it may be brought in again.
+      list(APPEND names "=${CMAKE_MATCH_2}=using")
     elseif(line MATCHES "^([^(={;]*[^A-Za-z0-9_(={;])?([A-Za-z_][A-Za-z0-9_]*) *([(={;[])")
       set(prefix "${CMAKE_MATCH_1}")
       set(name "${CMAKE_MATCH_2}")
@@ -82,10 +89,10 @@ endfunction()
 # folder each, into <out_var>. A batch takes the place of its files among the sources; the files
 # stay in the target as headers, so that AUTOMOC and IDEs still see them. Other sources (headers,
 # generated files) stay as they are.
-# NAMES names the function giving a file's names (vc_source_names by default). Two files that
-# list one name "x" are kept apart, as are "x" and "+x", but two with "+x" may share a batch. So
-# may two with "@x" or two with "!x", but not one with "@x" and one with "!x": "@x" says the file
-# opens something that hides x, "!x" that the file relies on x.
+# NAMES names the function giving a file's names (vc_source_names by default). Two files whose
+# names have one base x ("x", "+x", "=x=...") are kept apart unless both list the same "+x" or the
+# same "=x=...". Two files with "@x" may share a batch, as may two with "!x", but not one with "@x"
+# and one with "!x": "@x" says the file opens something that hides x, "!x" that it relies on x.
 # The batch files are written to the build folder, each including its files by a path relative to
 # it, so that they read the same in every checkout and the compiler cache is shared.
 # Usage: vc_batch_sources(<out_var> <target> <root> [NAMES <function>] SOURCES <sources...>)
@@ -119,6 +126,7 @@ function(vc_batch_sources out_var target root)
         list(APPEND batch_keys "${key}")
         set(files_${key})
         set(names_${key})
+        set(bases_${key})
         set(chosen "${key}")
         break()
       endif()
@@ -127,19 +135,22 @@ function(vc_batch_sources out_var target root)
         set(shared FALSE)
         foreach(name IN LISTS names)
           if(name MATCHES "^@(.*)")
-            set(clashes "!${CMAKE_MATCH_1}")
-          elseif(name MATCHES "^!(.*)")
-            set(clashes "@${CMAKE_MATCH_1}")
-          elseif(name MATCHES "^\\+(.*)")
-            set(clashes "${CMAKE_MATCH_1}")
-          else()
-            set(clashes "${name}" "+${name}")
-          endif()
-          foreach(clash IN LISTS clashes)
-            if(clash IN_LIST names_${key})
+            if("!${CMAKE_MATCH_1}" IN_LIST names_${key})
               set(shared TRUE)
             endif()
-          endforeach()
+          elseif(name MATCHES "^!(.*)")
+            if("@${CMAKE_MATCH_1}" IN_LIST names_${key})
+              set(shared TRUE)
+            endif()
+          else()
+            # The names of one base in a batch agree with each other: all "+x", all one "=x=...",
+            # or a single "x". Only the same "+x" or "=x=..." agrees with them.
+            string(REGEX REPLACE "^[+=]([^=]*).*" "\\1" base "${name}")
+            if(base IN_LIST bases_${key}
+               AND NOT (name MATCHES "^[+=]" AND name IN_LIST names_${key}))
+              set(shared TRUE)
+            endif()
+          endif()
           if(shared)
             break()
           endif()
@@ -153,8 +164,15 @@ function(vc_batch_sources out_var target root)
     endwhile()
     list(APPEND files_${chosen} "${source}")
     list(APPEND names_${chosen} ${names})
+    foreach(name IN LISTS names)
+      if(NOT name MATCHES "^[@!]")
+        string(REGEX REPLACE "^[+=]([^=]*).*" "\\1" base "${name}")
+        list(APPEND bases_${chosen} "${base}")
+      endif()
+    endforeach()
   endforeach()
 
+  set(batches)
   foreach(key IN LISTS batch_keys)
     list(LENGTH files_${key} count)
     if(count EQUAL 1)
@@ -162,6 +180,7 @@ function(vc_batch_sources out_var target root)
       continue()
     endif()
     set(batch "${batch_dir}/${key}.cpp")
+    list(APPEND batches "${batch}")
     set(content "// Generated by cmake/VcBatches.cmake: files of ${target} compiled as one.\n")
     foreach(source IN LISTS files_${key})
       file(RELATIVE_PATH included "${batch_dir}" "${source}")
@@ -170,6 +189,13 @@ function(vc_batch_sources out_var target root)
     file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}" @ONLY)
     set_source_files_properties(${files_${key}} PROPERTIES HEADER_FILE_ONLY ON)
     list(APPEND result ${files_${key}} "${batch}")
+  endforeach()
+  # Batches of an earlier configuration that no longer exist.
+  file(GLOB previous "${batch_dir}/*.cpp")
+  foreach(batch IN LISTS previous)
+    if(NOT batch IN_LIST batches)
+      file(REMOVE "${batch}")
+    endif()
   endforeach()
   set(${out_var} "${result}" PARENT_SCOPE)
 endfunction()
