@@ -47,6 +47,8 @@ class DialogKit {
   static QBrush Brush(QStringView text);
   // Each of red, green and blue is b + (a - b) * t truncated toward zero; always opaque.
   static QColor Mix(const QColor& a, const QColor& b, double t);
+  // Fills the widget's background with the colour.
+  static void FillBackground(QWidget* widget, const QColor& color);
 
   // The icon stroked in a 16 x 16 box; any other size scales the box (and the stroke) uniformly.
   static QWidget* Icon(const QString& path_data, const QBrush& stroke, double size,

@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,13 @@ QBrush DialogKit::Brush(QStringView text) { return QBrush(Color(text), Qt::Solid
 QColor DialogKit::Mix(const QColor& a, const QColor& b, double t) {
   return QColor(MixChannel(a.red(), b.red(), t), MixChannel(a.green(), b.green(), t),
                 MixChannel(a.blue(), b.blue(), t), 255);
+}
+
+void DialogKit::FillBackground(QWidget* widget, const QColor& color) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, color);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
 }
 
 QWidget* DialogKit::Icon(const QString& path_data, const QBrush& stroke, double size,

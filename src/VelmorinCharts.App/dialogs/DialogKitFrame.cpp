@@ -34,10 +34,7 @@ int NaturalHeight(QWidget* widget, int width) {
 void DialogKit::Frame(QWidget* window, const QString& icon, const QString& title,
                       const QString& subtitle, const QColor& accent, QWidget* body, QWidget* footer,
                       const QList<QAbstractButton*>& actions) {
-  QPalette palette = window->palette();
-  palette.setColor(QPalette::Window, WindowBackground);
-  window->setPalette(palette);
-  window->setAutoFillBackground(true);
+  FillBackground(window, WindowBackground);
   window->setMaximumHeight(MaxDialogHeight());
 
   auto* hero = Hero(icon, title, subtitle, accent);

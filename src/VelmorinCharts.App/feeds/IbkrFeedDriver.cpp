@@ -51,41 +51,10 @@ struct IbkrFeedDriver::Binding {
 IbkrFeedDriver::IbkrFeedDriver(IbkrConnection& connection, core::IChartInput& input,
                                std::shared_ptr<storage::TickStore> store,
                                std::shared_ptr<const core::IHistoryCache> cache, QObject* parent)
-    : QObject(parent),
-      connection_(connection),
-      input_(input),
-      store_(std::move(store)),
-      cache_(std::move(cache)),
-      control_(input, {.Subscribe =
-                           [this] {
-                             subscription_ = connect(
-                                 &connection_, &IbkrConnection::Changed, this,
-                                 [this] { changes_.Run([this] { Bind(); }); },
-                                 Qt::DirectConnection);
-                           },
-                       .Unsubscribe = [this] { disconnect(subscription_); },
-                       .Bind = [this] { Bind(); },
-                       .Unbind = [this] { Unbind(); },
-                       .Forget = [this] { live_.Clear(); }}) {}
+    : BrokerFeedDriver(connection, input, std::move(store), std::move(cache), parent),
+      connection_(connection) {}
 
-IbkrFeedDriver::~IbkrFeedDriver() {
-  changes_.Close();
-  Stop();
-}
-
-void IbkrFeedDriver::Start(const core::InstrumentPtr& instrument, const core::Timeframe& timeframe,
-                           int days) {
-  control_.Start(instrument, timeframe, days);
-}
-
-void IbkrFeedDriver::Stop() {
-  control_.Stop();
-  retirements_.WaitAll();
-}
-
-void IbkrFeedDriver::Status(const std::string& text) {
-  emit StatusChanged(QString::fromStdString(text));
-}
+IbkrFeedDriver::~IbkrFeedDriver() { Close(); }
 
 void IbkrFeedDriver::Bind() {
   std::lock_guard lock(control_.Lock());
@@ -119,48 +88,17 @@ void IbkrFeedDriver::BindTo(const std::shared_ptr<ibkr::TwsGateway>& gateway) {
   // Kept at once: a failure below unbinds it like any other binding.
   binding_ = binding;
   const std::shared_ptr<CallbackGate> gate = binding->Gate;
-  core::IChartInput* input = &input_;
-  LiveTradeSpan* live = &live_;
-  if (store_) {
-    binding->Recorder =
-        std::make_shared<storage::TickRecorder>(store_, binding->Instrument->Symbol);
-    binding->Recorded = std::make_unique<RecordedHistory>(
-        store_, binding->Instrument, *binding->Timeframe, binding->Days, binding->Recorder, input_);
-    // The trades posted live before are in the store once the earlier bindings are torn down.
-    if (const std::optional<double> first = live_.First()) {
-      binding->Recorded->LeaveOutFrom(binding->Timeframe->OpenTime(*first));
-    }
-  }
-  storage::TickRecorder* recorder = binding->Recorder.get();
-  RecordedHistory* recorded = binding->Recorded.get();
-  auto on_tick = [gate, input, live, recorder](const core::Tick& tick) {
-    gate->Run([&] {
-      input->PostTick(tick);
-      live->Note(tick.Timestamp);
-      if (recorder) recorder->Enqueue(tick);
-    });
-  };
-  auto on_quote = [gate, input](double bid, double ask) {
-    gate->Run([&] { input->PostQuote(bid, ask); });
-  };
-  auto on_history = [gate, input, recorded](std::vector<core::FootprintCandle> candles) {
-    gate->Run([&] {
-      input->PostHistory(std::move(candles));
-      if (recorded) recorded->HistoryArrived();
-    });
-  };
-  if (recorded) recorded->Begin(retirements_.Done());
+  LiveSide live = MakeLiveSide(gate, binding->Instrument, *binding->Timeframe, binding->Days);
+  binding->Recorder = std::move(live.Recorder);
+  binding->Recorded = std::move(live.Recorded);
   std::vector<ibkr::SideHistory> sides;
   for (const core::SideHistorySink& side : input_.SideHistorySinks(*binding->Timeframe)) {
-    auto handler = std::make_shared<const ibkr::HistoryHandler>(
-        [gate, sink = side.Sink](std::vector<core::FootprintCandle> candles) {
-          gate->Run([&] { sink(std::move(candles)); });
-        });
+    auto handler = std::make_shared<const ibkr::HistoryHandler>(Gated(gate, side.Sink));
     sides.push_back(ibkr::SideHistory{side.Timeframe, std::move(handler), side.Days});
   }
   binding->Feed = std::make_shared<ibkr::IbkrTickFeed>(
-      *gateway, *binding->Instrument, std::move(on_tick), std::move(on_quote),
-      ibkr::IbkrTickFeed::Today(), binding->Timeframe, binding->Days, std::move(on_history),
+      *gateway, *binding->Instrument, std::move(live.OnTick), std::move(live.OnQuote),
+      ibkr::IbkrTickFeed::Today(), binding->Timeframe, binding->Days, std::move(live.OnHistory),
       std::move(sides), cache_);
   Binding* raw = binding.get();
   binding->Feed->OnContractResolved([this, gate, raw](int con_id, const std::string& local_symbol) {
@@ -184,14 +122,12 @@ void IbkrFeedDriver::StartBackfill(Binding& binding, int con_id) {
   const std::shared_ptr<CallbackGate> gate = binding.Gate;
   core::IChartInput* input = &input_;
   std::vector<TickBackfiller::CandleSink> sinks;
-  sinks.push_back({binding.Timeframe, [gate, input](std::vector<core::FootprintCandle> candles) {
-                     gate->Run([&] { input->PostRecordedCandles(std::move(candles)); });
-                   }});
+  sinks.push_back(
+      {binding.Timeframe, Gated(gate, [input](std::vector<core::FootprintCandle> candles) {
+         input->PostRecordedCandles(std::move(candles));
+       })});
   for (const core::SideRecordedSink& side : input_.SideRecordedSinks(*binding.Timeframe)) {
-    sinks.push_back(
-        {side.Timeframe, [gate, sink = side.Sink](std::vector<core::FootprintCandle> candles) {
-           gate->Run([&] { sink(std::move(candles)); });
-         }});
+    sinks.push_back({side.Timeframe, Gated(gate, side.Sink)});
   }
   const std::string symbol = binding.Instrument->Symbol;
   core::TickBatchSource source = ibkr::TradeTickFetcher::AsBatchSource(ibkr::TradeTickFetcher::For(
@@ -247,12 +183,7 @@ void IbkrFeedDriver::Unbind() {
   retirements_.Add([parts] {
     try {
       parts->Backfill.reset();  // joined before the gateway it asks goes
-      if (parts->Recorder) {
-        parts->Recorder->Dispose();
-        parts->Recorder->WaitSaved();
-      }
-      parts->Recorded.reset();
-      parts->Recorder.reset();
+      SaveRecording(parts->Recorder, parts->Recorded);
       parts->Feed.reset();
       parts->Gateway.reset();
     } catch (...) {

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <QMetaObject>
 #include <QObject>
-#include <QString>
 #include <functional>
 #include <memory>
-#include <vector>
+#include <string>
 
-#include "VelmorinCharts.App/brokers/HandlerGate.h"
-#include "VelmorinCharts.App/feeds/BindingRetirements.h"
-#include "VelmorinCharts.App/feeds/LiveFeedControl.h"
-#include "VelmorinCharts.App/feeds/LiveTradeSpan.h"
-#include "core/marketdata/FootprintCandle.h"
+#include "VelmorinCharts.App/feeds/BrokerFeedDriver.h"
 #include "core/marketdata/IChartInput.h"
 #include "core/marketdata/IHistoryCache.h"
 #include "storage/TickStore.h"
@@ -37,15 +31,13 @@ class IbkrConnection;
 // exception out. Trades take no lock of the driver. StatusChanged and StageChanged are raised on
 // the connection's, the gateway's, the pool's and the back-fill's threads: receivers that touch
 // the UI connect queued.
-class IbkrFeedDriver : public QObject {
+class IbkrFeedDriver : public BrokerFeedDriver {
   Q_OBJECT
 
  public:
   static constexpr const char* WaitingText = "Esperando conexión con IBKR (abre Conexiones)";
   static constexpr const char* ResolvingText = "Resolviendo contrato…";
   enum Stage { WaitingForConnection = 0, ResolvingContract = 1, ContractResolved = 2 };
-
-  using CandleSink = std::function<void(std::vector<core::FootprintCandle>)>;
 
   // The connection and the input are not owned and must outlive the driver. Without a tick
   // store nothing is recorded and there is neither recorded history nor back-fill.
@@ -55,14 +47,6 @@ class IbkrFeedDriver : public QObject {
   // Stops.
   ~IbkrFeedDriver() override;
 
-  // Resets the chart for the instrument and timeframe and binds as soon as the connection is
-  // up; days out of 1..3650 take the timeframe's default depth.
-  void Start(const core::InstrumentPtr& instrument, const core::Timeframe& timeframe, int days);
-  // Unbinds and stops watching the connection; once it returns nothing more reaches the chart
-  // and the recorded trades are saved.
-  void Stop();
-  void Dispose() { Stop(); }
-
   // Downloads one side pane's history again: its candles go to history_sink, then those of its
   // recorded trades to recorded_sink; store asks to keep the bars in the history cache. started
   // runs right before the request. False, doing nothing, while unbound; false after started
@@ -71,29 +55,19 @@ class IbkrFeedDriver : public QObject {
                    CandleSink history_sink, CandleSink recorded_sink, bool store);
 
  signals:
-  void StatusChanged(const QString& text);
   void StageChanged(int stage);
 
  private:
   struct Binding;
 
-  void Bind();
+  void Bind() override;
   void BindTo(const std::shared_ptr<ibkr::TwsGateway>& gateway);
-  void Unbind();
+  void Unbind() override;
   void OnContractResolved(Binding& binding, int con_id, const std::string& local_symbol);
   void StartBackfill(Binding& binding, int con_id);
-  void Status(const std::string& text);
 
   IbkrConnection& connection_;
-  core::IChartInput& input_;
-  const std::shared_ptr<storage::TickStore> store_;
-  const std::shared_ptr<const core::IHistoryCache> cache_;
-  LiveTradeSpan live_;
-  BindingRetirements retirements_;
-  HandlerGate changes_;  // the connection's Changed handler runs only while the driver lives
-  QMetaObject::Connection subscription_;
   std::shared_ptr<Binding> binding_;  // under the control's lock
-  LiveFeedControl control_;
 };
 
 }  // namespace vc::app

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <limits>
 
 #include "core/util/AppLog.h"
@@ -33,15 +32,10 @@ ReplayFeedDriver::ReplayFeedDriver(core::IChartInput& input, const core::TickTap
     : input_(input),
       tape_(tape),
       instrument_(std::move(instrument)),
-      options_(std::move(options)) {}
+      options_(std::move(options)),
+      timer_("feed de repetición", StepInterval, [this](const std::stop_token&) { Step(); }) {}
 
-ReplayFeedDriver::~ReplayFeedDriver() {
-  Stop();
-  std::lock_guard gate(timer_gate_);
-  for (std::jthread& thread : retired_) {
-    if (thread.get_id() == std::this_thread::get_id()) thread.detach();
-  }
-}
+ReplayFeedDriver::~ReplayFeedDriver() { Stop(); }
 
 double ReplayFeedDriver::Now() const {
   if (options_.Milliseconds) return options_.Milliseconds();
@@ -133,54 +127,11 @@ void ReplayFeedDriver::Start(const core::Timeframe& timeframe, Time from, std::o
 }
 
 void ReplayFeedDriver::ArmTimer() {
-  if (!options_.RunTimer) return;
-  std::lock_guard gate(timer_gate_);
-  // Another Start may have armed one meanwhile: a second timer would step twice as often.
-  if (timer_.joinable()) return;
-  timer_ = std::jthread([this](std::stop_token stop) { RunTimer(std::move(stop)); });
+  // Another Start may have armed it meanwhile: the timer keeps its running thread.
+  if (options_.RunTimer) timer_.Arm();
 }
 
-void ReplayFeedDriver::Stop() {
-  std::vector<std::jthread> finished;
-  {
-    std::lock_guard gate(timer_gate_);
-    if (timer_.joinable()) {
-      timer_.request_stop();
-      retired_.push_back(std::move(timer_));
-    }
-    // Join every stopped timer but the one running this call: it ends once its step returns.
-    for (auto it = retired_.begin(); it != retired_.end();) {
-      if (it->get_id() == std::this_thread::get_id()) {
-        ++it;
-      } else {
-        finished.push_back(std::move(*it));
-        it = retired_.erase(it);
-      }
-    }
-  }
-  for (std::jthread& thread : finished) thread.join();
-}
-
-void ReplayFeedDriver::RunTimer(std::stop_token stop) {
-  core::AppLog::SetCurrentThreadName("feed de repetición");
-  std::mutex sleep_gate;
-  std::condition_variable_any sleeper;
-  auto next = std::chrono::steady_clock::now() + StepInterval;
-  std::unique_lock sleeping(sleep_gate);
-  for (;;) {
-    sleeper.wait_until(sleeping, stop, next, [] { return false; });
-    if (stop.stop_requested()) return;
-    next += StepInterval;
-    // After a stall, go on from now instead of stepping back to back: the stopwatch covers it.
-    const auto now = std::chrono::steady_clock::now();
-    if (next <= now) next = now + StepInterval;
-    try {
-      Step();
-    } catch (...) {
-      core::AppLog::Uncaught("feed de repetición", std::current_exception());
-    }
-  }
-}
+void ReplayFeedDriver::Stop() { timer_.Stop(); }
 
 void ReplayFeedDriver::Play() {
   std::lock_guard lock(lock_);

@@ -9,10 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stop_token>
-#include <thread>
 #include <vector>
 
+#include "VelmorinCharts.App/feeds/FeedTimer.h"
 #include "core/marketdata/IChartInput.h"
 #include "core/marketdata/Instrument.h"
 #include "core/marketdata/Timeframe.h"
@@ -86,7 +85,6 @@ class ReplayFeedDriver : public QObject {
   void TicksPlayed(vc::core::TickBatch ticks);
 
  private:
-  void RunTimer(std::stop_token stop);
   void ArmTimer();
   double Now() const;
   std::optional<core::TickDay> TryRead(core::CalendarDate day) const;
@@ -116,10 +114,7 @@ class ReplayFeedDriver : public QObject {
   std::atomic<bool> playing_{false};
   std::atomic<bool> finished_{false};
 
-  std::mutex timer_gate_;  // guards the timer threads
-  std::jthread timer_;
-  // Timers stopped from their own step: they end by themselves and are joined later.
-  std::vector<std::jthread> retired_;
+  FeedTimer timer_;  // last: it steps the driver until stopped
 };
 
 }  // namespace vc::app

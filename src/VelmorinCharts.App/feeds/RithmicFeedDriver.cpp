@@ -32,41 +32,10 @@ RithmicFeedDriver::RithmicFeedDriver(RithmicConnection& connection, core::IChart
                                      std::shared_ptr<storage::TickStore> store,
                                      std::shared_ptr<const core::IHistoryCache> cache,
                                      QObject* parent)
-    : QObject(parent),
-      connection_(connection),
-      input_(input),
-      store_(std::move(store)),
-      cache_(std::move(cache)),
-      control_(input, {.Subscribe =
-                           [this] {
-                             subscription_ = connect(
-                                 &connection_, &RithmicConnection::Changed, this,
-                                 [this] { changes_.Run([this] { Bind(); }); },
-                                 Qt::DirectConnection);
-                           },
-                       .Unsubscribe = [this] { disconnect(subscription_); },
-                       .Bind = [this] { Bind(); },
-                       .Unbind = [this] { Unbind(); },
-                       .Forget = [this] { live_.Clear(); }}) {}
+    : BrokerFeedDriver(connection, input, std::move(store), std::move(cache), parent),
+      connection_(connection) {}
 
-RithmicFeedDriver::~RithmicFeedDriver() {
-  changes_.Close();
-  Stop();
-}
-
-void RithmicFeedDriver::Start(const core::InstrumentPtr& instrument,
-                              const core::Timeframe& timeframe, int days) {
-  control_.Start(instrument, timeframe, days);
-}
-
-void RithmicFeedDriver::Stop() {
-  control_.Stop();
-  retirements_.WaitAll();
-}
-
-void RithmicFeedDriver::Status(const std::string& text) {
-  emit StatusChanged(QString::fromStdString(text));
-}
+RithmicFeedDriver::~RithmicFeedDriver() { Close(); }
 
 void RithmicFeedDriver::Bind() {
   std::lock_guard lock(control_.Lock());
@@ -101,49 +70,16 @@ void RithmicFeedDriver::BindTo(const std::shared_ptr<rithmic::RithmicDataHub>& h
   const core::Timeframe& timeframe = *control_.Timeframe();
   const int days = control_.HistoryDays();
   const std::shared_ptr<CallbackGate> gate = binding->Gate;
-  core::IChartInput* input = &input_;
-  LiveTradeSpan* live = &live_;
-  if (store_) {
-    binding->Recorder =
-        std::make_shared<storage::TickRecorder>(store_, binding->Instrument->Symbol);
-    binding->Recorded = std::make_unique<RecordedHistory>(store_, binding->Instrument, timeframe,
-                                                          days, binding->Recorder, input_);
-    // The trades posted live before are in the store once the earlier bindings are torn down.
-    if (const std::optional<double> first = live_.First()) {
-      binding->Recorded->LeaveOutFrom(timeframe.OpenTime(*first));
-    }
-    binding->Recorded->Begin(retirements_.Done());
-  }
-  storage::TickRecorder* recorder = binding->Recorder.get();
-  RecordedHistory* recorded = binding->Recorded.get();
-  auto on_tick = [gate, input, live, recorder](const core::Tick& tick) {
-    gate->Run([&] {
-      input->PostTick(tick);
-      live->Note(tick.Timestamp);
-      if (recorder) recorder->Enqueue(tick);
-    });
-  };
-  auto on_quote = [gate, input](double bid, double ask) {
-    gate->Run([&] { input->PostQuote(bid, ask); });
-  };
-  auto on_history = [gate, input, recorded](std::vector<core::FootprintCandle> candles) {
-    gate->Run([&] {
-      input->PostHistory(std::move(candles));
-      if (recorded) recorded->HistoryArrived();
-    });
-  };
+  LiveSide live = MakeLiveSide(gate, binding->Instrument, timeframe, days);
+  binding->Recorder = std::move(live.Recorder);
+  binding->Recorded = std::move(live.Recorded);
   std::vector<rithmic::RithmicSideHistory> sides;
   for (const core::SideHistorySink& side : input_.SideHistorySinks(timeframe)) {
-    sides.push_back(rithmic::RithmicSideHistory{
-        side.Timeframe,
-        [gate, sink = side.Sink](std::vector<core::FootprintCandle> candles) {
-          gate->Run([&] { sink(std::move(candles)); });
-        },
-        side.Days});
+    sides.push_back(rithmic::RithmicSideHistory{side.Timeframe, Gated(gate, side.Sink), side.Days});
   }
   binding->Data =
-      hub->CreateMarketData(*binding->Instrument, std::move(on_tick), std::move(on_quote),
-                            &timeframe, days, std::move(on_history), std::move(sides), cache_);
+      hub->CreateMarketData(*binding->Instrument, std::move(live.OnTick), std::move(live.OnQuote),
+                            &timeframe, days, std::move(live.OnHistory), std::move(sides), cache_);
   binding->Data->ContractResolved.Subscribe([this, gate](const std::string& symbol) {
     gate->Run([&] { Status("Rithmic · " + symbol); });
   });
@@ -196,12 +132,7 @@ void RithmicFeedDriver::Unbind() {
       Parts{std::move(binding->Recorder), std::move(binding->Recorded), std::move(binding->Data)});
   retirements_.Add([parts] {
     try {
-      if (parts->Recorder) {
-        parts->Recorder->Dispose();
-        parts->Recorder->WaitSaved();
-      }
-      parts->Recorded.reset();
-      parts->Recorder.reset();
+      SaveRecording(parts->Recorder, parts->Recorded);
       parts->Data.reset();
     } catch (...) {
       core::AppLog::Uncaught("fin de un enlace con Rithmic", std::current_exception());

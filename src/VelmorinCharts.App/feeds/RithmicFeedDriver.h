@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QMetaObject>
 #include <QObject>
-#include <QString>
 #include <memory>
 #include <string>
 
-#include "VelmorinCharts.App/brokers/HandlerGate.h"
-#include "VelmorinCharts.App/feeds/BindingRetirements.h"
-#include "VelmorinCharts.App/feeds/LiveFeedControl.h"
-#include "VelmorinCharts.App/feeds/LiveTradeSpan.h"
+#include "VelmorinCharts.App/feeds/BrokerFeedDriver.h"
 #include "core/marketdata/IChartInput.h"
 #include "core/marketdata/IHistoryCache.h"
 #include "storage/TickStore.h"
@@ -33,7 +28,7 @@ class RithmicConnection;
 // runs on whatever thread the connection raises Changed on, and never lets an exception out.
 // Trades take no lock of the driver. StatusChanged is raised on the connection's, the plants'
 // and the pool's threads: receivers that touch the UI connect queued.
-class RithmicFeedDriver : public QObject {
+class RithmicFeedDriver : public BrokerFeedDriver {
   Q_OBJECT
 
  public:
@@ -50,36 +45,16 @@ class RithmicFeedDriver : public QObject {
   // Stops.
   ~RithmicFeedDriver() override;
 
-  // Resets the chart for the instrument and timeframe and binds as soon as the connection has
-  // market data; days out of 1..3650 take the timeframe's default depth.
-  void Start(const core::InstrumentPtr& instrument, const core::Timeframe& timeframe, int days);
-  // Unbinds and stops watching the connection; once it returns nothing more reaches the chart
-  // and the recorded trades are saved.
-  void Stop();
-  void Dispose() { Stop(); }
-
- signals:
-  void StatusChanged(const QString& text);
-
  private:
   struct Binding;
 
-  void Bind();
+  void Bind() override;
   void BindTo(const std::shared_ptr<rithmic::RithmicDataHub>& hub);
   void StartData(Binding& binding);
-  void Unbind();
-  void Status(const std::string& text);
+  void Unbind() override;
 
   RithmicConnection& connection_;
-  core::IChartInput& input_;
-  const std::shared_ptr<storage::TickStore> store_;
-  const std::shared_ptr<const core::IHistoryCache> cache_;
-  LiveTradeSpan live_;
-  BindingRetirements retirements_;
-  HandlerGate changes_;  // the connection's Changed handler runs only while the driver lives
-  QMetaObject::Connection subscription_;
   std::shared_ptr<Binding> binding_;  // under the control's lock
-  LiveFeedControl control_;
 };
 
 }  // namespace vc::app

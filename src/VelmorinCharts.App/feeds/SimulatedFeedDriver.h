@@ -7,9 +7,8 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
-#include <thread>
-#include <vector>
 
+#include "VelmorinCharts.App/feeds/FeedTimer.h"
 #include "core/marketdata/IChartInput.h"
 #include "core/marketdata/Instrument.h"
 #include "core/marketdata/SimulatedTickSource.h"
@@ -48,7 +47,6 @@ class SimulatedFeedDriver {
   void Dispose() { Stop(); }
 
  private:
-  void RunTimer(std::stop_token stop);
   void EmitBurst(const std::stop_token& stop);
   static double NowSeconds();
 
@@ -56,10 +54,7 @@ class SimulatedFeedDriver {
   std::recursive_mutex lock_;  // guards the source and the spread
   std::unique_ptr<core::SimulatedTickSource> source_;
   double quote_spread_;
-  std::mutex timer_gate_;  // guards the timer threads
-  std::jthread timer_;
-  // Timers stopped from their own callback: they end by themselves and are joined later.
-  std::vector<std::jthread> retired_;
+  FeedTimer timer_;  // last: it posts through the driver until stopped
 };
 
 }  // namespace vc::app

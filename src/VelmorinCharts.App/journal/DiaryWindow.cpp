@@ -81,10 +81,7 @@ DiaryWindow::DiaryWindow(core::TradeJournal& journal, Clock clock, QWidget* pare
   setWindowTitle(QStringLiteral("Diario de trades"));
   resize(1180, 860);
   setMinimumWidth(760);
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, DiaryPalette::Background);
-  setPalette(background);
+  DialogKit::FillBackground(this, DiaryPalette::Background);
 
   const core::CalendarDate today = Today();
   calendar_month_ = today.year() / today.month();

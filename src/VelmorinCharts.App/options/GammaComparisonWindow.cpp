@@ -99,10 +99,7 @@ GammaComparisonWindow::GammaComparisonWindow(const core::GammaComparisonLog& log
   setWindowTitle(QStringLiteral("Comparación Ruvuro vs niveles propios"));
   resize(900, 700);
   setMinimumWidth(640);
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, DiaryPalette::Background);
-  setPalette(background);
+  DialogKit::FillBackground(this, DiaryPalette::Background);
 
   period_->setObjectName(QStringLiteral("PeriodBox"));
   period_->setMinimumWidth(150);

@@ -92,10 +92,7 @@ GreeksWindow::GreeksWindow(OptionsGreeksService& service, const std::string& dat
   setWindowTitle(QStringLiteral("Griegas de opciones"));
   resize(820, 640);
   setMinimumSize(MinimumWidth, MinimumHeight);
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, DialogKit::WindowBackground);
-  setPalette(background);
+  DialogKit::FillBackground(this, DialogKit::WindowBackground);
 
   status_->setObjectName(QStringLiteral("StatusText"));
   topmost_->setObjectName(QStringLiteral("TopmostBox"));

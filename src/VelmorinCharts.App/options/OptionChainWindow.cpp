@@ -95,10 +95,7 @@ OptionChainWindow::OptionChainWindow(OptionChainService& service, QuotesService&
   setWindowTitle(QStringLiteral("Cadena de opciones"));
   resize(DefaultWidth, DefaultHeight);
   setMinimumSize(MinimumWidth, MinimumHeight);
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, Palette::Background);
-  setPalette(background);
+  DialogKit::FillBackground(this, Palette::Background);
 
   status_ = KitLabel({}, 0, Palette::Status, QFont::Normal, /*wrap=*/true);
   status_->setObjectName(QStringLiteral("StatusLine"));

@@ -59,10 +59,7 @@ DayChartWindow::DayChartWindow(QuotesService& service, core::InstrumentPtr instr
   setWindowTitle(title);
   resize(1100, 560);
   setMinimumSize(520, 300);
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, Background);
-  setPalette(background);
+  DialogKit::FillBackground(this, Background);
 
   auto* header = new QHBoxLayout;
   header->setContentsMargins(18, 14, 18, 6);

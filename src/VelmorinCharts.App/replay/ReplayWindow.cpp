@@ -96,10 +96,7 @@ ReplayWindow::ReplayWindow(QWidget* parent)
   setWindowTitle(QStringLiteral("Replay de estrategias · Strong OB"));
   resize(1240, 860);
   setMinimumWidth(980);
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, Background);
-  setPalette(background);
+  DialogKit::FillBackground(this, Background);
 
   auto* body = new QWidget;
   auto* grid = new QGridLayout(body);
@@ -284,17 +281,11 @@ QFuture<void> ReplayWindow::RunAsync() {
         },
         stop);
   });
-  // Not WhenSettled: its cancellation handler would run while the window's children are being
-  // deleted; ContinueOn runs nothing once the window is going.
-  return core::ContinueOn(this, running_, [this, settings](QFuture<core::ReplayResult> done) {
-    std::exception_ptr failure;
-    try {
-      done.waitForFinished();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    OnFinished(done, failure, settings);
-  });
+  return WhenSettled(
+      running_, this,
+      [this, settings](const QFuture<core::ReplayResult>& done, const std::exception_ptr& failure) {
+        OnFinished(done, failure, settings);
+      });
 }
 
 void ReplayWindow::Cancel() {

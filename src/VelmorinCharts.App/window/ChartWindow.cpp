@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
+#include "VelmorinCharts.App/dialogs/DialogKit.h"
 #include "VelmorinCharts.App/window/ChartStack.h"
 #include "VelmorinCharts.App/window/ChartWindowFiles.h"
 #include "VelmorinCharts.App/window/ChartWindowMenu.h"
@@ -204,8 +205,7 @@ void ChartWindow::BuildLiveFeeds() {
 
 void ChartWindow::BuildPersistence(ChartWindowInputs& inputs) {
   persistence_ = std::make_unique<ChartPersistence>(
-      *chart_, instrument_->Symbol, inputs.DrawingsPath,
-      std::move(inputs.ProfileRangesPath),
+      *chart_, instrument_->Symbol, inputs.DrawingsPath, std::move(inputs.ProfileRangesPath),
       [this](const QString& text) { feed_status_text_->setText(text); });
 }
 
@@ -344,10 +344,7 @@ void ChartWindow::PlaceWindow() {
     }
     if (layout_->IsMaximized) setWindowState(windowState() | Qt::WindowMaximized);
   }
-  QPalette background = palette();
-  background.setColor(QPalette::Window, QColor(kWindowBackground));
-  setPalette(background);
-  setAutoFillBackground(true);
+  DialogKit::FillBackground(this, QColor(kWindowBackground));
 }
 
 void ChartWindow::BuildRoot() {

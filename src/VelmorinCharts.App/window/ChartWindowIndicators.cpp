@@ -1,24 +1,19 @@
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "VelmorinCharts.App/window/ChartGamma.h"
+#include "VelmorinCharts.App/window/ChartIndicatorList.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
-#include "core/indicators/ChartIndicators.h"
 #include "core/indicators/EntrySettings.h"
-#include "core/journal/TradesOnChartIndicator.h"
-#include "core/structure/CrtSettings.h"
-#include "core/util/AppLog.h"
 
 // The main chart's indicator instances: loaded with the window, shown by the legend, computed by
 // the main engine and saved to the window's indicators file after each change.
 namespace vc::app {
 namespace {
 
-constexpr std::string_view kCrtKey = "crt";
-constexpr std::string_view kBarTimerKey = "bar_timer";
-constexpr std::string_view kStrongObKey = "strong_ob";
+using ChartIndicatorList::BarTimerKey;
+using ChartIndicatorList::StrongObKey;
 
 }  // namespace
 
@@ -62,16 +57,9 @@ void ChartWindow::WireLegend() {
 
 void ChartWindow::ApplyIndicators(core::ActiveIndicators list, bool save) {
   indicators_ = std::move(list);
-  main_engine_->SetIndicators(core::ChartIndicators::From(indicators_.Selections()));
-  legend_->SetIndicators(indicators_);
-  legend_->Rebuild();
-  // A hidden "crt" still drives the entry alerts and the statistics; hidden marks and timers
-  // are simply not drawn.
-  chart_->SetCrt(
-      core::EntrySettings<core::CrtSettings>(indicators_, kCrtKey, core::EntryVisibility::Any));
-  chart_->SetTradesSettings(core::EntrySettings<core::TradesOnChartSettings>(
-      indicators_, core::TradesOnChartIndicator::IndicatorKey, core::EntryVisibility::VisibleOnly));
-  SetBarTimer(core::EntrySettings<core::BarTimerSettings>(indicators_, kBarTimerKey,
+  ChartIndicatorList::Show(indicators_, *main_engine_, *legend_, *chart_);
+  // Hidden timers are simply not drawn.
+  SetBarTimer(core::EntrySettings<core::BarTimerSettings>(indicators_, BarTimerKey,
                                                           core::EntryVisibility::VisibleOnly));
   chart_->RequestRepaint(ChartControl::RepaintInput);
   ApplyBarTimer();
@@ -80,13 +68,13 @@ void ChartWindow::ApplyIndicators(core::ActiveIndicators list, bool save) {
 }
 
 core::StrongObSettings ChartWindow::StrongObSettingsOf(const core::ActiveIndicators& list) {
-  return core::EntrySettings<core::StrongObSettings>(list, kStrongObKey, core::EntryVisibility::Any)
+  return core::EntrySettings<core::StrongObSettings>(list, StrongObKey, core::EntryVisibility::Any)
       .value_or(core::StrongObSettings{});
 }
 
 bool ChartWindow::ApplyStrongObToChart(const core::StrongObSettings& settings) {
   for (const core::ActiveIndicator& item : indicators_.Items()) {
-    if (item.Key != kStrongObKey) continue;
+    if (item.Key != StrongObKey) continue;
     ApplyIndicators(indicators_.SetSettings(item.Id(), core::IndicatorSettings::Of(settings)),
                     true);
     return true;
@@ -100,20 +88,9 @@ void ChartWindow::ConfigureGamma() {
 }
 
 void ChartWindow::SaveIndicators() {
-  if (!indicators_file_writable_) {
-    core::AppLog::Warning("No se guardan los indicadores en " + *indicators_path_ +
-                          ": el fichero no se pudo leer ni copiar aparte");
-    feed_status_text_->setText(
-        QStringLiteral("No se guardan los indicadores: su fichero no se pudo leer"));
-    return;
-  }
-  try {
-    indicators_.Save(*indicators_path_);
-  } catch (const std::exception& error) {
-    core::AppLog::Warning("No se pudieron guardar los indicadores en " + *indicators_path_,
-                          std::current_exception());
-    feed_status_text_->setText(QStringLiteral("No se pudieron guardar los indicadores: ") +
-                               QString::fromUtf8(error.what()));
+  if (const std::optional<QString> report =
+          ChartIndicatorList::Save(indicators_, *indicators_path_, indicators_file_writable_)) {
+    feed_status_text_->setText(*report);
   }
 }
 

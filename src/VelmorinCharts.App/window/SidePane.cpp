@@ -7,18 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "VelmorinCharts.App/dialogs/DialogKit.h"
 #include "VelmorinCharts.App/dialogs/HistoryDaysDialog.h"
 #include "VelmorinCharts.App/window/ChartGamma.h"
+#include "VelmorinCharts.App/window/ChartIndicatorList.h"
 #include "VelmorinCharts.App/window/ChartStack.h"
 #include "VelmorinCharts.App/window/ChartTradingLink.h"
 #include "core/indicators/BarTimerSettings.h"
-#include "core/indicators/ChartIndicators.h"
 #include "core/indicators/EntrySettings.h"
-#include "core/journal/TradesOnChartIndicator.h"
-#include "core/journal/TradesOnChartSettings.h"
 #include "core/marketdata/HistoryDaysChoices.h"
 #include "core/options/GammaLevelsSettings.h"
-#include "core/structure/CrtSettings.h"
 #include "core/util/AppLog.h"
 #include "core/util/UncaughtExceptions.h"
 
@@ -28,9 +26,8 @@ namespace {
 constexpr auto kBorder = "#2a2f38";
 constexpr auto kTitleColour = "#f2cc60";
 constexpr QRgb kTradingBackground = 0xf0161b22;
-constexpr std::string_view kCrtKey = "crt";
-constexpr std::string_view kBarTimerKey = "bar_timer";
-constexpr std::string_view kStrongObKey = "strong_ob";
+using ChartIndicatorList::BarTimerKey;
+using ChartIndicatorList::StrongObKey;
 
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -168,35 +165,18 @@ void SidePane::WireShield() {
 
 void SidePane::Apply(core::ActiveIndicators indicators, bool save) {
   indicators_ = std::move(indicators);
-  engine_->SetIndicators(core::ChartIndicators::From(indicators_.Selections()));
-  legend_->SetIndicators(indicators_);
-  legend_->Rebuild();
-  // A hidden crt entry still gives the chart its settings; the others only while visible.
-  chart_->SetCrt(
-      core::EntrySettings<core::CrtSettings>(indicators_, kCrtKey, core::EntryVisibility::Any));
-  chart_->SetTradesSettings(core::EntrySettings<core::TradesOnChartSettings>(
-      indicators_, core::TradesOnChartIndicator::IndicatorKey, core::EntryVisibility::VisibleOnly));
+  ChartIndicatorList::Show(indicators_, *engine_, *legend_, *chart_);
   chart_->SetTimerSettings(core::EntrySettings<core::BarTimerSettings>(
-      indicators_, kBarTimerKey, core::EntryVisibility::VisibleOnly));
+      indicators_, BarTimerKey, core::EntryVisibility::VisibleOnly));
   chart_->RequestRepaint(ChartControl::RepaintInput);
   ConfigureGamma();
   if (save && indicators_file_) SaveIndicators();
 }
 
 void SidePane::SaveIndicators() {
-  if (!indicators_file_writable_) {
-    core::AppLog::Warning("No se guardan los indicadores en " + *indicators_file_ +
-                          ": el fichero no se pudo leer ni copiar aparte");
-    ShowReport(QStringLiteral("No se guardan los indicadores: su fichero no se pudo leer"));
-    return;
-  }
-  try {
-    indicators_.Save(*indicators_file_);
-  } catch (const std::exception& error) {
-    core::AppLog::Warning("No se pudieron guardar los indicadores en " + *indicators_file_,
-                          std::current_exception());
-    ShowReport(QStringLiteral("No se pudieron guardar los indicadores: ") +
-               QString::fromUtf8(error.what()));
+  if (const std::optional<QString> report =
+          ChartIndicatorList::Save(indicators_, *indicators_file_, indicators_file_writable_)) {
+    ShowReport(*report);
   }
 }
 
@@ -205,8 +185,8 @@ void SidePane::ConfigureGamma() {
 }
 
 bool SidePane::ApplyStrongOb(const core::StrongObSettings& settings) {
-  if (!indicators_.Contains(kStrongObKey)) return false;
-  Apply(indicators_.SetSettings(kStrongObKey, core::IndicatorSettings::Of(settings)), true);
+  if (!indicators_.Contains(StrongObKey)) return false;
+  Apply(indicators_.SetSettings(StrongObKey, core::IndicatorSettings::Of(settings)), true);
   return true;
 }
 
@@ -291,10 +271,7 @@ void SidePane::AttachTrading(TradingPanel* panel, RejectionHandler rejected) {
   if (rejected) connect(panel, &TradingPanel::ChartOrderRejected, this, std::move(rejected));
   connect(panel, &TradingPanel::ChartOrderRejected, chart_, &ChartControl::ClearProvisionalPrices);
 
-  QPalette background = panel->palette();
-  background.setColor(QPalette::Window, QColor::fromRgba(kTradingBackground));
-  panel->setPalette(background);
-  panel->setAutoFillBackground(true);
+  DialogKit::FillBackground(panel, QColor::fromRgba(kTradingBackground));
   trading_host_ = new QScrollArea;
   trading_host_->setWidgetResizable(true);
   trading_host_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -17,9 +17,8 @@
 #include "rithmic/marketdata/RithmicSideHistory.h"
 #include "rithmic/plant/RithmicCredentials.h"
 #include "rithmic/plant/RithmicEvent.h"
-#include "rithmic/plant/RithmicPlantKind.h"
+#include "rithmic/plant/RithmicPlantPair.h"
 #include "rithmic/plant/RithmicTiming.h"
-#include "rithmic/transport/IRithmicTransport.h"
 
 namespace vc::rithmic {
 
@@ -45,8 +44,7 @@ class RithmicDataHub : public std::enable_shared_from_this<RithmicDataHub> {
   const std::shared_ptr<Notices> notices_;
 
  public:
-  using TransportChooser =
-      std::function<std::shared_ptr<IRithmicTransportFactory>(RithmicPlantKind)>;
+  using TransportChooser = RithmicPlantPair::TransportChooser;
 
   // Opens nothing. Without a chooser each plant uses its default transport.
   RithmicDataHub(std::string name, RithmicCredentials credentials,
@@ -87,21 +85,12 @@ class RithmicDataHub : public std::enable_shared_from_this<RithmicDataHub> {
   RithmicEvent<const std::string&>& ConnectionMessage;
 
  private:
-  QFuture<void> ConnectPlantsAsync(std::stop_token cancellation);
-  QFuture<void> CorrectSystemNameAsync(std::exception_ptr refusal, std::stop_token cancellation);
   void InstallHandlers();
-  QFuture<void> DisposePlantsAsync();
-  std::shared_ptr<IRithmicTransportFactory> TransportFor(RithmicPlantKind kind) const;
   [[noreturn]] void ThrowNotConnected() const;
 
-  const RithmicCredentials credentials_;
-  const TransportChooser transport_chooser_;
-  const std::optional<RithmicTiming> timing_;
+  const std::shared_ptr<RithmicPlantPair> plants_;  // ticker first, then history
 
-  mutable std::mutex mutex_;  // the fields below, read by the feeds' and the panels' threads
-  std::string system_name_;
-  std::shared_ptr<RithmicPlant> ticker_;
-  std::shared_ptr<RithmicPlant> history_;
+  mutable std::mutex mutex_;  // read by the feeds' and the panels' threads
   std::shared_ptr<RithmicSubscriptionBook> subscriptions_;
 };
 

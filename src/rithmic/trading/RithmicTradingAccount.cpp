@@ -7,10 +7,7 @@
 
 #include "core/util/AppLog.h"
 #include "core/util/Errors.h"
-#include "core/util/Utf8.h"
 #include "rithmic/plant/RithmicPlant.h"
-#include "rithmic/plant/RithmicSystems.h"
-#include "rithmic/protocol/RithmicException.h"
 #include "rithmic/trading/RithmicSessionFactories.h"
 
 namespace vc::rithmic {
@@ -107,13 +104,12 @@ RithmicTradingAccount::RithmicTradingAccount(std::string name, RithmicCredential
     : shared_(std::make_shared<Shared>()),
       SummaryChanged(shared_->Summary),
       ConnectionMessage(shared_->Message),
-      credentials_(std::move(credentials)),
-      transport_chooser_(std::move(transport_chooser)),
-      timing_(timing),
+      plants_(std::make_shared<RithmicPlantPair>(RithmicPlantKind::Order, RithmicPlantKind::Pnl,
+                                                 std::move(credentials),
+                                                 std::move(transport_chooser), timing)),
       session_timing_(session_timing),
       session_factory_(session_factory ? std::move(session_factory)
-                                       : RithmicSessionFactories::Default()),
-      system_name_(core::TrimWhiteSpace(credentials_.SystemName)) {
+                                       : RithmicSessionFactories::Default()) {
   shared_->Name = std::move(name);
 }
 
@@ -123,25 +119,16 @@ RithmicTradingAccount::~RithmicTradingAccount() {
   shared_->Sessions.clear();
 }
 
-std::string RithmicTradingAccount::SystemName() const {
-  std::lock_guard lock(mutex_);
-  return system_name_;
-}
+std::string RithmicTradingAccount::SystemName() const { return plants_->SystemName(); }
 
 std::shared_ptr<const RithmicAccountIdentity> RithmicTradingAccount::Identity() const {
   std::lock_guard lock(shared_->Mutex);
   return shared_->Identity;
 }
 
-std::shared_ptr<RithmicPlant> RithmicTradingAccount::OrderPlant() const {
-  std::lock_guard lock(mutex_);
-  return order_plant_;
-}
+std::shared_ptr<RithmicPlant> RithmicTradingAccount::OrderPlant() const { return plants_->First(); }
 
-std::shared_ptr<RithmicPlant> RithmicTradingAccount::PnlPlant() const {
-  std::lock_guard lock(mutex_);
-  return pnl_plant_;
-}
+std::shared_ptr<RithmicPlant> RithmicTradingAccount::PnlPlant() const { return plants_->Second(); }
 
 std::vector<std::shared_ptr<IRithmicAccountSession>> RithmicTradingAccount::Sessions() const {
   return shared_->SessionsCopy();
@@ -150,51 +137,8 @@ std::vector<std::shared_ptr<IRithmicAccountSession>> RithmicTradingAccount::Sess
 QFuture<void> RithmicTradingAccount::OpenAsync(std::stop_token cancellation) {
   shared_->Disposed = false;
   auto self = shared_from_this();
-  return ConnectPlantsAsync(cancellation)
-      .then([self, cancellation](QFuture<void> connected) {
-        try {
-          connected.waitForFinished();
-        } catch (const RithmicException&) {
-          return self->CorrectSystemNameAsync(std::current_exception(), cancellation);
-        }
-        return QtFuture::makeReadyFuture();
-      })
-      .unwrap()
+  return plants_->ConnectAsync(cancellation)
       .then([self, cancellation] { return self->SetUpAsync(cancellation); })
-      .unwrap();
-}
-
-QFuture<void> RithmicTradingAccount::ConnectPlantsAsync(std::stop_token cancellation) {
-  RithmicCredentials credentials = credentials_;
-  credentials.SystemName = SystemName();
-  auto order = std::make_shared<RithmicPlant>(RithmicPlantKind::Order, credentials,
-                                              TransportFor(RithmicPlantKind::Order), timing_);
-  auto pnl = std::make_shared<RithmicPlant>(RithmicPlantKind::Pnl, credentials,
-                                            TransportFor(RithmicPlantKind::Pnl), timing_);
-  {
-    std::lock_guard lock(mutex_);
-    order_plant_ = order;
-    pnl_plant_ = pnl;
-  }
-  return order->ConnectAsync(cancellation)
-      .then([pnl, cancellation] { return pnl->ConnectAsync(cancellation); })
-      .unwrap();
-}
-
-QFuture<void> RithmicTradingAccount::CorrectSystemNameAsync(std::exception_ptr refusal,
-                                                            std::stop_token cancellation) {
-  auto self = shared_from_this();
-  return DisposePlantsAsync()
-      .then([self, refusal, cancellation] {
-        const std::string corrected =
-            RithmicSystems::CorrectAfterRefusal(self->SystemName(), refusal);
-        {
-          std::lock_guard lock(self->mutex_);
-          self->system_name_ = corrected;
-        }
-        // Tried once per opening: a second refusal ends it as it is.
-        return self->ConnectPlantsAsync(cancellation);
-      })
       .unwrap();
 }
 
@@ -222,7 +166,7 @@ QFuture<void> RithmicTradingAccount::SetUpAsync(std::stop_token cancellation) {
           done.waitForFinished();
         } catch (...) {
           const std::exception_ptr failure = std::current_exception();
-          return self->DisposePlantsAsync().then([failure] { std::rethrow_exception(failure); });
+          return self->plants_->DisposeAsync().then([failure] { std::rethrow_exception(failure); });
         }
         return QtFuture::makeReadyFuture();
       })
@@ -368,26 +312,7 @@ QFuture<void> RithmicTradingAccount::DisposeAsync() {
     std::lock_guard lock(shared_->Mutex);
     shared_->Sessions.clear();
   }
-  return DisposePlantsAsync();
-}
-
-QFuture<void> RithmicTradingAccount::DisposePlantsAsync() {
-  std::shared_ptr<RithmicPlant> order;
-  std::shared_ptr<RithmicPlant> pnl;
-  {
-    std::lock_guard lock(mutex_);
-    order = std::exchange(order_plant_, nullptr);
-    pnl = std::exchange(pnl_plant_, nullptr);
-  }
-  QFuture<void> order_closed = order ? order->DisposeAsync() : QtFuture::makeReadyFuture();
-  return order_closed
-      .then([order, pnl] { return pnl ? pnl->DisposeAsync() : QtFuture::makeReadyFuture(); })
-      .unwrap();
-}
-
-std::shared_ptr<IRithmicTransportFactory> RithmicTradingAccount::TransportFor(
-    RithmicPlantKind kind) const {
-  return transport_chooser_ ? transport_chooser_(kind) : nullptr;
+  return plants_->DisposeAsync();
 }
 
 }  // namespace vc::rithmic

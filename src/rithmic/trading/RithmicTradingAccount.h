@@ -14,7 +14,7 @@
 #include "core/marketdata/Instrument.h"
 #include "rithmic/plant/RithmicCredentials.h"
 #include "rithmic/plant/RithmicEvent.h"
-#include "rithmic/plant/RithmicPlantKind.h"
+#include "rithmic/plant/RithmicPlantPair.h"
 #include "rithmic/plant/RithmicTiming.h"
 #include "rithmic/protocol/RithmicMessage.h"
 #include "rithmic/trading/IRithmicAccountSession.h"
@@ -22,7 +22,6 @@
 #include "rithmic/trading/RithmicAccountMessages.h"
 #include "rithmic/trading/RithmicAccountSummary.h"
 #include "rithmic/trading/RithmicSessionTiming.h"
-#include "rithmic/transport/IRithmicTransport.h"
 
 namespace vc::rithmic {
 
@@ -62,8 +61,7 @@ class RithmicTradingAccount : public std::enable_shared_from_this<RithmicTrading
   const std::shared_ptr<Shared> shared_;
 
  public:
-  using TransportChooser =
-      std::function<std::shared_ptr<IRithmicTransportFactory>(RithmicPlantKind)>;
+  using TransportChooser = RithmicPlantPair::TransportChooser;
 
   // Opens nothing. Without a chooser each plant uses its default transport; without timings the
   // plants and sessions use theirs; without a factory sessions are the program's own.
@@ -110,25 +108,14 @@ class RithmicTradingAccount : public std::enable_shared_from_this<RithmicTrading
   RithmicEvent<const std::string&>& ConnectionMessage;
 
  private:
-  QFuture<void> ConnectPlantsAsync(std::stop_token cancellation);
-  QFuture<void> CorrectSystemNameAsync(std::exception_ptr refusal, std::stop_token cancellation);
   QFuture<void> SetUpAsync(std::stop_token cancellation);
   QFuture<void> ReadIdentityAsync(std::stop_token cancellation);
   QFuture<void> SubscribeAsync(std::stop_token cancellation);
   void InstallHooks();
-  QFuture<void> DisposePlantsAsync();
-  std::shared_ptr<IRithmicTransportFactory> TransportFor(RithmicPlantKind kind) const;
 
-  const RithmicCredentials credentials_;
-  const TransportChooser transport_chooser_;
-  const std::optional<RithmicTiming> timing_;
+  const std::shared_ptr<RithmicPlantPair> plants_;  // order first, then PnL
   const std::optional<RithmicSessionTiming> session_timing_;
   const RithmicSessionFactory session_factory_;
-
-  mutable std::mutex mutex_;  // the fields below
-  std::string system_name_;
-  std::shared_ptr<RithmicPlant> order_plant_;
-  std::shared_ptr<RithmicPlant> pnl_plant_;
 };
 
 }  // namespace vc::rithmic

@@ -20,6 +20,7 @@
 #include "support/LogFileReader.h"
 #include "support/Polling.h"
 #include "support/TempDataFolder.h"
+#include "support/rithmic/DemoRithmicProfile.h"
 #include "support/rithmic/FakeRithmic.h"
 
 namespace vc::app::test {
@@ -66,16 +67,7 @@ class RithmicConnectionTest : public ::testing::Test {
     core::AppLog::Shutdown();
   }
 
-  core::Connection Profile() const {
-    core::Connection profile;
-    profile.Name = "Demo";
-    profile.Kind = core::ConnectionKind::Rithmic;
-    profile.RithmicUrl = fake_.Url();
-    profile.RithmicSystem = "Rithmic Test";
-    profile.RithmicUser = "trader1";
-    profile.Password = "s3creto";
-    return profile;
-  }
+  core::Connection Profile() const { return vc::test::DemoRithmicProfile(fake_); }
 
   // What the connect answered; "(sin terminar)" when it did not end in time.
   std::optional<std::string> Connect(const core::Connection& profile) {

@@ -11,6 +11,7 @@
 #include "rithmic/proto/response_login.pb.h"
 #include "rithmic/proto/response_market_data_update.pb.h"
 #include "rithmic/proto/response_time_bar_replay.pb.h"
+#include "support/rithmic/DemoRithmicProfile.h"
 
 namespace vc::app {
 namespace {
@@ -103,13 +104,7 @@ class RithmicFeedDriverTest : public FeedDriverFixture, public ::testing::Test {
   }
 
   core::Connection Profile() const {
-    core::Connection profile;
-    profile.Name = "Demo";
-    profile.Kind = core::ConnectionKind::Rithmic;
-    profile.RithmicUrl = fake_.Url();
-    profile.RithmicSystem = "Rithmic Test";
-    profile.RithmicUser = "trader1";
-    profile.Password = "s3creto";
+    core::Connection profile = vc::test::DemoRithmicProfile(fake_);
     profile.MarketDataProvider = true;
     return profile;
   }

@@ -15,8 +15,8 @@
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/brokers/RithmicConnection.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
-#include "core/trading/NoCopyGroups.h"
 #include "app/brokers/RithmicConnectionFixture.h"
+#include "core/trading/NoCopyGroups.h"
 #include "rithmic/proto/response_front_month_contract.pb.h"
 #include "rithmic/proto/response_market_data_update.pb.h"
 #include "rithmic/proto/response_time_bar_replay.pb.h"
@@ -25,6 +25,7 @@
 #include "support/Polling.h"
 #include "support/TempDataFolder.h"
 #include "support/TwsMessages.h"
+#include "support/rithmic/DemoRithmicProfile.h"
 
 namespace vc::app {
 namespace {
@@ -322,13 +323,7 @@ class ChartWindowRithmicSourceTest : public BrokerWindowFixture, public ::testin
   }
 
   core::Connection Profile() const {
-    core::Connection profile;
-    profile.Name = "Demo";
-    profile.Kind = core::ConnectionKind::Rithmic;
-    profile.RithmicUrl = fake_.Url();
-    profile.RithmicSystem = "Rithmic Test";
-    profile.RithmicUser = "trader1";
-    profile.Password = "s3creto";
+    core::Connection profile = vc::test::DemoRithmicProfile(fake_);
     profile.MarketDataProvider = true;
     return profile;
   }

@@ -4,24 +4,13 @@
 #include <limits>
 
 #include "CloseCandles.h"
+#include "ExpectSeries.h"
 #include "core/indicators/Averages.h"
 
 namespace vc::core {
 namespace {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-
-void ExpectSeries(const std::vector<double>& actual, const std::vector<double>& expected) {
-  ASSERT_EQ(actual.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(i);
-    if (std::isnan(expected[i])) {
-      EXPECT_TRUE(std::isnan(actual[i])) << actual[i];
-    } else {
-      EXPECT_NEAR(actual[i], expected[i], 1e-9);
-    }
-  }
-}
 
 TEST(AveragesTest, TwentyRisingClosesAverageToTenAndAHalfAtTheLastIndexOnly) {
   const auto candles = CandlesClosingAt(Ramp(20));

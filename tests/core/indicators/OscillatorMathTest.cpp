@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ExpectSeries.h"
 #include "core/indicators/OscillatorMath.h"
 #include "core/util/Errors.h"
 
@@ -10,18 +11,6 @@ namespace vc::core {
 namespace {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-
-void ExpectSeries(const std::vector<double>& actual, const std::vector<double>& expected) {
-  ASSERT_EQ(actual.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(i);
-    if (std::isnan(expected[i])) {
-      EXPECT_TRUE(std::isnan(actual[i])) << actual[i];
-    } else {
-      EXPECT_NEAR(actual[i], expected[i], 1e-9);
-    }
-  }
-}
 
 TEST(OscillatorMathTest, EmaStepsOverNanInputsAndSeedsAtThePeriodthValue) {
   ExpectSeries(OscillatorMath::Ema(std::vector{kNan, kNan, 1.0, 2.0, 3.0}, 2),

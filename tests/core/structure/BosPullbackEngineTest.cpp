@@ -13,21 +13,7 @@ namespace {
 
 using test::kTickStart;
 
-struct Prices {
-  double Open = 0;
-  double High = 0;
-  double Low = 0;
-  double Close = 0;
-};
-
-std::vector<FootprintCandle> Candles(const std::vector<Prices>& prices) {
-  std::vector<FootprintCandle> candles;
-  for (const Prices& p : prices) {
-    candles.emplace_back(kTickStart + 60.0 * static_cast<double>(candles.size()), p.Open, p.High,
-                         p.Low, p.Close, 0.25);
-  }
-  return candles;
-}
+using Prices = test::PriceBar;
 
 double T(int index) { return kTickStart + 60.0 * index; }
 
@@ -55,7 +41,7 @@ std::vector<Prices> BullishSetup() {
 
 std::vector<BosSetupResult> Setups(const std::vector<Prices>& prices,
                                    const BosPullbackSettings& settings = Settings()) {
-  return BosPullbackIndicator::Engine(Candles(prices), 0.25, settings).Run();
+  return BosPullbackIndicator::Engine(test::PriceCandles(prices), 0.25, settings).Run();
 }
 
 const BosSetupResult kConfirmed{.Direction = 1,

@@ -17,21 +17,7 @@ namespace {
 
 using test::kTickStart;
 
-struct Prices {
-  double Open = 0;
-  double High = 0;
-  double Low = 0;
-  double Close = 0;
-};
-
-std::vector<FootprintCandle> Candles(const std::vector<Prices>& prices) {
-  std::vector<FootprintCandle> candles;
-  for (const Prices& p : prices) {
-    candles.emplace_back(kTickStart + 60.0 * static_cast<double>(candles.size()), p.Open, p.High,
-                         p.Low, p.Close, 0.25);
-  }
-  return candles;
-}
+using Prices = test::PriceBar;
 
 double TimeOf(int index) { return kTickStart + 60.0 * index; }
 
@@ -58,7 +44,8 @@ RangeDetectorSettings KeepEvery() {
 
 TEST(RangeDetectorIndicatorTest, TheAverageTrueRangeStartsOnTheFourthCandle) {
   const std::vector<double> atr4 = RangeDetectorIndicator::WilderAverage(
-      RangeDetectorIndicator::TrueRanges(Candles({kWide, kWide, kWide, kWide, kQuiet})), 4);
+      RangeDetectorIndicator::TrueRanges(test::PriceCandles({kWide, kWide, kWide, kWide, kQuiet})),
+      4);
   ASSERT_EQ(atr4.size(), 5u);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isnan(atr4[static_cast<size_t>(i)])) << i;
   EXPECT_EQ(atr4[3], 10);
@@ -86,17 +73,18 @@ TEST(RangeDetectorIndicatorTest, ACompressionRunIsCommittedOnItsFourthCandleAndF
   // Candles 0 to 2 are compressed in shape but have no average yet, and candle 3's range
   // equals the average: none of them starts the run.
   std::vector<Prices> prices = CompressionRun();
-  std::vector<DetectedRange> ranges = RangeDetectorIndicator::Detect(Candles(prices), KeepEvery());
+  std::vector<DetectedRange> ranges =
+      RangeDetectorIndicator::Detect(test::PriceCandles(prices), KeepEvery());
   ASSERT_EQ(ranges.size(), 1u);
   EXPECT_EQ(ranges[0], (DetectedRange{4, 7, 101.5, 98.75, true}));
   prices.pop_back();
-  EXPECT_TRUE(RangeDetectorIndicator::Detect(Candles(prices), KeepEvery()).empty());
+  EXPECT_TRUE(RangeDetectorIndicator::Detect(test::PriceCandles(prices), KeepEvery()).empty());
 
   // The range grows while closes stay inside and ends on the first close outside.
   prices = CompressionRun(3);
   prices.push_back({100, 103, 99, 102});
   prices.push_back(kQuiet);
-  ranges = RangeDetectorIndicator::Detect(Candles(prices), KeepEvery());
+  ranges = RangeDetectorIndicator::Detect(test::PriceCandles(prices), KeepEvery());
   ASSERT_EQ(ranges.size(), 1u);
   EXPECT_EQ(ranges[0], (DetectedRange{4, 11, 101.5, 98.75, false}));
 }
@@ -111,7 +99,7 @@ TEST(RangeDetectorIndicatorTest, AWickEndsARangeOnlyUnderWickInvalidation) {
     RangeDetectorSettings settings = KeepEvery();
     settings.Invalidation = invalidation;
     const std::vector<DetectedRange> ranges =
-        RangeDetectorIndicator::Detect(Candles(prices), settings);
+        RangeDetectorIndicator::Detect(test::PriceCandles(prices), settings);
     ASSERT_EQ(ranges.size(), 1u) << invalidation;
     EXPECT_EQ(ranges[0].IsActive, active) << invalidation;
     EXPECT_EQ(ranges[0].LastIndex, last) << invalidation;
@@ -125,7 +113,7 @@ TEST(RangeDetectorIndicatorTest, ASecondRunOverlappingTheActiveRangeWidensItUnle
     std::vector<Prices> prices = CompressionRun();
     prices.push_back({99.25, 101, 99, 100.75});
     for (int i = 0; i < 4; ++i) prices.push_back({100, high, 99.5, 100});
-    return Candles(prices);
+    return test::PriceCandles(prices);
   };
   struct Case {
     const char* name;
@@ -154,16 +142,19 @@ TEST(RangeDetectorIndicatorTest, AVisualBoxIsOfferedTwentyOneCandlesAfterItsSeed
   for (int i = 5; i < 27; ++i) prices.push_back(kQuiet);
   RangeDetectorSettings settings = KeepEvery();
   settings.DetectionMode = "visual";
-  std::vector<DetectedRange> ranges = RangeDetectorIndicator::Detect(Candles(prices), settings);
+  std::vector<DetectedRange> ranges =
+      RangeDetectorIndicator::Detect(test::PriceCandles(prices), settings);
   ASSERT_EQ(ranges.size(), 1u);
   EXPECT_EQ(ranges[0], (DetectedRange{4, 26, 101, 99, true}));
   prices.pop_back();
-  EXPECT_TRUE(RangeDetectorIndicator::Detect(Candles(prices), settings).empty());
+  EXPECT_TRUE(RangeDetectorIndicator::Detect(test::PriceCandles(prices), settings).empty());
 
   settings.DetectionMode = "Visual";  // modes are compared exactly
-  EXPECT_TRUE(RangeDetectorIndicator::Detect(Candles(CompressionRun()), settings).empty());
+  EXPECT_TRUE(
+      RangeDetectorIndicator::Detect(test::PriceCandles(CompressionRun()), settings).empty());
   settings.DetectionMode = std::nullopt;
-  EXPECT_TRUE(RangeDetectorIndicator::Detect(Candles(CompressionRun()), settings).empty());
+  EXPECT_TRUE(
+      RangeDetectorIndicator::Detect(test::PriceCandles(CompressionRun()), settings).empty());
 }
 
 // A random walk whose moves shrink to a tick every other 40 candles, so that ranges form.
@@ -181,7 +172,7 @@ std::vector<FootprintCandle> Walk(int count, unsigned seed) {
     const double low = std::min(open, close) - 0.25 * static_cast<int>(random() % 4);
     prices.push_back({open, high, low, close});
   }
-  return Candles(prices);
+  return test::PriceCandles(prices);
 }
 
 TEST(RangeDetectorIndicatorTest, TheFirstAdxValueNeedsLengthPlusSmoothingCandles) {
@@ -200,7 +191,7 @@ std::vector<FootprintCandle> AfterARise(const std::vector<bool>& touches) {
   std::vector<Prices> prices;
   for (int i = 0; i <= 10; ++i) prices.push_back({100.0 + i, 110, 100, 100.0 + i});
   for (const bool touch : touches) prices.push_back({110, touch ? 111.75 : 111, 108, 110});
-  return Candles(prices);
+  return test::PriceCandles(prices);
 }
 
 TEST(RangeDetectorIndicatorTest, TouchesOnTheImpulseSideCountOncePerRun) {
@@ -224,7 +215,7 @@ TEST(RangeDetectorIndicatorTest, TouchesOnTheImpulseSideCountOncePerRun) {
 
 TEST(RangeDetectorIndicatorTest, OnlyRangesWithEnoughTouchesAreKeptUnlessTheMinimumIsZero) {
   // The compression run follows flat closes: no impulse, no touch.
-  const std::vector<FootprintCandle> candles = Candles(CompressionRun());
+  const std::vector<FootprintCandle> candles = test::PriceCandles(CompressionRun());
   EXPECT_TRUE(RangeDetectorIndicator::Detect(candles, RangeDetectorSettings{}).empty());
   EXPECT_EQ(RangeDetectorIndicator::Detect(candles, KeepEvery()).size(), 1u);
 }
@@ -239,7 +230,7 @@ std::vector<FootprintCandle> WithLevels(std::vector<FootprintCandle> candles) {
 }
 
 TEST(RangeDetectorIndicatorTest, TheBoxIsSplitByTheVolumeBoughtAndSoldInsideIt) {
-  const std::vector<FootprintCandle> candles = WithLevels(Candles(CompressionRun(2)));
+  const std::vector<FootprintCandle> candles = WithLevels(test::PriceCandles(CompressionRun(2)));
   const DetectedRange range{4, 9, 101.5, 98.75, true};
   EXPECT_EQ(RangeDetectorIndicator::DeltaVolume(candles, range, 0.25),
             (RangeDetectorIndicator::RangeVolume{5, 3}));
@@ -263,8 +254,8 @@ TEST(RangeDetectorIndicatorTest, TheBoxIsSplitByTheVolumeBoughtAndSoldInsideIt) 
 
   // Without footprint detail, or with the split off, one grey box.
   const Zone grey{TimeOf(4), std::nullopt, 98.75, 101.5, "#66808080", "#00000000", ""};
-  overlay = RangeDetectorIndicator::BuildOverlay(Candles(CompressionRun(2)), {&range, 1}, settings,
-                                                 0.25, 60);
+  overlay = RangeDetectorIndicator::BuildOverlay(test::PriceCandles(CompressionRun(2)), {&range, 1},
+                                                 settings, 0.25, 60);
   EXPECT_EQ(overlay->Zones, std::vector<Zone>{grey});
   RangeDetectorSettings no_delta;
   no_delta.ShowDelta = false;
@@ -273,7 +264,7 @@ TEST(RangeDetectorIndicatorTest, TheBoxIsSplitByTheVolumeBoughtAndSoldInsideIt) 
 }
 
 TEST(RangeDetectorIndicatorTest, BandsRunToTheRangesEndOrOneCandlePastTheLastOne) {
-  const std::vector<FootprintCandle> candles = Candles(CompressionRun(4));
+  const std::vector<FootprintCandle> candles = test::PriceCandles(CompressionRun(4));
   RangeDetectorSettings settings;
   settings.ShowDelta = false;
   settings.ShowBands = true;
@@ -352,7 +343,7 @@ TEST(RangeDetectorIndicatorTest, SettingsOutsideTheirRangeActAsTheNearestUsableV
 TEST(RangeDetectorIndicatorTest, TheClosedPartDrawsTheRangesOfTheClosedCandles) {
   std::vector<Prices> prices = CompressionRun(2);
   prices.push_back({100, 110, 100, 110});  // forming: would end the range
-  const std::vector<FootprintCandle> candles = WithLevels(Candles(prices));
+  const std::vector<FootprintCandle> candles = WithLevels(test::PriceCandles(prices));
   const IndicatorInput input(candles, *Instruments::Get("ES"), Timeframes::M1);
   const OverlayPtr overlay = RangeDetectorIndicator().ComputeClosed(input, KeepEvery());
   ASSERT_EQ(overlay->Zones.size(), 2u);

@@ -4,34 +4,19 @@
 #include <utility>
 #include <vector>
 
+#include "TickCandles.h"
 #include "core/structure/SignificantBreakoutEngine.h"
 #include "core/util/Errors.h"
 
 namespace vc::core {
 namespace {
 
-constexpr double kStart = 1'736'953'200;
-
-struct Bar {
-  double Open = 0;
-  double High = 0;
-  double Low = 0;
-  double Close = 0;
-};
+using Bar = test::PriceBar;
 
 constexpr Bar kFlat{100, 101, 99, 100};
 constexpr Bar kPivotHigh{100, 105, 99, 100};
 constexpr Bar kBreakout{102, 110.5, 101.5, 110};  // a body of 8 through 105
 constexpr Bar kGap{110, 112, 108, 111};           // its low above the 101 before the breakout
-
-std::vector<FootprintCandle> Candles(const std::vector<Bar>& bars) {
-  std::vector<FootprintCandle> candles;
-  for (const Bar& bar : bars) {
-    candles.emplace_back(kStart + 60.0 * static_cast<double>(candles.size()), bar.Open, bar.High,
-                         bar.Low, bar.Close, 0.25);
-  }
-  return candles;
-}
 
 // Flat candles with a pivot high of 105 at `pivot`, the breakout candle at `breakout` and the
 // candle after it.
@@ -41,7 +26,7 @@ std::vector<FootprintCandle> BreakoutSeries(int pivot, int breakout, Bar b = kBr
   bars[static_cast<size_t>(pivot)] = kPivotHigh;
   bars.push_back(b);
   bars.push_back(c);
-  return Candles(bars);
+  return test::PriceCandles(bars);
 }
 
 SignificantBreakoutEngine Engine(int left, int right) {
@@ -166,7 +151,7 @@ TEST(SignificantBreakoutEngineTest, EachSideKeepsItsNewestLevels) {
                               : Bar{100, 100.5, 99.0 - k / 2, 100});
   }
   SignificantBreakoutEngine engine = Engine(1, 1);
-  FeedAll(engine, Candles(bars));
+  FeedAll(engine, test::PriceCandles(bars));
   std::vector<std::pair<BreakoutLevelType, int32_t>> kept;
   for (const BreakoutLevel& level : engine.ActiveLevels()) {
     kept.emplace_back(level.Type(), level.PivotBar());
@@ -199,7 +184,7 @@ TEST(SignificantBreakoutEngineTest, AnEqualHighMayFollowAPivotButNotPrecedeIt) {
     std::vector<Bar> bars(31, kFlat);
     for (const int high : c.highs) bars[static_cast<size_t>(high)] = kPivotHigh;
     SignificantBreakoutEngine engine;  // ten candles on each side
-    FeedAll(engine, Candles(bars));
+    FeedAll(engine, test::PriceCandles(bars));
     std::vector<int> pivots;
     for (const BreakoutLevel& level : engine.ActiveLevels()) pivots.push_back(level.PivotBar());
     EXPECT_EQ(pivots, c.pivots) << c.name;

@@ -32,4 +32,23 @@ inline std::vector<core::FootprintCandle> TickCandles(std::initializer_list<Tick
   return candles;
 }
 
+// A candle's open, high, low and close in price.
+struct PriceBar {
+  double Open = 0;
+  double High = 0;
+  double Low = 0;
+  double Close = 0;
+};
+
+// Candles one minute apart from kTickStart with these prices on a quarter-point grid, without
+// levels.
+inline std::vector<core::FootprintCandle> PriceCandles(const std::vector<PriceBar>& bars) {
+  std::vector<core::FootprintCandle> candles;
+  for (const PriceBar& bar : bars) {
+    candles.emplace_back(kTickStart + 60.0 * static_cast<double>(candles.size()), bar.Open,
+                         bar.High, bar.Low, bar.Close, kQuarter);
+  }
+  return candles;
+}
+
 }  // namespace vc::test

@@ -132,11 +132,7 @@ class IbkrTickFeedTest : public testing::Test {
   }
 
   // Every message sent before has been handled once this returns.
-  void Drain() {
-    const std::string text = "drain " + std::to_string(++drains_);
-    h_.Tws.Send(TwsMessages::Error(-1, 2104, text));
-    ASSERT_TRUE(h_.Events.WaitFor("message -1 2104 " + text));
-  }
+  void Drain() { ASSERT_TRUE(h_.Drain()); }
 
   // The request ids of the tick-by-tick subscriptions, by type ("AllLast", "BidAsk").
   std::map<std::string, int> Subscriptions(size_t count = 2) {
@@ -160,7 +156,6 @@ class IbkrTickFeedTest : public testing::Test {
   test::GatewayHarness h_;
   std::map<std::string, BarScript> bar_scripts_;  // by bar size; set before the feed starts
   test::LineLog lines_;
-  int drains_ = 0;
 };
 
 const TwsMessages::ContractFields kMarch{.ConId = 1,

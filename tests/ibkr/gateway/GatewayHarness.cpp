@@ -7,6 +7,7 @@
 #include "core/util/AppLog.h"
 #include "core/util/NumberFormat.h"
 #include "support/LogFileReader.h"
+#include "support/TwsMessages.h"
 
 namespace vc::test {
 
@@ -174,6 +175,12 @@ GatewayHarness::~GatewayHarness() {
 bool GatewayHarness::ConnectAndWait() {
   Gateway->Connect();
   return Events.WaitFor("state Connected");
+}
+
+bool GatewayHarness::Drain() {
+  const std::string text = "drain " + std::to_string(++drains_);
+  Tws.Send(TwsMessages::Error(-1, 2104, text));
+  return Events.WaitFor("message -1 2104 " + text);
 }
 
 std::vector<int> GatewayHarness::RequestIds() const {

@@ -60,6 +60,9 @@ class GatewayHarness {
 
   // Connects and waits for the Connected state; false when it never came.
   bool ConnectAndWait();
+  // Sends a notice and waits for it: every message sent before it has been handled once this
+  // returns true.
+  bool Drain();
   // The requests the client sent after startApi, by message id.
   std::vector<int> RequestIds() const;
   std::vector<std::string> LogLines() const;
@@ -73,6 +76,7 @@ class GatewayHarness {
   QTemporaryDir log_dir_;
   std::string log_file_;
   RecordingRouter router_{Routers};
+  int drains_ = 0;
 };
 
 }  // namespace vc::test

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <stdexcept>
 #include <thread>
@@ -9,29 +6,18 @@
 #include "GatewayHarness.h"
 #include "core/util/Errors.h"
 #include "support/LogFileReader.h"
+#include "support/RefusingPort.h"
 #include "support/TwsMessages.h"
 
 using vc::ibkr::TwsConnectionState;
 using vc::ibkr::TwsGateway;
 using vc::test::CountLinesWith;
 using vc::test::GatewayHarness;
+using vc::test::RefusingPort;
 using vc::test::TwsMessages;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-// A port on 127.0.0.1 where nothing listens.
-int RefusingPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 TEST(TwsGatewayConnection, StatesFollowConnectCloseAndReconnect) {
   GatewayHarness h;

@@ -44,14 +44,10 @@ class TwsGatewayData : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(h_.ConnectAndWait()); }
 
-  void Drain() {
-    const std::string text = "drain " + std::to_string(++drains_);
-    h_.Tws.Send(TwsMessages::Error(-1, 2104, text));
-    ASSERT_TRUE(h_.Events.WaitFor("message -1 2104 " + text));
-  }
+  // Every message sent before has been handled once this returns.
+  void Drain() { ASSERT_TRUE(h_.Drain()); }
 
   GatewayHarness h_;
-  int drains_ = 0;
 };
 
 TEST_F(TwsGatewayData, LatencyIsMeasuredOnlyAfterItWasAsked) {

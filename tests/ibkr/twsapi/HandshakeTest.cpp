@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "TwsTestClient.h"
 #include "support/FakeTws.h"
+#include "support/RefusingPort.h"
 
 using namespace std::string_literals;
 using vc::test::FakeTws;
@@ -62,20 +60,8 @@ TEST_P(RefusedVersion, EndsTheConnectLikeARefusedSocket) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, RefusedVersion, testing::Values(196, 201, 176));
 
-int UnusedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST(Handshake, RefusedPortReportsError502AndStaysDisconnected) {
-  int port = UnusedPort();
+  int port = vc::test::RefusingPort();
   TwsTestClient client;
 
   EXPECT_FALSE(client.Connect(port));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -12,19 +11,17 @@
 #include <tuple>
 #include <vector>
 
-#include "core/marketdata/Instrument.h"
-#include "core/util/AppLog.h"
 #include "rithmic/marketdata/RithmicDataHub.h"
 #include "rithmic/marketdata/RithmicSubscriptionBook.h"
 #include "rithmic/plant/RithmicPlant.h"
 #include "rithmic/proto/request_market_data_update.pb.h"
 #include "rithmic/proto/response_front_month_contract.pb.h"
 #include "rithmic/proto/response_market_data_update.pb.h"
-#include "rithmic/transport/WebSocketTransport.h"
 #include "support/FutureWait.h"
 #include "support/LogFileReader.h"
 #include "support/Polling.h"
 #include "support/rithmic/FakeRithmic.h"
+#include "support/rithmic/RithmicGatewayTest.h"
 
 namespace vc::rithmic::test {
 
@@ -39,15 +36,6 @@ inline constexpr int kHistoryPlant = 3;
 
 using vc::test::Eventually;
 using vc::test::Gathered;
-
-inline core::Instrument Es() {
-  core::Instrument es;
-  es.Symbol = "ES";
-  es.Exchange = "CME";
-  es.TickSize = 0.25;
-  es.PointValue = 50;
-  return es;
-}
 
 inline std::shared_ptr<rti::ResponseFrontMonthContract> FrontMonthAnswer(
     const std::string& trading_symbol, std::optional<std::string> code) {
@@ -73,10 +61,9 @@ inline std::vector<std::tuple<std::string, std::string, int>> MarketDataRequests
 
 // A fake gateway that answers front-month requests with ESZ6 and accepts every subscription,
 // the run log in a temporary folder, and hubs that trust the test CA.
-class HubTest : public ::testing::Test {
+class HubTest : public vc::test::RithmicGatewayTest {
  protected:
   HubTest() {
-    log_ = core::AppLog::Configure(logs_.filePath("logs").toStdString());
     fake_.OnRequest(113, [](const FakeRithmicReceived&) {
       return std::vector<FakeRithmic::Reply>{FrontMonthAnswer("ESZ6", "0")};
     });
@@ -99,25 +86,11 @@ class HubTest : public ::testing::Test {
     // A feed or subscription step still ending may hold a plant a moment longer; its sockets must
     // be gone before the fake gateway and the application are.
     for (const auto& plant : plants) Eventually([&plant] { return plant.expired(); });
-    core::AppLog::Shutdown();
-  }
-
-  static RithmicTiming TestTiming() {
-    RithmicTiming timing;
-    timing.ReconnectStep = 20ms;
-    timing.ReconnectMaxDelay = 100ms;
-    return timing;
   }
 
   std::shared_ptr<RithmicDataHub> Hub(const std::string& system_name = "Rithmic Test") {
-    const RithmicCredentials credentials{fake_.Url(), system_name,      "trader1",
-                                         "s3creto",   "VelmorinCharts", "1.0"};
-    auto hub = std::make_shared<RithmicDataHub>(
-        "Demo", credentials,
-        [](RithmicPlantKind) {
-          return std::make_shared<WebSocketTransportFactory>(FakeRithmic::TestCa());
-        },
-        TestTiming());
+    auto hub = std::make_shared<RithmicDataHub>("Demo", Credentials(system_name), TestTransports(),
+                                                QuickReconnects());
     hubs_.push_back(hub);
     return hub;
   }
@@ -140,9 +113,6 @@ class HubTest : public ::testing::Test {
     return found;
   }
 
-  QTemporaryDir logs_;
-  std::string log_;
-  FakeRithmic fake_;
   std::vector<std::shared_ptr<RithmicDataHub>> hubs_;
 };
 

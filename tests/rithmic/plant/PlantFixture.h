@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -11,14 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "core/util/AppLog.h"
 #include "rithmic/plant/RithmicPlant.h"
+#include "rithmic/proto/request_front_month_contract.pb.h"
 #include "rithmic/protocol/RithmicFields.h"
 #include "rithmic/transport/WebSocketTransport.h"
 #include "support/FutureWait.h"
 #include "support/LogFileReader.h"
 #include "support/Polling.h"
 #include "support/rithmic/FakeRithmic.h"
+#include "support/rithmic/RithmicGatewayTest.h"
 
 namespace vc::rithmic::test {
 
@@ -41,6 +41,15 @@ inline RithmicTiming TestTiming() {
 }
 
 using vc::test::Eventually;
+
+// The request for the front month of ES on CME.
+inline rti::RequestFrontMonthContract FrontMonthRequest() {
+  rti::RequestFrontMonthContract request;
+  request.set_template_id(113);
+  request.set_symbol("ES");
+  request.set_exchange("CME");
+  return request;
+}
 
 // The messages a plant handed to MessageReceived, gathered on its thread.
 class ReceivedMessages {
@@ -76,15 +85,8 @@ class ReceivedMessages {
 };
 
 // A fake gateway, the run log in a temporary folder, and plants that trust the test CA.
-class PlantTest : public ::testing::Test {
+class PlantTest : public vc::test::RithmicGatewayTest {
  protected:
-  PlantTest() { log_ = core::AppLog::Configure(logs_.filePath("logs").toStdString()); }
-  ~PlantTest() override { core::AppLog::Shutdown(); }
-
-  RithmicCredentials Credentials() const {
-    return {fake_.Url(), "Rithmic Test", "trader1", "s3creto", "VelmorinCharts", "1.0"};
-  }
-
   std::unique_ptr<RithmicPlant> Plant(RithmicPlantKind kind = RithmicPlantKind::Ticker,
                                       RithmicTiming timing = TestTiming()) {
     return std::make_unique<RithmicPlant>(
@@ -100,14 +102,6 @@ class PlantTest : public ::testing::Test {
     EXPECT_EQ(failure, "");
     return plant;
   }
-
-  int LogLinesWith(const std::string& text) const {
-    return vc::test::CountLinesWith(vc::test::ReadLogLines(log_), text);
-  }
-
-  QTemporaryDir logs_;
-  std::string log_;
-  FakeRithmic fake_;
 };
 
 }  // namespace vc::rithmic::test

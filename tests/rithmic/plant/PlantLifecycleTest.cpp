@@ -2,20 +2,11 @@
 #include <atomic>
 
 #include "PlantFixture.h"
-#include "rithmic/proto/request_front_month_contract.pb.h"
 #include "rithmic/proto/request_market_data_update.pb.h"
 #include "rithmic/proto/response_market_data_update.pb.h"
 
 namespace vc::rithmic::test {
 namespace {
-
-rti::RequestFrontMonthContract FrontMonthRequest() {
-  rti::RequestFrontMonthContract request;
-  request.set_template_id(113);
-  request.set_symbol("ES");
-  request.set_exchange("CME");
-  return request;
-}
 
 rti::RequestMarketDataUpdate Subscribe() {
   rti::RequestMarketDataUpdate request;

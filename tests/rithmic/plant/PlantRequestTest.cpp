@@ -7,7 +7,6 @@
 #include "rithmic/proto/forced_logout.pb.h"
 #include "rithmic/proto/last_trade.pb.h"
 #include "rithmic/proto/reject.pb.h"
-#include "rithmic/proto/request_front_month_contract.pb.h"
 #include "rithmic/proto/request_time_bar_replay.pb.h"
 #include "rithmic/proto/response_front_month_contract.pb.h"
 #include "rithmic/proto/response_heartbeat.pb.h"
@@ -23,14 +22,6 @@ rti::RequestTimeBarReplay BarRequest() {
   rti::RequestTimeBarReplay request;
   request.set_template_id(202);
   request.set_symbol("ESZ6");
-  request.set_exchange("CME");
-  return request;
-}
-
-rti::RequestFrontMonthContract FrontMonthRequest() {
-  rti::RequestFrontMonthContract request;
-  request.set_template_id(113);
-  request.set_symbol("ES");
   request.set_exchange("CME");
   return request;
 }

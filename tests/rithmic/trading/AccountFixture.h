@@ -2,22 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/util/AppLog.h"
 #include "rithmic/plant/RithmicPlant.h"
 #include "rithmic/trading/RithmicTradingAccount.h"
-#include "rithmic/transport/WebSocketTransport.h"
 #include "support/FutureWait.h"
-#include "support/LogFileReader.h"
 #include "support/Polling.h"
 #include "support/rithmic/FakeAccountSession.h"
 #include "support/rithmic/FakeRithmic.h"
+#include "support/rithmic/RithmicGatewayTest.h"
 
 namespace vc::rithmic::test {
 
@@ -34,46 +31,20 @@ using vc::test::WaitFinished;
 inline constexpr int kOrderPlant = 2;
 inline constexpr int kPnlPlant = 4;
 
-inline core::InstrumentPtr SharedEs() {
-  auto es = std::make_shared<core::Instrument>();
-  es->Symbol = "ES";
-  es->Exchange = "CME";
-  es->TickSize = 0.25;
-  es->PointValue = 50;
-  return es;
-}
-
 // A fake gateway serving one trading user, the run log in a temporary folder, and accounts
 // named "Demo" that trust the test CA and build fake sessions.
-class AccountTest : public ::testing::Test {
+class AccountTest : public vc::test::RithmicGatewayTest {
  protected:
-  AccountTest() {
-    log_ = core::AppLog::Configure(logs_.filePath("logs").toStdString());
-    fake_.ServeTradingUser(FakeTradingUser{});
-  }
+  AccountTest() { fake_.ServeTradingUser(FakeTradingUser{}); }
 
   ~AccountTest() override {
     for (const auto& account : accounts_) WaitFinished(account->DisposeAsync());
     accounts_.clear();
-    core::AppLog::Shutdown();
-  }
-
-  static RithmicTiming TestTiming() {
-    RithmicTiming timing;
-    timing.ReconnectStep = 20ms;
-    timing.ReconnectMaxDelay = 100ms;
-    return timing;
   }
 
   std::shared_ptr<RithmicTradingAccount> Account(const std::string& system_name = "Rithmic Test") {
-    const RithmicCredentials credentials{fake_.Url(), system_name,      "trader1",
-                                         "s3creto",   "VelmorinCharts", "1.0"};
     auto account = std::make_shared<RithmicTradingAccount>(
-        "Demo", credentials,
-        [](RithmicPlantKind) {
-          return std::make_shared<WebSocketTransportFactory>(FakeRithmic::TestCa());
-        },
-        TestTiming(), std::nullopt,
+        "Demo", Credentials(system_name), TestTransports(), QuickReconnects(), std::nullopt,
         [this](RithmicSessionSetup setup) {
           auto session =
               std::make_shared<FakeAccountSession>(std::move(setup), next_start_failure_);
@@ -105,13 +76,6 @@ class AccountTest : public ::testing::Test {
     return std::dynamic_pointer_cast<FakeAccountSession>(created.result());
   }
 
-  int LogLinesWith(const std::string& text) const {
-    return vc::test::CountLinesWith(vc::test::ReadLogLines(log_), text);
-  }
-
-  QTemporaryDir logs_;
-  std::string log_;
-  FakeRithmic fake_;
   std::exception_ptr next_start_failure_;
   Gathered<std::shared_ptr<FakeAccountSession>> sessions_;
   Gathered<std::string> texts_;

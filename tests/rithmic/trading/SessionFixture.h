@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -12,17 +11,15 @@
 
 #include "core/trading/ExecutionReport.h"
 #include "core/trading/TradingSnapshot.h"
-#include "core/util/AppLog.h"
 #include "rithmic/plant/RithmicPlant.h"
 #include "rithmic/trading/RithmicSessionFactories.h"
 #include "rithmic/trading/RithmicTradingAccount.h"
 #include "rithmic/trading/RithmicTradingSession.h"
-#include "rithmic/transport/WebSocketTransport.h"
 #include "support/FutureWait.h"
-#include "support/LogFileReader.h"
 #include "support/Polling.h"
 #include "support/rithmic/FakeRithmic.h"
 #include "support/rithmic/FakeRithmicBook.h"
+#include "support/rithmic/RithmicGatewayTest.h"
 
 namespace vc::rithmic::test {
 
@@ -45,19 +42,15 @@ inline constexpr int kSessionPnlPlant = 4;
 // log in a temporary folder, and one open account "Demo" whose sessions are the program's own,
 // every event of the session gathered from its creation and its rejection clock in the test's
 // hands.
-class SessionTest : public ::testing::Test {
+class SessionTest : public vc::test::RithmicGatewayTest {
  protected:
-  SessionTest() {
-    log_ = core::AppLog::Configure(logs_.filePath("logs").toStdString());
-    fake_.ServeTradingUser(FakeTradingUser{});
-  }
+  SessionTest() { fake_.ServeTradingUser(FakeTradingUser{}); }
 
   ~SessionTest() override {
     if (session_) WaitFinished(session_->DisposeAsync());
     if (account_) WaitFinished(account_->DisposeAsync());
     session_.reset();
     account_.reset();
-    core::AppLog::Shutdown();
   }
 
   static RithmicSessionTiming FastTiming() {
@@ -67,29 +60,11 @@ class SessionTest : public ::testing::Test {
     return timing;
   }
 
-  static core::InstrumentPtr Es() {
-    auto es = std::make_shared<core::Instrument>();
-    es->Symbol = "ES";
-    es->Exchange = "CME";
-    es->TickSize = 0.25;
-    es->PointValue = 50;
-    return es;
-  }
-
   // Opens the account and starts a session on ESZ6; the test fails when either fails.
   RithmicTradingSession& Start(int32_t max_quantity = 5,
                                RithmicSessionTiming timing = FastTiming()) {
-    const RithmicCredentials credentials{fake_.Url(), "Rithmic Test",   "trader1",
-                                         "s3creto",   "VelmorinCharts", "1.0"};
-    RithmicTiming plant_timing;
-    plant_timing.ReconnectStep = 20ms;
-    plant_timing.ReconnectMaxDelay = 100ms;
     account_ = std::make_shared<RithmicTradingAccount>(
-        "Demo", credentials,
-        [](RithmicPlantKind) {
-          return std::make_shared<WebSocketTransportFactory>(FakeRithmic::TestCa());
-        },
-        plant_timing, timing,
+        "Demo", Credentials(), TestTransports(), QuickReconnects(), timing,
         [this](RithmicSessionSetup setup) {
           auto session = std::dynamic_pointer_cast<RithmicTradingSession>(
               RithmicSessionFactories::Default()(std::move(setup)));
@@ -98,7 +73,7 @@ class SessionTest : public ::testing::Test {
           return session;
         });
     EXPECT_EQ(FailureOf(account_->OpenAsync()), "");
-    EXPECT_EQ(FailureOf(account_->CreateSessionAsync(Es(), "ESZ6", max_quantity)), "");
+    EXPECT_EQ(FailureOf(account_->CreateSessionAsync(SharedEs(), "ESZ6", max_quantity)), "");
     return *session_;
   }
 
@@ -157,13 +132,6 @@ class SessionTest : public ::testing::Test {
     return BookShows([&](const auto& latest) { return latest.Orders->size() == count; });
   }
 
-  int LogLinesWith(const std::string& text) const {
-    return vc::test::CountLinesWith(vc::test::ReadLogLines(log_), text);
-  }
-
-  QTemporaryDir logs_;
-  std::string log_;
-  FakeRithmic fake_;
   FakeRithmicBook book_{fake_};
   struct Events {
     std::atomic<int64_t> NowMs{1'000'000};  // the rejection clock
