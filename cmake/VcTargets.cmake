@@ -68,13 +68,15 @@ function(vc_own_include_root target folder)
   target_include_directories(${target} PUBLIC "${root}")
 endfunction()
 
-# A static library made of every .cpp under the given folder, with its own precompiled header of
-# the PRECOMPILE headers or the one of the REUSE_PRECOMPILED target.
+# A static library made of every .cpp under the given folder, compiled in batches
+# (cmake/VcBatches.cmake), with its own precompiled header of the PRECOMPILE headers or the one of
+# the REUSE_PRECOMPILED target.
 # Usage: vc_add_library(<name> <folder> LINKS <targets...> [PRIVATE_LINKS <targets...>]
 #                       [PRECOMPILE <headers...> | REUSE_PRECOMPILED <target>])
 function(vc_add_library name folder)
   cmake_parse_arguments(ARG "" "REUSE_PRECOMPILED" "LINKS;PRIVATE_LINKS;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
+  vc_batch_sources(sources ${name} "${folder}" SOURCES ${sources})
   add_library(${name} STATIC ${sources})
   vc_own_include_root(${name} "${folder}")
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})

@@ -1,16 +1,8 @@
-# Test files compiled in batches: a batch is one generated file that includes up to
-# VC_TEST_BATCH_SIZE test files of one folder, so the precompiled header is loaded, its pending
-# templates instantiated and our own headers parsed once per batch instead of once per file. That
-# was most of what a test file cost to compile. ctest still lists and runs every test on its own.
-#
-# The files of a batch share one translation unit, so two of them must not define the same name,
-# anonymous namespace or not. The batches keep apart files that define one name: each file's
-# names are read from the lines that start a definition at namespace scope (formatted code starts
-# them in column 0). A clash the reading misses fails the build with a redefinition; renaming the
-# name in one of the files mends it, as does -DVC_TEST_BATCHES=OFF to compile every file alone.
+# Test files are compiled in batches like the libraries' files (cmake/VcBatches.cmake); ctest
+# still lists and runs every test on its own. Test files also keep apart when one opens a test
+# namespace of a library that would hide vc::test from another.
 
-option(VC_TEST_BATCHES "Compile the test files of a folder in batches" ON)
-set(VC_TEST_BATCH_SIZE 8 CACHE STRING "How many test files one batch compiles at most")
+include("${PROJECT_SOURCE_DIR}/cmake/VcBatches.cmake")
 
 # What keeps <source> from sharing a batch, into <out_var>: the names it defines at namespace
 # scope (column 0), "@test-namespace" when it or a header of the tests it includes opens a test
@@ -18,20 +10,7 @@ set(VC_TEST_BATCH_SIZE 8 CACHE STRING "How many test files one batch compiles at
 # meaning vc::test, which such a namespace would hide. Only a lookalike of a name too many: it only
 # keeps apart two files that could have shared a batch.
 function(vc_test_file_names out_var source)
-  file(STRINGS "${source}" lines REGEX "^[A-Za-z_]")
-  set(names)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_SUITE|INSTANTIATE_[A-Z_]+|namespace|using namespace|template|extern|static_assert)[ (<]")
-      continue()
-    endif()
-    if(line MATCHES "^(struct|class|union|enum class|enum struct|enum) +([A-Za-z_][A-Za-z0-9_]*)")
-      list(APPEND names "${CMAKE_MATCH_2}")
-    elseif(line MATCHES "^using +([A-Za-z_][A-Za-z0-9_]*) *=")
-      list(APPEND names "${CMAKE_MATCH_1}")
-    elseif(line MATCHES "^([^(={;]*[^A-Za-z0-9_(={;])?([A-Za-z_][A-Za-z0-9_]*) *[(={;[]")
-      list(APPEND names "${CMAKE_MATCH_2}")
-    endif()
-  endforeach()
+  vc_source_names(names "${source}")
   # The file and the headers of the tests it includes, two levels deep.
   set(texts "${source}")
   set(level "${source}")
@@ -72,81 +51,9 @@ function(vc_test_file_names out_var source)
   set(${out_var} "${names}" PARENT_SCOPE)
 endfunction()
 
-# The sources of test program <target> with the .cpp files under <root> grouped into batches of
-# one folder (the first level below root) each, into <out_var>. Other sources stay as they are.
-# The batch files are written to the build folder, each including its files by a path relative to
-# it, so that they read the same in every checkout and the compiler cache is shared.
+# The sources of test program <target> with the .cpp files under <root> compiled in batches,
+# into <out_var>.
 function(vc_batch_test_sources out_var target root)
-  if(NOT VC_TEST_BATCHES)
-    set(${out_var} "${ARGN}" PARENT_SCOPE)
-    return()
-  endif()
-  set(result)
-  set(batch_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches")
-  set(batch_keys)  # one per batch: <area>__<number>
-  foreach(source IN LISTS ARGN)
-    if(NOT source MATCHES "\\.cpp$")
-      list(APPEND result "${source}")
-      continue()
-    endif()
-    file(RELATIVE_PATH relative "${root}" "${source}")
-    string(REGEX REPLACE "/.*" "" area "${relative}")
-    if(area STREQUAL relative)
-      set(area "_")  # a file directly under root
-    endif()
-    vc_test_file_names(names "${source}")
-    # The first batch of the area with room and none of the file's names, else a new one.
-    set(chosen "")
-    set(number 0)
-    while(TRUE)
-      set(key "${area}__${number}")
-      if(NOT key IN_LIST batch_keys)
-        list(APPEND batch_keys "${key}")
-        set(files_${key})
-        set(names_${key})
-        set(chosen "${key}")
-        break()
-      endif()
-      list(LENGTH files_${key} count)
-      if(count LESS VC_TEST_BATCH_SIZE)
-        # Two files that open a test namespace may share a batch, as may two that name test::X.
-        set(shared FALSE)
-        foreach(name IN LISTS names)
-          if(name STREQUAL "@test-namespace")
-            set(name "!test-namespace")
-          elseif(name STREQUAL "!test-namespace")
-            set(name "@test-namespace")
-          endif()
-          if(name IN_LIST names_${key})
-            set(shared TRUE)
-            break()
-          endif()
-        endforeach()
-        if(NOT shared)
-          set(chosen "${key}")
-          break()
-        endif()
-      endif()
-      math(EXPR number "${number} + 1")
-    endwhile()
-    list(APPEND files_${chosen} "${source}")
-    list(APPEND names_${chosen} ${names})
-  endforeach()
-
-  foreach(key IN LISTS batch_keys)
-    list(LENGTH files_${key} count)
-    if(count EQUAL 1)
-      list(APPEND result ${files_${key}})
-      continue()
-    endif()
-    set(batch "${batch_dir}/${key}.cpp")
-    set(content "// Generated by tests/CMakeLists.txt: test files compiled as one.\n")
-    foreach(source IN LISTS files_${key})
-      file(RELATIVE_PATH included "${batch_dir}" "${source}")
-      string(APPEND content "#include \"${included}\"\n")
-    endforeach()
-    file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}" @ONLY)
-    list(APPEND result "${batch}")
-  endforeach()
+  vc_batch_sources(result ${target} "${root}" NAMES vc_test_file_names SOURCES ${ARGN})
   set(${out_var} "${result}" PARENT_SCOPE)
 endfunction()

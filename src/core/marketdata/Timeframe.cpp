@@ -28,7 +28,7 @@ const QTimeZone& LoadExchangeZone() {
 
 // Session bounds around the last time asked on this thread. Trades arrive in time order, so
 // nearly every call is answered without a time-zone conversion.
-struct SessionSpan {
+struct SessionBounds {
   double start = std::numeric_limits<double>::infinity();
   double end = -std::numeric_limits<double>::infinity();
   bool Holds(double t) const { return t >= start && t < end; }
@@ -38,32 +38,32 @@ QDateTime SessionOpenOn(QDate local_date) {
   return QDateTime(local_date, QTime(Timeframe::SessionOpenHour, 0), Timeframe::ExchangeTimeZone());
 }
 
-SessionSpan SessionAround(double t) {
+SessionBounds SessionAround(double t) {
   const QDateTime open = Timeframe::LatestSessionOpen(t);
-  SessionSpan span;
+  SessionBounds span;
   span.start = Timeframe::SessionOpenTimestamp(open);
   span.end = Timeframe::SessionOpenTimestamp(SessionOpenOn(open.date().addDays(1)));
   return span;
 }
 
-const SessionSpan& SessionOf(double t) {
-  thread_local SessionSpan cache;
+const SessionBounds& SessionOf(double t) {
+  thread_local SessionBounds cache;
   if (!cache.Holds(t)) cache = SessionAround(t);
   return cache;
 }
 
-SessionSpan WeekAround(double t) {
+SessionBounds WeekAround(double t) {
   const QDate trading_date = Timeframe::LatestSessionOpen(t).date().addDays(1);
   const QDate monday = trading_date.addDays(-(trading_date.dayOfWeek() - 1));
-  SessionSpan span;
+  SessionBounds span;
   span.start = Timeframe::SessionOpenTimestamp(Timeframe::SessionOpenOfTradingDate(monday));
   span.end =
       Timeframe::SessionOpenTimestamp(Timeframe::SessionOpenOfTradingDate(monday.addDays(7)));
   return span;
 }
 
-const SessionSpan& WeekOf(double t) {
-  thread_local SessionSpan cache;
+const SessionBounds& WeekOf(double t) {
+  thread_local SessionBounds cache;
   if (!cache.Holds(t)) cache = WeekAround(t);
   return cache;
 }
@@ -86,11 +86,11 @@ std::optional<std::string> Timeframe::ExchangeTimeZoneProblem() {
 
 Timeframe::CandleSpan Timeframe::OpenTimeSpan(double t) const {
   if (Seconds == SecondsPerDay) {
-    const SessionSpan& session = SessionOf(t);
+    const SessionBounds& session = SessionOf(t);
     return {session.start, session.end};
   }
   if (Seconds == 7 * SecondsPerDay) {
-    const SessionSpan& week = WeekOf(t);
+    const SessionBounds& week = WeekOf(t);
     return {week.start, week.end};
   }
   const double length = static_cast<double>(Seconds);
@@ -98,7 +98,7 @@ Timeframe::CandleSpan Timeframe::OpenTimeSpan(double t) const {
   if (Seconds <= 900 || !std::isfinite(t)) return {floor, floor + length};
   // Longer intraday bars follow the epoch grid, except that a session's first bar starts at the
   // session open and the last one ends at the next open.
-  const SessionSpan& session = SessionOf(t);
+  const SessionBounds& session = SessionOf(t);
   return {std::max(floor, session.start), std::min(floor + length, session.end)};
 }
 
