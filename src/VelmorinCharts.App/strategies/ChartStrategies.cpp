@@ -177,11 +177,16 @@ QFuture<void> ChartStrategies::ConfigureAsync(Manager* manager) {
 }
 
 QFuture<void> ChartStrategies::RemoveAsync(Manager* manager) {
-  if (!Holds(manager)) return core::CompletedFuture();
+  // A second press while the first one is still cancelling the entries: taking the strategy off
+  // now would drop, with it, the cancellations still to come and leave their orders working.
+  if (!Holds(manager) || std::ranges::find(removing_, manager) != removing_.end()) {
+    return core::CompletedFuture();
+  }
+  removing_.push_back(manager);
   const QPointer<Manager> guarded(manager);
-  return core::ContinueOn(this, manager->StopAsync(kRemovedReason), [this, guarded] {
-    // A second press on the remove button while the first stop was cancelling.
-    if (!guarded || !Holds(guarded)) return;
+  return core::ContinueOn(this, manager->StopAsync(kRemovedReason), [this, guarded, manager] {
+    std::erase(removing_, manager);
+    if (!Holds(guarded)) return;
     Forget(guarded);
     Save();
     Rebuild();

@@ -108,6 +108,8 @@ class ChartStrategies : public QObject {
   Dialogs dialogs_;
   Manager::Planner planner_;
   std::vector<Manager*> managers_;
+  // The strategies being removed, until their entries are cancelled.
+  std::vector<const Manager*> removing_;
   bool rebuild_posted_ = false;
 };
 

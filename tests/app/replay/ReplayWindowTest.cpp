@@ -1,18 +1,24 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -100,6 +106,29 @@ std::vector<QStringList> Lines(const QWidget* table) {
   }
   return lines;
 }
+
+// Takes every file handle the process may still open, so that no folder can be opened until it
+// goes; the tests run with rights that read any folder, so permissions cannot refuse one.
+class NoFreeFileHandles {
+ public:
+  NoFreeFileHandles() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 512);
+    setrlimit(RLIMIT_NOFILE, &lowered);
+    for (int fd = 0; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+  }
+  ~NoFreeFileHandles() {
+    for (const int fd : taken_) ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  NoFreeFileHandles(const NoFreeFileHandles&) = delete;
+  NoFreeFileHandles& operator=(const NoFreeFileHandles&) = delete;
+
+ private:
+  rlimit saved_{};
+  std::vector<int> taken_;
+};
 
 // Holds every pool thread until released, so that a run queued meanwhile starts only then.
 class HeldPool {
@@ -309,6 +338,74 @@ TEST_F(ReplayWindowTest, ARunOnOneDayFillsTheStatusTheCardsTheCurveAndTheTabs) {
   EXPECT_EQ(ReplayWindow::LoadFolder(), tape_.path().toStdString());  // remembered at the start
 }
 
+TEST_F(ReplayWindowTest, ProgressReportsOfARunReachTheStatusLineAndTheBar) {
+  WriteDay(tape_, "MES_20250106.bin", 6);
+  SetDates(Day(2025, 1, 6), Day(2025, 1, 6));
+  struct Shown {
+    QString Status;
+    int Value;
+    bool BarShown;
+  };
+  std::vector<Shown> shown;
+  QFuture<void> outcome = window_->RunAsync();
+  ASSERT_TRUE(window_->IsRunning());
+  QObject::connect(window_->Progress(), &QProgressBar::valueChanged, window_, [&](int value) {
+    shown.push_back({window_->StatusText(), value, !window_->Progress()->isHidden()});
+  });
+  ASSERT_TRUE(test::RunEventsUntil([&] { return outcome.isFinished(); }));
+
+  // Every step reports "(done de total …)"; the bar shows that fraction in thousandths.
+  const QRegularExpression counted(QStringLiteral("\\((\\d+) de (\\d+) "));
+  QStringList statuses;
+  for (const Shown& report : shown) {
+    statuses.push_back(report.Status);
+    EXPECT_TRUE(report.BarShown) << report.Status.toStdString();
+    const QRegularExpressionMatch match = counted.match(report.Status);
+    ASSERT_TRUE(match.hasMatch()) << report.Status.toStdString();
+    const double fraction = match.captured(1).toDouble() / match.captured(2).toDouble();
+    EXPECT_EQ(report.Value, static_cast<int>(fraction * 1000)) << report.Status.toStdString();
+  }
+  EXPECT_TRUE(statuses.contains(QStringLiteral("Leyendo ticks y construyendo velas (1 de 1 días)")))
+      << statuses.join(u" | ").toStdString();
+  EXPECT_TRUE(statuses.contains(QStringLiteral("Simulando (0 de 780 velas)")))
+      << statuses.join(u" | ").toStdString();
+  EXPECT_TRUE(window_->Progress()->isHidden());
+  EXPECT_TRUE(window_->StatusText().startsWith(QStringLiteral("780 velas · ")))
+      << window_->StatusText().toStdString();
+}
+
+TEST_F(ReplayWindowTest, AFailureInsideTheBacktestIsShownAndTheFormIsFreeAgain) {
+  WriteDay(tape_, "MES_20250103.bin", 3);
+  WriteDay(tape_, "MES_20250109.bin", 9);
+  // Inside the tape's span, so the checks pass, but on days without a file.
+  SetDates(Day(2025, 1, 6), Day(2025, 1, 7));
+  Run();
+  EXPECT_EQ(window_->StatusText(),
+            QStringLiteral("No se pudo ejecutar: No hay ticks en ese rango de fechas"));
+  EXPECT_FALSE(window_->IsRunning());
+  EXPECT_TRUE(window_->RunButton()->isEnabled());
+  EXPECT_TRUE(window_->CancelButton()->isHidden());
+  EXPECT_TRUE(window_->Progress()->isHidden());
+  EXPECT_EQ(window_->Tabs()->count(), 0);
+}
+
+TEST_F(ReplayWindowTest, ATickFolderThatCannotBeReadDuringTheChecksIsShown) {
+  WriteDay(tape_, "MES_20250106.bin", 6);
+  SetDates(Day(2025, 1, 6), Day(2025, 1, 6));
+  QFuture<void> outcome;
+  {
+    NoFreeFileHandles exhausted;
+    outcome = window_->RunAsync();
+  }
+  EXPECT_TRUE(outcome.isFinished());
+  const QString status = window_->StatusText();
+  EXPECT_TRUE(status.startsWith(QStringLiteral("No se pudo ejecutar: "))) << status.toStdString();
+  EXPECT_TRUE(status.contains(tape_.path())) << status.toStdString();
+  EXPECT_FALSE(window_->IsRunning());
+  EXPECT_TRUE(window_->RunButton()->isEnabled());
+  EXPECT_FALSE(std::filesystem::exists(data_.DataFolder() + "/replay-folder.txt"));
+}
+
 TEST_F(ReplayWindowTest, ShowResultColoursInfinityAndMarksPeriodsWithoutTrades) {
   core::ReplayResult result;
   result.Stats.Trades = 2;
@@ -430,6 +527,20 @@ TEST_F(ReplayWindowTest, ExportSuggestsTheNameAndWritesThePresetOfTheForm) {
   EXPECT_EQ(preset->TimeframeSeconds, 86'400);
   EXPECT_EQ(preset->Settings, form.Strategy);
   EXPECT_EQ(preset->Ob, form.Ob);
+}
+
+TEST_F(ReplayWindowTest, ACancelledExportPickerWritesNothing) {
+  QTemporaryDir chosen;
+  const QString before = window_->StatusText();
+  QFuture<void> done = window_->ExportAsync();
+  QFileDialog* picker = window_->findChild<QFileDialog*>();
+  ASSERT_NE(picker, nullptr);
+  picker->setDirectory(chosen.path());
+  picker->selectFile(chosen.filePath(QStringLiteral("preset.json")));
+  static_cast<QDialog*>(picker)->reject();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return done.isFinished(); }));
+  EXPECT_TRUE(QDir(chosen.path()).isEmpty());
+  EXPECT_EQ(window_->StatusText(), before);
 }
 
 TEST_F(ReplayWindowTest, AnyFailureOfTheExportIsShown) {

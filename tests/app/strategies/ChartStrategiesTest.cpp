@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QLocale>
 #include <QPointer>
+#include <QPromise>
 #include <QTimeZone>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "VelmorinCharts.App/dialogs/ElidedLabel.h"
@@ -66,6 +68,30 @@ class PaperPort : public core::IStrategyTradingPort {
 
  private:
   std::shared_ptr<core::ITradingSession> session_;
+};
+
+// A panel whose broker answers cancellations only when the test says so.
+class SlowCancelPort : public PaperPort {
+ public:
+  using PaperPort::PaperPort;
+
+  QFuture<std::optional<std::string>> CancelStrategyEntryAsync(int32_t order_id) override {
+    held_.emplace_back(order_id, std::make_shared<QPromise<std::optional<std::string>>>());
+    held_.back().second->start();
+    return held_.back().second->future();
+  }
+  // Cancels every order asked for so far and answers.
+  void Answer() {
+    for (auto& [order_id, answer] : std::exchange(held_, {})) {
+      PaperPort::CancelStrategyEntryAsync(order_id).waitForFinished();
+      answer->addResult(std::nullopt);
+      answer->finish();
+    }
+  }
+  size_t Asked() const { return held_.size(); }
+
+ private:
+  std::vector<std::pair<int32_t, std::shared_ptr<QPromise<std::optional<std::string>>>>> held_;
 };
 
 // Runs the event loop until the future has finished.
@@ -126,7 +152,7 @@ class ChartStrategiesTest : public ::testing::Test {
     core::StrategyChart chart;
     chart.Label = "MNQ";
     chart.Snapshot = [snapshot] { return snapshot; };
-    chart.Trading = &port_;
+    chart.Trading = trading_;
     return chart;
   }
 
@@ -169,6 +195,7 @@ class ChartStrategiesTest : public ::testing::Test {
   std::shared_ptr<core::SimulatedTradingSession> session_ =
       std::make_shared<core::SimulatedTradingSession>(core::Instruments::Get("MNQ"), 20);
   PaperPort port_{session_};
+  core::IStrategyTradingPort* trading_ = &port_;
   std::optional<double> funds_;
   std::vector<core::EntryPlan> plans_;
   std::vector<std::string> notices_;
@@ -286,6 +313,61 @@ TEST_F(ChartStrategiesTest, RemovingARunningStrategyCancelsItsEntriesAndRewrites
     return watched.isNull() && strategies_->Rows().empty();
   }));
   EXPECT_TRUE(strategies_->Host()->isHidden());
+}
+
+TEST_F(ChartStrategiesTest, ASecondRemovePressWhileTheEntriesAreCancellingLeavesNoOrderBehind) {
+  SlowCancelPort slow(session_);
+  trading_ = &slow;
+  Manager& manager = RunningWithTwoEntries();
+  ASSERT_EQ(WorkingOrders(), 2u);
+  StrategyRow* row = strategies_->Rows().at(0);
+  row->RemoveButton()->click();
+  ASSERT_EQ(slow.Asked(), 1u);  // the entries are cancelled one after the other
+  row->RemoveButton()->click();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(strategies_->Managers().size(), 1u) << "taken off before its entries were cancelled";
+
+  const QPointer<Manager> watched(&manager);
+  ASSERT_TRUE(test::RunEventsUntil([this, &slow] {
+    slow.Answer();
+    return strategies_->Managers().empty();
+  }));
+  EXPECT_EQ(WorkingOrders(), 0u);
+  EXPECT_EQ(std::count(notices_.begin(), notices_.end(),
+                       std::string("Estrategia Strong OB quitada del gráfico")),
+            1);
+  EXPECT_TRUE(FileList().empty());
+  ASSERT_TRUE(test::RunEventsUntil([&watched] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return watched.isNull();
+  }));
+}
+
+TEST_F(ChartStrategiesTest, PressesOnAStrategyAlreadyRemovedDoNothing) {
+  AutoStrategySettings ranges;
+  ranges.Strategy = "rangos";
+  SaveFile({AutoStrategySettings{}, ranges});
+  ChartStrategies& strategies = Open();
+  const QPointer<Manager> removed(strategies.Managers()[0]);
+  StrategyRow* old_row = strategies.Rows().at(0);
+  ASSERT_TRUE(Finish(strategies.RemoveAsync(removed)));
+  ASSERT_EQ(strategies.Managers().size(), 1u);
+  ASSERT_FALSE(removed.isNull());  // deleted later, as its row still handles the press
+  answer_ = AutoStrategySettings{};
+
+  EXPECT_TRUE(strategies.RemoveAsync(removed).isFinished());
+  EXPECT_TRUE(strategies.ConfigureAsync(removed).isFinished());
+  old_row->RemoveButton()->click();
+  old_row->SettingsButton()->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(edited_.empty());
+  EXPECT_TRUE(notices_.empty());
+  ASSERT_EQ(strategies.Managers().size(), 1u);
+  EXPECT_EQ(strategies.Managers()[0]->Settings().Strategy, std::optional<std::string>("rangos"));
+  const std::vector<AutoStrategySettings> saved = FileList();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].Strategy, std::optional<std::string>("rangos"));
 }
 
 TEST_F(ChartStrategiesTest, ARunningRowShowsLiveEntriesAndTodaysLossInRed) {

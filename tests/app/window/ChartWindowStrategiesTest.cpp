@@ -5,19 +5,25 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VelmorinCharts.App/chart/ChartContextMenu.h"
 #include "VelmorinCharts.App/dialogs/ElidedLabel.h"
+#include "VelmorinCharts.App/indicators/IndicatorLegend.h"
 #include "VelmorinCharts.App/strategies/ChartStrategies.h"
 #include "VelmorinCharts.App/strategies/StrategyCatalogDialog.h"
 #include "VelmorinCharts.App/strategies/StrategyRow.h"
 #include "VelmorinCharts.App/strategies/StrongObSettingsDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "VelmorinCharts.App/window/SidePane.h"
 #include "core/settings/ConnectionStore.h"
 #include "core/strategies/AutoStrategySettingsStore.h"
+#include "core/structure/StrongObSettings.h"
 #include "core/trading/NoCopyGroups.h"
 #include "core/trading/TradingDestinations.h"
 #include "support/TempDataFolder.h"
@@ -144,6 +150,65 @@ TEST_F(ChartWindowStrategiesTest, AStrategyAddedFromTheChartMenuRunsAndReopensSt
   EXPECT_EQ(again->Rows()[0]->Dot()->Colour(), kStoppedDot);
   EXPECT_EQ(again->Rows()[0]->Status()->text(), QStringLiteral("Parada"));
   EXPECT_FALSE(again->Managers()[0]->Running());
+}
+
+TEST_F(ChartWindowStrategiesTest, ASidePanesEntryAddsTheStrategyToThatPanesChart) {
+  ChartWindow& window = Open();
+  ASSERT_EQ(window.Panes().size(), 2u);
+  for (size_t pane = 0; pane < window.Panes().size(); ++pane) {
+    std::unique_ptr<QMenu> menu(
+        ChartContextMenu::Build(*window.Panes()[pane]->Chart(), QPointF(40, 40)));
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == QStringLiteral("Estrategias…")) entry = action;
+    }
+    ASSERT_NE(entry, nullptr) << pane;
+    entry->trigger();
+    menu.reset();
+
+    StrategyCatalogDialog* catalog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&catalog] { return (catalog = VisibleDialog<StrategyCatalogDialog>()) != nullptr; },
+        kBound));
+    catalog->Cards()[0].Add->click();
+    StrongObSettingsDialog* settings = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&settings] { return (settings = VisibleDialog<StrongObSettingsDialog>()) != nullptr; },
+        kBound));
+    settings->Widgets().Accept->click();
+    ChartStrategies* added = window.Strategies()[pane + 1];
+    ASSERT_TRUE(QTest::qWaitFor([added] { return added->Rows().size() == 1; }, kBound)) << pane;
+    EXPECT_EQ(core::AutoStrategySettingsStore(added->Path()).Load().size(), 1u) << pane;
+  }
+  EXPECT_TRUE(window.Strategies()[0]->Managers().empty());
+  EXPECT_FALSE(std::filesystem::exists(MainFile()));
+}
+
+TEST_F(ChartWindowStrategiesTest, DetectionParametersReachTheStrongObIndicatorOfTheirOwnChart) {
+  ChartWindow& window = Open();
+  // The main chart first, then each side pane, as the lists are.
+  std::vector<std::pair<IndicatorLegend*, std::function<const core::ActiveIndicators&()>>> charts =
+      {{window.Legend(),
+        [&window]() -> const core::ActiveIndicators& { return window.Indicators(); }}};
+  for (SidePane* pane : window.Panes()) {
+    charts.emplace_back(pane->Legend(),
+                        [pane]() -> const core::ActiveIndicators& { return pane->Indicators(); });
+  }
+  ASSERT_EQ(charts.size(), window.Strategies().size());
+  for (auto& [legend, indicators] : charts) {
+    if (!indicators().Contains("strong_ob")) emit legend->AddRequested(QStringLiteral("strong_ob"));
+    ASSERT_TRUE(indicators().Contains("strong_ob"));
+  }
+  for (size_t i = 0; i < charts.size(); ++i) {
+    core::StrongObSettings detection;
+    detection.MinObSizeTicks = 11 + static_cast<int>(i);
+    EXPECT_EQ(window.Strategies()[i]->ApplyOb(detection), std::nullopt) << i;
+  }
+  for (size_t i = 0; i < charts.size(); ++i) {
+    EXPECT_EQ(ChartWindow::StrongObSettingsOf(charts[i].second()).MinObSizeTicks,
+              11 + static_cast<int>(i))
+        << i;
+  }
 }
 
 }  // namespace
