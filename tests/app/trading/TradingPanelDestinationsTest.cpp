@@ -324,7 +324,7 @@ TEST_F(TradingPanelDestinationsTest, TheGroupsFileFeedsTheListAndOpensTheGroupSe
     return group != nullptr;
   })) << Message().toStdString();
   EXPECT_EQ(group->Account(), "grupo G");
-  EXPECT_EQ(Badge(), u"REAL · G · MESM6");
+  EXPECT_EQ(Badge(), u"REAL · grupo G · MESM6");
   panel_.reset();  // before the store it reads
 }
 
