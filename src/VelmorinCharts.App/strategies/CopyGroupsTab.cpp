@@ -65,9 +65,20 @@ CopyGroupsTab::CopyGroupsTab(core::TradingDestinations& destinations,
   for (const core::Connection& connection : destinations_.Connections().Connections()) {
     if (connection.Kind != core::ConnectionKind::Simulated) accounts_.push_back(connection.Name);
   }
-  groups_ = store_.Load();
+  // A file the user may not read must not keep the window from opening: the tab starts empty and
+  // says so; a later save refuses to write over that file (the store reads it again first).
+  QString load_failure;
+  try {
+    groups_ = store_.Load();
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    core::AppLog::Warning("No se pudieron leer los grupos de copia", error);
+    load_failure = QStringLiteral("No se pudieron leer los grupos: ") +
+                   QString::fromStdString(core::ExceptionMessage(error));
+  }
   Build();
   ReloadList();
+  if (!load_failure.isEmpty()) ShowStatus(load_failure, ErrorColour);
 }
 
 void CopyGroupsTab::Build() {

@@ -21,7 +21,8 @@ namespace vc::app {
 // The editor of the copy groups in the left panel's "Grupos" tab: the saved groups, and one group
 // at a time (name, master, slaves with multipliers) over the saved IBKR and Rithmic connections.
 // It validates, saves through the store and tells every trading panel that the groups changed.
-// A save that fails shows "No se pudo: " and the message in red and leaves the groups as saved.
+// A save that fails shows "No se pudo: " and the message in red and leaves the groups as saved;
+// groups that cannot be read show "No se pudieron leer los grupos: " and the message in red.
 // UI thread only.
 class CopyGroupsTab : public QWidget {
   Q_OBJECT

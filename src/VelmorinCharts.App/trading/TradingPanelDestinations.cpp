@@ -1,3 +1,4 @@
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -7,8 +8,25 @@
 #include "core/trading/MemberConnection.h"
 #include "core/trading/SessionFutures.h"
 #include "core/trading/SessionOpeningTexts.h"
+#include "core/util/AppLog.h"
 
 namespace vc::app {
+
+namespace {
+
+// The saved groups; none when the file may not be read, so that the panel still opens (the
+// groups tab tells the user why).
+std::vector<core::CopyGroup> SavedGroups(const core::TradingDestinations* destinations) {
+  if (destinations == nullptr) return {};
+  try {
+    return destinations->Groups().Load();
+  } catch (...) {
+    core::AppLog::Warning("No se pudieron leer los grupos de copia", std::current_exception());
+    return {};
+  }
+}
+
+}  // namespace
 
 // The destination list, the broker connections and the copy groups decide which session the
 // panel has open. Connection and group events may come from any thread: each is queued here.
@@ -45,9 +63,7 @@ void TradingPanel::WireDestinations() {
 }
 
 void TradingPanel::RebuildDestinationChoices() {
-  destination_list_->Rebuild(brokers_.Rithmic != nullptr, destinations_
-                                                              ? destinations_->Groups().Load()
-                                                              : std::vector<core::CopyGroup>{});
+  destination_list_->Rebuild(brokers_.Rithmic != nullptr, SavedGroups(destinations_));
 }
 
 void TradingPanel::SelectDestination(core::ChartSource kind) { destination_list_->Select(kind); }

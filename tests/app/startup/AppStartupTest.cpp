@@ -9,6 +9,7 @@
 #include <QPromise>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <functional>
 #include <stdexcept>
 
@@ -18,10 +19,12 @@
 #include "VelmorinCharts.App/dialogs/ConfirmDialog.h"
 #include "VelmorinCharts.App/options/OptionChainService.h"
 #include "VelmorinCharts.App/options/OptionChainWindow.h"
+#include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/replay/ReplayLauncherDialog.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "VelmorinCharts.App/shell/TermsDialog.h"
+#include "VelmorinCharts.App/strategies/CopyGroupsTab.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/WindowMenu.h"
 #include "app/App.h"
@@ -30,6 +33,7 @@
 #include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/DataFolder.h"
+#include "core/util/FileFaults.h"
 #include "core/util/OfflineSwitch.h"
 #include "support/FakeBrokerPorts.h"
 #include "support/FakeTradingSession.h"
@@ -512,6 +516,31 @@ TEST_F(AppStartupTest, AFailingWorkspaceRestoreEndsWithCodeOneAndACriticalLine) 
     }
   }
   EXPECT_EQ(found, 1);
+}
+
+// The main window's "Grupos" tab edits the application's store; a groups file the user may not
+// read does not keep the window from opening, and the tab says why.
+TEST_F(AppStartupTest, AnUnreadableGroupsFileLeavesTheMainWindowsGroupsTabSayingWhy) {
+  AcceptTerms();
+  const std::string path = core::DataFile(std::string(core::CopyGroupStore::FileName));
+  core::CreateParentFolders(path);
+  core::WriteFileAtomically(path, R"({"groups": []})");
+  const core::InjectedFileFault denied(core::FileOperation::Read, path, EACCES);
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  auto* store = dynamic_cast<core::CopyGroupStore*>(&app.Destinations()->Groups());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->Path(), path);
+  ASSERT_NE(app.MainWindow()->Left(), nullptr);
+  auto* tab = qobject_cast<CopyGroupsTab*>(app.MainWindow()->Left()->GroupsArea()->widget());
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(tab->Status()->text().startsWith(
+      QString::fromStdString("No se pudieron leer los grupos: No se pudo leer «" + path + "»")))
+      << tab->Status()->text().toStdString();
+
+  app.MainWindow()->close();
+  EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::ExitWithoutSavingButton)), 0);
 }
 
 TEST_F(AppStartupTest, AHistoryDatabaseThatCannotOpenLeavesTheWindowsWithoutIt) {

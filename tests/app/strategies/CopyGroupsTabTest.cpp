@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,35 @@ TEST_F(CopyGroupsTabTest, AFailingWriteIsShownAndTheGroupsStayAsSaved) {
   ASSERT_EQ(store_.Load().size(), 2u);
   EXPECT_EQ(store_.Load()[0].Name, "Fondo");
   EXPECT_EQ(store_.Load()[1].Name, "Nuevo");
+}
+
+// A file the user may not read does not stop the tab (and the main window holding it) from
+// being built; saving over that file then refuses and leaves it as it was.
+TEST_F(CopyGroupsTabTest, AnUnreadableFileIsShownAndNotWrittenOver) {
+  store_.Save({Group("Fondo", "R1", {{"R2", 1}})});
+  const std::optional<std::string> saved = core::ReadFileIfExists(store_.Path());
+  QSignalSpy changed(destinations_.get(), &core::TradingDestinations::GroupsChanged);
+  test::CapturedLog log;
+  const QString read_failure =
+      u"No se pudo leer «"_s + QString::fromStdString(store_.Path()) + u"»"_s;
+  {
+    const core::InjectedFileFault denied(core::FileOperation::Read, store_.Path(), EACCES);
+    CopyGroupsTab& tab = NewTab();
+    EXPECT_EQ(tab.List()->count(), 0);
+    EXPECT_TRUE(Status().startsWith(u"No se pudieron leer los grupos: "_s + read_failure))
+        << Status().toStdString();
+    EXPECT_TRUE(StatusIsRed());
+    EXPECT_EQ(log.Count("No se pudieron leer los grupos de copia"), 1);
+
+    Edit(u"Nuevo"_s, u"R2"_s, {{u"R1"_s, 2}});
+    tab.SaveButton()->click();
+    EXPECT_TRUE(Status().startsWith(u"No se pudo: "_s + read_failure)) << Status().toStdString();
+    EXPECT_TRUE(StatusIsRed());
+    EXPECT_EQ(tab.List()->count(), 0);
+  }
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(core::ReadFileIfExists(store_.Path()), saved);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(store_.Path() + ".bak-original")));
 }
 
 }  // namespace

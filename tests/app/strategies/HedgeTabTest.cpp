@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "VelmorinCharts.App/strategies/HedgeTab.h"
 #include "core/strategies/HedgeStrategyManager.h"
 #include "core/trading/SimulatedTradingSession.h"
+#include "core/util/FileFaults.h"
 #include "support/FakeTradingSession.h"
 #include "support/FutureWait.h"
 #include "support/TempDataFolder.h"
@@ -274,6 +276,26 @@ TEST_F(HedgeTabTest, CancellingTheDialogLeavesTheSettingsAndTheFileAlone) {
   QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
   ASSERT_TRUE(test::RunEventsUntil([&] { return manager_->Settings().Contracts == 7; }));
   EXPECT_EQ(core::HedgeSettingsStore(settings_path_).Load().Contracts, 7);
+}
+
+TEST_F(HedgeTabTest, SettingsThatCannotBeSavedAreInForceAndSaySo) {
+  Build();
+  const QString stopped_status = tab_->StatusText()->text();
+  {
+    const core::InjectedFileFault full(core::FileOperation::Write, settings_path_, ENOSPC);
+    TypeContracts(QStringLiteral("3"));
+  }
+  EXPECT_EQ(manager_->Settings().Contracts, 3);
+  EXPECT_TRUE(tab_->StatusText()->text().startsWith(
+      QStringLiteral("No se pudo: No se pudo escribir «%1»")
+          .arg(QString::fromStdString(settings_path_))))
+      << tab_->StatusText()->text().toStdString();
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(settings_path_)));
+
+  // The next save that succeeds clears it.
+  TypeContracts(QStringLiteral("4"));
+  EXPECT_EQ(tab_->StatusText()->text(), stopped_status);
+  EXPECT_EQ(core::HedgeSettingsStore(settings_path_).Load().Contracts, 4);
 }
 
 }  // namespace

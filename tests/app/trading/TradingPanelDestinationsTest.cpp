@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -11,8 +12,11 @@
 #include "VelmorinCharts.App/shell/LegalGate.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "core/settings/ConnectionStore.h"
+#include "core/strategies/CopyGroupStore.h"
+#include "core/trading/GroupTradingSession.h"
 #include "core/trading/TradingDestinations.h"
 #include "core/util/Errors.h"
+#include "core/util/FileFaults.h"
 #include "support/CapturedLog.h"
 #include "support/FakeBrokerPorts.h"
 #include "support/FakeTradingSession.h"
@@ -293,6 +297,35 @@ TEST_F(TradingPanelDestinationsTest, SavingTheGroupsKeepsTheSelectionByLabelAndR
   EXPECT_TRUE(opener_.Created()[0]->Disposed());
   EXPECT_EQ(rithmic_account_->Closed(), 1);
   EXPECT_EQ(Message(), u"");
+}
+
+// Over the application's store rather than a stand-in: a file the user may not read lists no
+// group (the panel still opens), and once it reads, its group opens the real group session.
+TEST_F(TradingPanelDestinationsTest, TheGroupsFileFeedsTheListAndOpensTheGroupSession) {
+  opener_.AnswerEveryRequest({1, "MESM6"});
+  ConnectRithmic(std::make_shared<test::FakeRithmicDataHub>("MESU6"));
+  core::CopyGroupStore store(dir_.filePath(u"copy_groups.json"_s).toStdString());
+  store.Save({Group("G", {{kRithmicName, 2}})});
+  destinations_ = std::make_unique<core::TradingDestinations>(*connections_, store);
+  test::CapturedLog log;
+  {
+    const core::InjectedFileFault denied(core::FileOperation::Read, store.Path(), EACCES);
+    NewPanel();
+  }
+  EXPECT_EQ(panel_->Controls().Destinations->count(), 3);
+  EXPECT_EQ(log.Count("No se pudieron leer los grupos de copia"), 1);
+
+  emit destinations_->GroupsChanged();
+  Settle();
+  Choose(u"Grupo: G"_s);
+  std::shared_ptr<core::GroupTradingSession> group;
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    group = std::dynamic_pointer_cast<core::GroupTradingSession>(panel_->Session());
+    return group != nullptr;
+  })) << Message().toStdString();
+  EXPECT_EQ(group->Account(), "grupo G");
+  EXPECT_EQ(Badge(), u"REAL · grupo G · MESM6");
+  panel_.reset();  // before the store it reads
 }
 
 TEST_F(TradingPanelDestinationsTest, AnUnknownFrontMonthIsNotAskedAgainUntilSomethingChanges) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,8 @@
 
 #include "core/strategies/CopyGroupRules.h"
 #include "core/strategies/CopyGroupStore.h"
+#include "core/util/AtomicFile.h"
+#include "core/util/FileFaults.h"
 #include "support/UnreadableCopies.h"
 
 namespace vc::core {
@@ -176,6 +179,43 @@ TEST_F(CopyGroupStoreTest, ASaveOverAFileThatDidNotReadKeepsItAside) {
   // A file that reads is not kept aside again.
   store_.Save({});
   EXPECT_EQ(test::UnreadableCopiesOf(Path()), std::vector<std::string>{hidden});
+}
+
+// A file the store cannot read at all is not written over: with no copy kept aside its groups
+// would be lost. Denied access already fails the read; another error reads as no groups, and the
+// copy that the save then needs cannot be made either.
+TEST_F(CopyGroupStoreTest, ASaveOverAFileThatCannotBeReadRefusesAndLeavesIt) {
+  struct Case {
+    int ReadError;
+    bool LoadFails;
+    std::string SaveMessage;
+  };
+  const Case cases[] = {
+      {EIO, false, "No se pudo guardar aparte el fichero ilegible «" + Path() + "»"},
+      {EACCES, true, "No se pudo leer «" + Path() + "»"},
+  };
+  const std::string saved =
+      R"({"groups": [{"name": "Fondo", "master": "A", "slaves": [{"account": "B"}]}]})";
+  for (const Case& c : cases) {
+    Write(saved);
+    {
+      const InjectedFileFault unreadable(FileOperation::Read, Path(), c.ReadError);
+      if (c.LoadFails) {
+        EXPECT_THROW(store_.Load(), FileError) << c.ReadError;
+      } else {
+        EXPECT_TRUE(store_.Load().empty()) << c.ReadError;
+      }
+      try {
+        store_.Save({Group("Nuevo", "A", {{"C", 1}})});
+        ADD_FAILURE() << "saved over an unreadable file: " << c.ReadError;
+      } catch (const FileError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with(c.SaveMessage)) << error.what();
+      }
+    }
+    EXPECT_EQ(Read(Path()), saved) << c.ReadError;
+    EXPECT_FALSE(std::filesystem::exists(Path() + ".bak-original"));
+    EXPECT_TRUE(test::UnreadableCopiesOf(Path()).empty());
+  }
 }
 
 TEST(CopyGroupStoreReaderTest, AcceptsOnlyDocumentsItReadsWhole) {
