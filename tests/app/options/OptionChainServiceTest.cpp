@@ -402,6 +402,8 @@ TEST_F(OptionChainServiceTest, ANewStrikeCountResubscribesAndDropsTicksOfTheOldS
   ASSERT_TRUE(WaitForState([](const core::OptionChainState& state) {
     return state.Rows.size() == 41 && state.Message.empty();
   }));
+  // The state is published as the requests go out; the gateway reads them a little later.
+  ASSERT_TRUE(test::RunEventsUntil([&] { return OptionSubscriptions().size() >= 34u + 82u; }));
   ASSERT_EQ(OptionSubscriptions().size(), 34u + 82u);
   std::vector<std::string> cancelled;
   for (const TwsRequest& cancel : ChainRequests(kCancelMktData)) {
