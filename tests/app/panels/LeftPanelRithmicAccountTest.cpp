@@ -11,6 +11,7 @@
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "app/brokers/RithmicConnectionFixture.h"
+#include "app/panels/LeftPanelRowTexts.h"
 #include "core/settings/ConnectionStore.h"
 #include "core/trading/NoCopyGroups.h"
 #include "core/trading/TradingDestinations.h"
@@ -40,15 +41,7 @@ class LeftPanelRithmicAccountTest : public test::RithmicConnectionTest {
 
   // The label texts of one row of the accounts table, or its hint.
   QStringList AccountRow(int row) const {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QLayoutItem* item = panel_->AccountsTable()->layout()->itemAt(row);
-    if (item == nullptr) return {};
-    if (auto* hint = qobject_cast<QLabel*>(item->widget())) return {hint->text()};
-    QStringList texts;
-    for (const QLabel* label : item->widget()->findChildren<QLabel*>()) {
-      if (!qobject_cast<QPushButton*>(label->parentWidget())) texts << label->text();
-    }
-    return texts;
+    return vc::test::LeftPanelRowTexts(panel_->AccountsTable(), row);
   }
 
   // Whether the panel comes to show the row by itself, following the connection's reports.
@@ -63,8 +56,7 @@ class LeftPanelRithmicAccountTest : public test::RithmicConnectionTest {
   core::NoCopyGroups groups_;
   core::TradingDestinations destinations_{connections_, groups_};
   IbkrConnection ibkr_{std::nullopt};
-  QuotesService quotes_{ibkr_,
-                        core::FavoritesStore(dir_.filePath("favorites.json").toStdString())};
+  QuotesService quotes_{ibkr_, core::FavoritesStore(dir_.filePath("favorites.json").toStdString())};
   MacroCalendarService macro_{{.FeedUrl = server_.Url("/calendar.json")}};
   std::unique_ptr<LeftPanel> panel_;
 };
@@ -97,8 +89,7 @@ TEST_F(LeftPanelRithmicAccountTest, TheRowShowsTheAccountSummaryWhileConnected) 
   EXPECT_EQ(AccountRow(1).mid(2), QStringList({"—", "—", "—"}));
 
   // Balance, then the open and the day's closed result.
-  fake_.Push(*vc::test::FakeRithmic::AccountPnl("ACC-1", "25000", "-40.5", "12"),
-             test::kPnlPlant);
+  fake_.Push(*vc::test::FakeRithmic::AccountPnl("ACC-1", "25000", "-40.5", "12"), test::kPnlPlant);
   EXPECT_TRUE(ShowsAccountRow(1, {"$25,000.00"}, 2));
   EXPECT_EQ(AccountRow(1).mid(2), QStringList({"$25,000.00", "+$12.00", "-$40.50"}));
 

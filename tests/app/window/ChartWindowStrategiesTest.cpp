@@ -35,6 +35,19 @@ constexpr int kBound = 20000;
 const QColor kRunningDot{QRgb{0x3fb950}};
 const QColor kStoppedDot{QRgb{0x7d8590}};
 
+// Chooses "Estrategias…" in the chart's context menu; false when the menu has no such entry. The
+// menu goes at once: it belongs to the chart, which a test may close afterwards.
+bool ChooseStrategiesEntry(FootprintChartControl& chart) {
+  std::unique_ptr<QMenu> menu(ChartContextMenu::Build(chart, QPointF(40, 40)));
+  for (QAction* action : menu->actions()) {
+    if (action->text() == QStringLiteral("Estrategias…")) {
+      action->trigger();
+      return true;
+    }
+  }
+  return false;
+}
+
 template <class Dialog>
 Dialog* VisibleDialog() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -100,15 +113,7 @@ TEST_F(ChartWindowStrategiesTest, AStrategyAddedFromTheChartMenuRunsAndReopensSt
   TradingPanel* panel = window.MainTradingPanel();
   ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Session() != nullptr; }, kBound));
 
-  std::unique_ptr<QMenu> menu(ChartContextMenu::Build(*window.Chart(), QPointF(40, 40)));
-  QAction* entry = nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->text() == QStringLiteral("Estrategias…")) entry = action;
-  }
-  ASSERT_NE(entry, nullptr);
-  entry->trigger();
-  // The menu belongs to the chart, which goes with the window closed below.
-  menu.reset();
+  ASSERT_TRUE(ChooseStrategiesEntry(*window.Chart()));
 
   StrategyCatalogDialog* catalog = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
@@ -156,15 +161,7 @@ TEST_F(ChartWindowStrategiesTest, ASidePanesEntryAddsTheStrategyToThatPanesChart
   ChartWindow& window = Open();
   ASSERT_EQ(window.Panes().size(), 2u);
   for (size_t pane = 0; pane < window.Panes().size(); ++pane) {
-    std::unique_ptr<QMenu> menu(
-        ChartContextMenu::Build(*window.Panes()[pane]->Chart(), QPointF(40, 40)));
-    QAction* entry = nullptr;
-    for (QAction* action : menu->actions()) {
-      if (action->text() == QStringLiteral("Estrategias…")) entry = action;
-    }
-    ASSERT_NE(entry, nullptr) << pane;
-    entry->trigger();
-    menu.reset();
+    ASSERT_TRUE(ChooseStrategiesEntry(*window.Panes()[pane]->Chart())) << pane;
 
     StrategyCatalogDialog* catalog = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(

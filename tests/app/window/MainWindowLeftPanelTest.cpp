@@ -17,6 +17,7 @@
 #include "VelmorinCharts.App/quotes/QuotesTab.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "app/panels/LeftPanelRowTexts.h"
 #include "core/journal/TradeJournal.h"
 #include "core/settings/ConnectionStore.h"
 #include "core/settings/PreferencesStore.h"
@@ -29,19 +30,6 @@ namespace vc::app {
 namespace {
 
 constexpr int kLeftPanelBound = 20000;
-
-// The label texts of one row of a left-panel table, or its hint.
-QStringList LeftRow(QWidget* table, int row) {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QLayoutItem* item = table->layout()->itemAt(row);
-  if (item == nullptr) return {};
-  if (auto* hint = qobject_cast<QLabel*>(item->widget())) return {hint->text()};
-  QStringList texts;
-  for (const QLabel* label : item->widget()->findChildren<QLabel*>()) {
-    if (!qobject_cast<QPushButton*>(label->parentWidget())) texts << label->text();
-  }
-  return texts;
-}
 
 // The macro filters the panel shows: high impact only, United States only, past events.
 std::array<bool, 3> MacroFilters(const LeftPanel& left) {
@@ -108,28 +96,35 @@ TEST_F(MainWindowLeftPanelTest, ThePanelFollowsTheMainTradingPanelsSession) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return trading->Session() != nullptr && window_->MainEngine()->Latest()->LastPrice &&
-               LeftRow(left->AccountsTable(), 1).value(0) == "Simulado";
+               vc::test::LeftPanelRowTexts(left->AccountsTable(), 1).value(0) == "Simulado";
       },
       kLeftPanelBound));
-  EXPECT_EQ(LeftRow(left->AccountsTable(), 1).mid(2), QStringList({"—", "+$0.00", "+$0.00"}));
+  EXPECT_EQ(vc::test::LeftPanelRowTexts(left->AccountsTable(), 1).mid(2),
+            QStringList({"—", "+$0.00", "+$0.00"}));
 
   AmountPrivacy::Set(true);
-  EXPECT_EQ(LeftRow(left->AccountsTable(), 1).mid(2), QStringList({"—", "••••", "••••"}));
+  EXPECT_EQ(vc::test::LeftPanelRowTexts(left->AccountsTable(), 1).mid(2),
+            QStringList({"—", "••••", "••••"}));
   AmountPrivacy::Set(false);
 
   // A buy limit far under the market stays working until the panel's "Cancelar" takes it away.
   const double price = *window_->MainEngine()->Latest()->LastPrice - 100;
   trading->PlaceFromChartAsync(core::Side::Buy, core::OrderKind::Limit, price);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return LeftRow(left->OrdersTable(), 1).size() == 5; },
-                              kLeftPanelBound));
-  EXPECT_EQ(LeftRow(left->OrdersTable(), 1).mid(0, 3), QStringList({"MES", "Compra", "Limite"}));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return vc::test::LeftPanelRowTexts(left->OrdersTable(), 1).size() == 5; },
+      kLeftPanelBound));
+  EXPECT_EQ(vc::test::LeftPanelRowTexts(left->OrdersTable(), 1).mid(0, 3),
+            QStringList({"MES", "Compra", "Limite"}));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   auto* cancel = left->OrdersTable()->layout()->itemAt(1)->widget()->findChild<QPushButton*>();
   ASSERT_NE(cancel, nullptr);
   ASSERT_TRUE(cancel->isEnabled());
   cancel->click();
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return LeftRow(left->OrdersTable(), 0) == QStringList{"Sin órdenes activas"}; },
+      [&] {
+        return vc::test::LeftPanelRowTexts(left->OrdersTable(), 0) ==
+               QStringList{"Sin órdenes activas"};
+      },
       kLeftPanelBound));
 }
 
