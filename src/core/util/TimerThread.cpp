@@ -1,5 +1,6 @@
 #include "core/util/TimerThread.h"
 
+#include <QCoreApplication>
 #include <QPromise>
 #include <atomic>
 #include <memory>
@@ -10,16 +11,29 @@
 
 namespace vc::core {
 
+namespace {
+
+void StopShared() { TimerThread::Shared().Stop(); }
+
+}  // namespace
+
 TimerThread& TimerThread::Shared() {
   static TimerThread shared;
+  // Post routines run first thing in the application's destructor, while the pool still lives.
+  [[maybe_unused]] static const bool stopped_with_the_application = [] {
+    qAddPostRoutine(StopShared);
+    return true;
+  }();
   return shared;
 }
 
 TimerThread::TimerThread() : thread_([this](std::stop_token stop) { Run(std::move(stop)); }) {}
 
-TimerThread::~TimerThread() {
+TimerThread::~TimerThread() { Stop(); }
+
+void TimerThread::Stop() {
   thread_.request_stop();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 TimerThread::Id TimerThread::After(std::chrono::nanoseconds delay, std::function<void()> action) {
@@ -27,10 +41,14 @@ TimerThread::Id TimerThread::After(std::chrono::nanoseconds delay, std::function
   Id id = 0;
   {
     std::lock_guard lock(mutex_);
-    id = ++next_id_;
-    due_.emplace(Key{when, id}, std::move(action));
-    times_.emplace(id, when);
+    if (!stopped_) {
+      id = ++next_id_;
+      due_.emplace(Key{when, id}, std::move(action));
+      times_.emplace(id, when);
+    }
   }
+  // A stopped timer drops the action as it returns, outside the lock.
+  if (id == 0) return 0;
   changed_.notify_one();
   return id;
 }
@@ -78,6 +96,7 @@ void TimerThread::Run(std::stop_token stop) {
   std::map<Key, std::function<void()>> left;
   left.swap(due_);
   times_.clear();
+  stopped_ = true;
   lock.unlock();
 }
 

@@ -21,7 +21,8 @@ class TimerThread {
   using Clock = std::chrono::steady_clock;
   using Id = uint64_t;
 
-  // The process-wide timer thread, started on first use.
+  // The process-wide timer thread, started on first use and stopped as the application object
+  // goes: its actions hand work to Qt's thread pool, which does not outlive the application.
   static TimerThread& Shared();
 
   TimerThread();
@@ -29,6 +30,10 @@ class TimerThread {
   ~TimerThread();
   TimerThread(const TimerThread&) = delete;
   TimerThread& operator=(const TimerThread&) = delete;
+
+  // Ends the thread, waiting for a running action, and drops the actions still waiting; actions
+  // given later are dropped at once. Never call it from an action.
+  void Stop();
 
   // Runs the action once the delay has passed; the id serves Cancel.
   Id After(std::chrono::nanoseconds delay, std::function<void()> action);
@@ -46,6 +51,7 @@ class TimerThread {
   std::map<Key, std::function<void()>> due_;
   std::map<Id, Clock::time_point> times_;
   Id next_id_ = 0;
+  bool stopped_ = false;
   std::jthread thread_;  // last: stopped and joined before the actions it runs are destroyed
 };
 

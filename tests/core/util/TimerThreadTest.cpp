@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <stop_token>
+#include <thread>
 #include <vector>
 
 #include "core/util/TimerThread.h"
+#include "core/util/UncaughtExceptions.h"
 
 namespace vc::core {
 namespace {
@@ -38,6 +44,35 @@ TEST(TimerThread, ActionsRunByTheirTimeAndCancelledOnesNever) {
     timers.After(std::chrono::hours(1), record(4));  // dropped when the thread ends
   }
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(TimerThread, AStoppedTimerDropsWhatItHeldAndWhatComesLater) {
+  auto held = std::make_shared<int>(0);
+  std::atomic<int> ran = 0;
+  TimerThread timers;
+  timers.After(std::chrono::hours(1), [held, &ran] { ++ran; });
+  timers.Stop();
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_EQ(timers.After(milliseconds(0), [held, &ran] { ++ran; }), 0u);
+  EXPECT_EQ(held.use_count(), 1);
+  std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_EQ(ran, 0);
+  timers.Stop();
+}
+
+TEST(TimerThreadDeathTest, TheSharedTimerStopsBeforeTheApplicationTakesItsPoolAway) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child ends its application the way main does on return, while an action that hands work
+  // to the pool is still waiting; it then leaves without running the application's destructor
+  // again.
+  EXPECT_EXIT(
+      {
+        TimerThread::Shared().After(milliseconds(100), [] { RunDetached([] { std::_Exit(2); }); });
+        QCoreApplication::instance()->~QCoreApplication();
+        std::this_thread::sleep_for(milliseconds(300));
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(TimerThread, ADelayFinishesOrIsCancelledAtOnce) {
