@@ -25,11 +25,14 @@
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "VelmorinCharts.App/shell/TermsDialog.h"
 #include "VelmorinCharts.App/strategies/CopyGroupsTab.h"
+#include "VelmorinCharts.App/strategies/HedgeTab.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/WindowMenu.h"
 #include "app/App.h"
 #include "core/replay/TapeFiles.h"
 #include "core/settings/LegalAcceptance.h"
+#include "core/strategies/HedgeRealStateStore.h"
+#include "core/strategies/HedgeSettingsStore.h"
 #include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/DataFolder.h"
@@ -538,6 +541,35 @@ TEST_F(AppStartupTest, AnUnreadableGroupsFileLeavesTheMainWindowsGroupsTabSaying
   EXPECT_TRUE(tab->Status()->text().startsWith(
       QString::fromStdString("No se pudieron leer los grupos: No se pudo leer «" + path + "»")))
       << tab->Status()->text().toStdString();
+
+  app.MainWindow()->close();
+  EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::ExitWithoutSavingButton)), 0);
+}
+
+// The main window's hedge reads and writes "hedge.json" of the data folder, its real book beside.
+TEST_F(AppStartupTest, TheMainWindowsHedgeKeepsItsFilesInTheDataFolder) {
+  AcceptTerms();
+  const std::string settings_path = core::DataFile("hedge.json");
+  core::HedgeSettings settings;
+  settings.Contracts = 3;
+  core::HedgeSettingsStore(settings_path).Save(settings);
+  core::HedgeRealStateStore(core::DataFile("hedge-real.json"))
+      .Save({2, std::vector<std::string>{"E1", "E2"}});
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  core::HedgeStrategyManager* hedge = app.MainWindow()->Hedge();
+  ASSERT_NE(hedge, nullptr);
+  EXPECT_EQ(hedge->RealBook().OpenContracts(), 2);
+  ASSERT_NE(app.MainWindow()->Left(), nullptr);
+  auto* tab = qobject_cast<HedgeTab*>(app.MainWindow()->Left()->StrategiesArea()->widget());
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([tab] { return tab->ContractsBox()->Value() == 3; }, kWaitMs))
+      << tab->ContractsBox()->Value().value_or(-1);
+
+  settings.Contracts = 5;
+  hedge->Configure(settings);
+  EXPECT_EQ(core::HedgeSettingsStore(settings_path).Load().Contracts, 5);
 
   app.MainWindow()->close();
   EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::ExitWithoutSavingButton)), 0);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,11 @@ class HedgeManagerTest : public testing::Test {
     auto manager = std::make_unique<HedgeStrategyManager>(
         HedgeSettingsStore(settings_path_), [this] { return panes_; },
         [this](const std::string& text) { notices_.push_back(text); }, std::move(route),
-        HedgeRealStateStore(real_path_), [this] { return now_; },
+        HedgeRealStateStore(real_path_),
+        [this] {
+          if (clock_failure_) throw std::runtime_error(*clock_failure_);
+          return now_;
+        },
         [this](std::span<const HedgeBar> entry, std::span<const HedgeBar> exit,
                std::span<const HedgeBar> context, const HedgeSettings&) {
           bar_counts_ = {entry.size(), exit.size(), context.size()};
@@ -121,6 +126,8 @@ class HedgeManagerTest : public testing::Test {
   std::vector<ChartSnapshotPtr> panes_;
   ITradingSession* session_ = nullptr;
   double now_ = kStart + 86'400;
+  // While set, reading the clock throws with this text.
+  std::optional<std::string> clock_failure_;
   std::vector<SimulatedHedge> hedges_;
   std::vector<size_t> bar_counts_;
   std::vector<std::string> notices_;
@@ -337,6 +344,50 @@ TEST_F(HedgeManagerTest, AFailingCancelEndsTheBatchAndFreesTheGate) {
   EXPECT_EQ(account->Cancels(), std::vector<int32_t>{7});
 }
 
+TEST_F(HedgeManagerTest, ARefusedOrderIsToldAndTheBatchGoesOn) {
+  const auto account = RealAccount();
+  session_ = account.get();
+  const auto manager = Make();
+  manager->OnExecution(HedgeFill(Side::Sell, 1, "E1"));
+  Trading(*manager);
+  Publish(*account, {WorkingHedge(7)});
+  account->HoldCancels(true);
+  // The first entry is too old to send; the exit has a contract to buy back.
+  hedges_ = {ClosedHedge(now_ - 400, 5000, now_ - 30, 5001), OpenHedge(now_ - 10, 5002)};
+  Grow();
+  manager->Tick();
+  // The user disarms while the exit's cancel is on its way: the buy-back is refused.
+  account->SetArmedAsync(false);
+  account->ReleaseCancel();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return notices_.size() >= 7; }));
+  const std::vector<std::string> tail(notices_.end() - 3, notices_.end());
+  const std::vector<std::string> expected = {
+      "Cobertura real: cancelada la orden de entrada sin ejecutar (1)",
+      "Cobertura real: el cierre no salió: Operativa real desactivada",
+      "Cobertura real: no se envía el apertura (el envío de órdenes está desactivado: actívalo en "
+      "el panel de operativa (T))"};
+  EXPECT_EQ(tail, expected);
+  EXPECT_EQ(account->Placements(), 0);
+}
+
+TEST_F(HedgeManagerTest, ABatchEndedByAFailureIsToldAndFreesTheGate) {
+  const auto account = RealAccount();
+  session_ = account.get();
+  const auto manager = Make();
+  Trading(*manager);
+  clock_failure_ = "reloj no disponible";
+  hedges_ = {OpenHedge(now_ - 10, 5000)};
+  Grow();
+  manager->Tick();
+  EXPECT_EQ(notices_.back(), "Cobertura real: se interrumpió el envío: reloj no disponible");
+  EXPECT_EQ(account->Placements(), 0);
+
+  clock_failure_.reset();
+  QFuture<std::optional<std::string>> closing = manager->CloseRealAsync();
+  ASSERT_TRUE(test::WaitFinished(closing));
+  EXPECT_EQ(closing.result(), "no hay cobertura real abierta que cerrar");
+}
+
 TEST_F(HedgeManagerTest, ARealFillIsSavedAndToldAfterARestart) {
   const auto account = RealAccount();
   session_ = account.get();
@@ -453,6 +504,28 @@ TEST_F(HedgeManagerTest, ClosingByHandCancelsWhatWorksAndBuysBackWhatIsHeld) {
   account->ReleasePlacement();
   ASSERT_TRUE(test::WaitFinished(waiting));
   EXPECT_EQ(waiting.result(), std::nullopt);
+}
+
+TEST_F(HedgeManagerTest, AFailingCancelEndsAClosingByHandWithItsTextAndFreesTheGate) {
+  const auto account = RealAccount();
+  session_ = account.get();
+  const auto manager = Make();
+  manager->OnExecution(HedgeFill(Side::Sell, 1, "E1"));
+  Publish(*account, {WorkingHedge(9)});
+  account->FailCancels("el broker no responde");
+  QFuture<std::optional<std::string>> failing = manager->CloseRealAsync();
+  ASSERT_TRUE(test::WaitFinished(failing));
+  EXPECT_EQ(failing.result(),
+            "no se pudo cancelar la orden de cobertura pendiente: el broker no responde");
+  // Nothing is bought back while the order it could not cancel may still fill.
+  EXPECT_EQ(account->Placements(), 0);
+
+  account->FailCancels(std::nullopt);
+  QFuture<std::optional<std::string>> retried = manager->CloseRealAsync();
+  ASSERT_TRUE(test::WaitFinished(retried));
+  EXPECT_EQ(retried.result(), std::nullopt);
+  EXPECT_EQ(account->Cancels(), std::vector<int32_t>{9});
+  EXPECT_EQ(account->Placements(), 1);
 }
 
 TEST_F(HedgeManagerTest, StopWhileTradingTellsOfTheContractsLeftOpen) {
