@@ -5,12 +5,16 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
+#include "VelmorinCharts.App/dialogs/MacroEventDialog.h"
 #include "VelmorinCharts.App/market/MacroCalendarService.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/panels/left/LeftPanel.h"
@@ -42,6 +46,15 @@ QStringList Texts(QWidget* table) {
   QStringList texts;
   for (const QLabel* label : table->findChildren<QLabel*>()) texts << label->text();
   return texts;
+}
+
+// A left-button double press in the middle of the widget.
+void DoublePress(QWidget* widget) {
+  const QPoint middle = widget->rect().center();
+  QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(middle),
+                    QPointF(widget->mapToGlobal(middle)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
 }
 
 class LeftPanelTest : public testing::Test {
@@ -200,6 +213,47 @@ TEST_F(LeftPanelTest, TheMacroTableRefillsEvery30TicksUnlessItIsBeingDragged) {
   panel.Macro()->Widths().SetDragging(true);
   panel.Macro()->FillCalendar();
   EXPECT_EQ(rows->itemAt(0)->widget(), header);
+}
+
+TEST_F(LeftPanelTest, DoublePressingAnEventOpensItsDialogOverThePanelsWindow) {
+  LeftPanel& panel = Build();
+  ASSERT_TRUE(RunEventsUntil([&] { return macro_->LastError().has_value(); }));
+  server_.Answer("/calendar.json", {.Body = kFeed});
+  RefreshCalendar();
+  panel.SetShowPast(true);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QLayout* rows = panel.Macro()->Table()->layout();
+  ASSERT_EQ(rows->count(), 3);
+
+  // A dialog that ran its own event loop inside the double press would be closed here, before
+  // the press returns.
+  QTimer closer;
+  closer.setSingleShot(true);
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  closer.start(0);
+  DoublePress(rows->itemAt(0)->widget());
+  EXPECT_TRUE(panel.findChildren<MacroEventDialog*>().isEmpty());
+  DoublePress(rows->itemAt(2)->widget());
+  closer.stop();
+
+  const QList<MacroEventDialog*> dialogs = panel.findChildren<MacroEventDialog*>();
+  ASSERT_EQ(dialogs.size(), 1);
+  QPointer<MacroEventDialog> dialog = dialogs[0];
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(dialog->windowTitle(), "Core CPI m/m");
+  EXPECT_EQ(dialog->Lines()[0]->text(), "Previsión / anterior: 0.3% / 0.2%");
+
+  // The refill that replaces the rows leaves the dialog open; closing it discards it.
+  panel.Macro()->FillCalendar();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(dialog.isNull());
+  EXPECT_TRUE(dialog->isVisible());
+  dialog->CloseButton()->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull());
 }
 
 }  // namespace
