@@ -85,6 +85,19 @@ class LeftPanelTest : public testing::Test {
     QCoreApplication::processEvents();
   }
 
+  // Runs the events posted so far and those they post in turn, such as a refresh a queued
+  // notification posts.
+  void Settle() {
+    auto settled = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        qApp,
+        [settled] {
+          QMetaObject::invokeMethod(qApp, [settled] { *settled = true; }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(RunEventsUntil([&] { return *settled; }));
+  }
+
   // One round trip closed at the time.
   void CloseTrade(double time, double exit_price) {
     journal_.RecordFill("ES", "ESZ6", 0.25, 50, false, true, 1, 100, time - 10, "", "");
@@ -254,6 +267,36 @@ TEST_F(LeftPanelTest, DoublePressingAnEventOpensItsDialogOverThePanelsWindow) {
   dialog->CloseButton()->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(LeftPanelTest, LeavingTheWindowStopsTheClockAndEverySubscription) {
+  LeftPanel& panel = Build();
+  ASSERT_TRUE(RunEventsUntil([&] { return macro_->LastError().has_value(); }));
+  Settle();
+  const QStringList calendar = Texts(panel.Macro()->Table());
+  QWidget window;
+  panel.setParent(&window);
+  EXPECT_TRUE(panel.Timer().isActive());
+  panel.setParent(nullptr);
+  EXPECT_FALSE(panel.Timer().isActive());
+
+  QSignalSpy filled(panel.Macro(), &LeftPanelMacroSection::Filled);
+  alerts_.Record("ES", "Precio cruza 6000", QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5)));
+  Settle();
+  EXPECT_EQ(Texts(panel.AlertsTable()), QStringList{"Sin alertas"});
+  const QStringList no_trades{"Sin trades cerrados desde que se abrió VelmorinCharts"};
+  CloseTrade(kNow + 60, 101);
+  Settle();
+  EXPECT_EQ(Texts(panel.TradesTable()), no_trades);
+  // With the trade in the journal, a refresh for the connection would list it.
+  ibkr_.Disconnect();
+  Settle();
+  EXPECT_EQ(Texts(panel.TradesTable()), no_trades);
+  server_.Answer("/calendar.json", {.Body = kFeed});
+  RefreshCalendar();
+  Settle();
+  EXPECT_EQ(filled.count(), 0);
+  EXPECT_EQ(Texts(panel.Macro()->Table()), calendar);
 }
 
 }  // namespace
