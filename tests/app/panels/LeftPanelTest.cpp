@@ -5,12 +5,16 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
+#include "VelmorinCharts.App/dialogs/MacroEventDialog.h"
 #include "VelmorinCharts.App/market/MacroCalendarService.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/panels/left/LeftPanel.h"
@@ -44,6 +48,15 @@ QStringList Texts(QWidget* table) {
   return texts;
 }
 
+// A left-button double press in the middle of the widget.
+void DoublePress(QWidget* widget) {
+  const QPoint middle = widget->rect().center();
+  QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(middle),
+                    QPointF(widget->mapToGlobal(middle)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+}
+
 class LeftPanelTest : public testing::Test {
  protected:
   LeftPanelTest() : zone_("UTC") {
@@ -70,6 +83,19 @@ class LeftPanelTest : public testing::Test {
     const QFuture<void> refresh = macro_->RefreshAsync();
     ASSERT_TRUE(RunEventsUntil([&] { return refresh.isFinished(); }));
     QCoreApplication::processEvents();
+  }
+
+  // Runs the events posted so far and those they post in turn, such as a refresh a queued
+  // notification posts.
+  void Settle() {
+    auto settled = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        qApp,
+        [settled] {
+          QMetaObject::invokeMethod(qApp, [settled] { *settled = true; }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(RunEventsUntil([&] { return *settled; }));
   }
 
   // One round trip closed at the time.
@@ -200,6 +226,77 @@ TEST_F(LeftPanelTest, TheMacroTableRefillsEvery30TicksUnlessItIsBeingDragged) {
   panel.Macro()->Widths().SetDragging(true);
   panel.Macro()->FillCalendar();
   EXPECT_EQ(rows->itemAt(0)->widget(), header);
+}
+
+TEST_F(LeftPanelTest, DoublePressingAnEventOpensItsDialogOverThePanelsWindow) {
+  LeftPanel& panel = Build();
+  ASSERT_TRUE(RunEventsUntil([&] { return macro_->LastError().has_value(); }));
+  server_.Answer("/calendar.json", {.Body = kFeed});
+  RefreshCalendar();
+  panel.SetShowPast(true);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QLayout* rows = panel.Macro()->Table()->layout();
+  ASSERT_EQ(rows->count(), 3);
+
+  // A dialog that ran its own event loop inside the double press would be closed here, before
+  // the press returns.
+  QTimer closer;
+  closer.setSingleShot(true);
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  closer.start(0);
+  DoublePress(rows->itemAt(0)->widget());
+  EXPECT_TRUE(panel.findChildren<MacroEventDialog*>().isEmpty());
+  DoublePress(rows->itemAt(2)->widget());
+  closer.stop();
+
+  const QList<MacroEventDialog*> dialogs = panel.findChildren<MacroEventDialog*>();
+  ASSERT_EQ(dialogs.size(), 1);
+  QPointer<MacroEventDialog> dialog = dialogs[0];
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(dialog->windowTitle(), "Core CPI m/m");
+  EXPECT_EQ(dialog->Lines()[0]->text(), "Previsión / anterior: 0.3% / 0.2%");
+
+  // The refill that replaces the rows leaves the dialog open; closing it discards it.
+  panel.Macro()->FillCalendar();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(dialog.isNull());
+  EXPECT_TRUE(dialog->isVisible());
+  dialog->CloseButton()->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(LeftPanelTest, LeavingTheWindowStopsTheClockAndEverySubscription) {
+  LeftPanel& panel = Build();
+  ASSERT_TRUE(RunEventsUntil([&] { return macro_->LastError().has_value(); }));
+  Settle();
+  const QStringList calendar = Texts(panel.Macro()->Table());
+  QWidget window;
+  panel.setParent(&window);
+  EXPECT_TRUE(panel.Timer().isActive());
+  panel.setParent(nullptr);
+  EXPECT_FALSE(panel.Timer().isActive());
+
+  QSignalSpy filled(panel.Macro(), &LeftPanelMacroSection::Filled);
+  alerts_.Record("ES", "Precio cruza 6000", QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5)));
+  Settle();
+  EXPECT_EQ(Texts(panel.AlertsTable()), QStringList{"Sin alertas"});
+  const QStringList no_trades{"Sin trades cerrados desde que se abrió VelmorinCharts"};
+  CloseTrade(kNow + 60, 101);
+  Settle();
+  EXPECT_EQ(Texts(panel.TradesTable()), no_trades);
+  // With the trade in the journal, a refresh for the connection would list it.
+  ibkr_.Disconnect();
+  Settle();
+  EXPECT_EQ(Texts(panel.TradesTable()), no_trades);
+  server_.Answer("/calendar.json", {.Body = kFeed});
+  RefreshCalendar();
+  Settle();
+  EXPECT_EQ(filled.count(), 0);
+  EXPECT_EQ(Texts(panel.Macro()->Table()), calendar);
 }
 
 }  // namespace

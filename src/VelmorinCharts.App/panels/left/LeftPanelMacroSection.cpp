@@ -31,8 +31,9 @@ class MacroRowFilter : public QObject {
     // Outside a window there is nothing to open the dialog over.
     QWidget* owner = row->window();
     if (!owner || owner == row || !owner->isWindow()) return true;
-    MacroEventDialog dialog(owner, event_);
-    dialog.exec();
+    // Modal over its window only, and without an event loop of its own here: a refill deletes
+    // this row, and the filter with it, while the dialog is open.
+    MacroEventDialog::Open(owner, event_);
     return true;
   }
 
