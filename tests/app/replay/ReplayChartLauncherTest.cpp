@@ -69,6 +69,48 @@ TEST(ReplayChartLauncherTryMadridTest, ReadsHoursAndMinutesAsMadridTime) {
   }
 }
 
+TEST(ReplayChartLauncherChoiceTest, ShowsItsMembersAndComparesTheTimesAsMoments) {
+  using Choice = ReplayChartLauncher::Choice;
+  const Choice winter{"/datos/ticks", "ES", Madrid(2025, 1, 7, 9, 5, 1),
+                      Madrid(2025, 1, 8, 23, 59, 1)};
+  EXPECT_EQ(ToString(winter),
+            "Choice { Folder = /datos/ticks, Instrument = ES, From = 2025-01-07T09:05:00+01:00, "
+            "To = 2025-01-08T23:59:00+01:00 }");
+  EXPECT_EQ(
+      ToString(Choice{"", "MNQ", Madrid(2025, 7, 1, 15, 30, 2), Madrid(2025, 7, 1, 22, 0, 2)}),
+      "Choice { Folder = , Instrument = MNQ, From = 2025-07-01T15:30:00+02:00, "
+      "To = 2025-07-01T22:00:00+02:00 }");
+
+  struct Case {
+    const char* What;
+    Choice Other;
+    bool Equal;
+  };
+  const QDateTime from_in_utc = QDateTime(QDate(2025, 1, 7), QTime(8, 5), Qt::UTC);
+  const QDateTime to_in_zone =
+      QDateTime(QDate(2025, 1, 8), QTime(23, 59), ReplayChartLauncher::Madrid());
+  const std::vector<Case> cases = {
+      {"the same", winter, true},
+      {"the same moments in other offsets",
+       {winter.Folder, winter.Instrument, from_in_utc, to_in_zone},
+       true},
+      {"the same wall time an hour off",
+       {winter.Folder, winter.Instrument, Madrid(2025, 1, 7, 9, 5, 2), winter.To},
+       false},
+      {"the end a minute later",
+       {winter.Folder, winter.Instrument, winter.From, Madrid(2025, 1, 9, 0, 0, 1)},
+       false},
+      {"the folder with a blank",
+       {"/datos/ticks ", winter.Instrument, winter.From, winter.To},
+       false},
+      {"the instrument in lower case", {winter.Folder, "es", winter.From, winter.To}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(winter == c.Other, c.Equal) << c.What;
+    EXPECT_EQ(c.Other == winter, c.Equal) << c.What;
+  }
+}
+
 TEST(ReplayChartLauncherAskTest, WithoutAnOwnerNothingIsAskedAndNothingOpens) {
   const QFuture<std::optional<ReplayChartLauncher::Choice>> asked =
       ReplayChartLauncher::Ask(nullptr, nullptr);

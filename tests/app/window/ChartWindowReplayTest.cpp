@@ -4,8 +4,12 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <array>
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <semaphore>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "VelmorinCharts.App/strategies/ChartStrategies.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/WindowReplay.h"
+#include "app/feeds/RecordingInput.h"
 #include "core/replay/TapeFiles.h"
 #include "core/trading/SimulatedTradingSession.h"
 #include "support/FutureWait.h"
@@ -113,6 +118,64 @@ TEST(ChartWindowReplayDockTest, TheBarGoesThirdOrLastWithFewerThanTwoItems) {
   }
 }
 
+TEST_F(ChartWindowReplayTest, StopWaitsForTheRunningCandleStepBeforeWhatItFeedsGoes) {
+  // Lets the step go on when the bar is disabled, the first thing Stop does.
+  struct GoOnWhenDisabled : QObject {
+    GoOnWhenDisabled(QWidget* bar, std::binary_semaphore& go_on) : Bar(bar), GoOn(go_on) {
+      bar->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (watched == Bar && event->type() == QEvent::EnabledChange && !Bar->isEnabled()) {
+        GoOn.release();
+      }
+      return false;
+    }
+    QWidget* Bar;
+    std::binary_semaphore& GoOn;
+  };
+
+  RecordingInput input;
+  WindowReplay replay(input, core::TickTape(tape_.Path(), "ES"), core::Instruments::Get("ES"));
+  replay.Driver().Start(
+      core::Timeframes::M5,
+      ReplayFeedDriver::Time(std::chrono::milliseconds(Utc(kTue, At(14, 30)).toMSecsSinceEpoch())),
+      std::nullopt);
+  // Without its timer only the bar's candle step plays.
+  replay.Driver().Stop();
+  // Fed by the step after the replay's own handler, as the window's panels are: the step waits
+  // there until the replay is being stopped, and its plain write is ordered before the test's
+  // read only by Stop's wait.
+  std::binary_semaphore step_feeding{0};
+  std::binary_semaphore stopping{0};
+  auto last_price = std::make_unique<double>(0);
+  QObject::connect(
+      &replay.Driver(), &ReplayFeedDriver::TicksPlayed, &replay.Driver(),
+      [&step_feeding, &stopping, fed = last_price.get()](const core::TickBatch& ticks) {
+        step_feeding.release();
+        stopping.acquire();
+        *fed = ticks->back().Price;
+      },
+      Qt::DirectConnection);
+  auto* bar = new ReplayBar(
+      replay.Driver(), []() -> const core::Timeframe& { return core::Timeframes::M5; }, [] {});
+  replay.SetBar(bar);
+  GoOnWhenDisabled go_on(bar, stopping);
+  ASSERT_TRUE(bar->isEnabled());
+  bar->StepButton()->click();
+  step_feeding.acquire();
+
+  replay.Stop();
+  const int32_t last = (At(14, 34, 45) - kFirstTrade) / kTradeEvery;
+  EXPECT_EQ(*last_price, PriceTicksOf(last) * 0.25);
+  // As the window's panels and engines go once its replay is stopped.
+  last_price.reset();
+  EXPECT_TRUE(bar->PendingStep().isFinished());
+  bar->StepButton()->click();
+  EXPECT_TRUE(bar->PendingStep().isFinished());
+  EXPECT_EQ(replay.Driver().Position().time_since_epoch().count(),
+            Utc(kTue, At(14, 35)).toMSecsSinceEpoch());
+}
+
 TEST_F(ChartWindowReplayTest, StartingTurnsTheWindowIntoAPausedReplayWithItsBar) {
   ChartWindow& window = StartedWindow();
   ASSERT_NE(window.ReplayFeed(), nullptr);
@@ -128,6 +191,24 @@ TEST_F(ChartWindowReplayTest, StartingTurnsTheWindowIntoAPausedReplayWithItsBar)
             Utc(kTue, At(14, 30)).toMSecsSinceEpoch());
   EXPECT_EQ(window.ReplayTransport()->PlayButton()->text().trimmed(), "Reproducir");
   EXPECT_EQ(NewReplaySessions().size(), window.AllTradingPanels().size());
+}
+
+TEST_F(ChartWindowReplayTest, ASecondStartOnAReplayingWindowIsIgnored) {
+  ChartWindow& window = StartedWindow();
+  ReplayFeedDriver* driver = window.ReplayFeed();
+  const QPointer<ReplayBar> bar = window.ReplayTransport();
+  driver->StepCandle(core::Timeframes::H1);
+  const ReplayFeedDriver::Time position = driver->Position();
+
+  window.StartReplay(core::TickTape(tape_.Path(), "ES"), Utc(kMon, At(14, 30)),
+                     Utc(kMon, At(21, 0)));
+  EXPECT_EQ(window.ReplayFeed(), driver);
+  ASSERT_FALSE(bar.isNull());
+  EXPECT_EQ(window.ReplayTransport(), bar.data());
+  EXPECT_EQ(window.findChildren<ReplayBar*>().size(), 1);
+  EXPECT_EQ(driver->Position(), position);
+  EXPECT_EQ(driver->To().time_since_epoch().count(), Utc(kTue, At(21, 0)).toMSecsSinceEpoch());
+  EXPECT_EQ(window.windowTitle(), "VelmorinCharts · ES · Replay");
 }
 
 TEST_F(ChartWindowReplayTest, ARewindPutsEveryPanelOnANewReplaySessionAtTheStart) {
