@@ -85,8 +85,9 @@ TEST_F(ProgramProcessTest, StartsWithItsLogAndEndsCleanlyOnTermination) {
   Start(first, {}, {"KVX_RENDER= Software "});
   ASSERT_TRUE(WaitFor([&] { return LogShows(first, "] Arranque de VelmorinCharts"); }));
   const std::string first_log = RunLogOf(first);
+  // The marker comes right after the log's first lines, and the second instance must find it.
   const QString marker = QDir(DataFolder()).filePath("VelmorinCharts.Instance.lock");
-  EXPECT_TRUE(QFile::exists(marker));
+  ASSERT_TRUE(WaitFor([&] { return QFile::exists(marker); }));
 
   // A second instance starts too, and says that another one runs.
   QProcess second;
