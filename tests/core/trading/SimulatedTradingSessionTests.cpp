@@ -218,6 +218,9 @@ TEST(SimulatedTradingSessionThreadsTest, QuotesAndPlacementsFromTwoThreads) {
                      reports.push_back(report);
                    });
 
+  // A last quote from the start: a fill can come from OnQuote before its SetLastQuote, and a
+  // close then refused for want of a quote would end the placing thread.
+  session.SetLastQuote(100.0, 100.25);
   constexpr int kRounds = 400;
   std::atomic<bool> placing{true};
   std::thread quotes([&] {
