@@ -390,6 +390,11 @@ TEST_F(ReplayWindowTest, AFailureInsideTheBacktestIsShownAndTheFormIsFreeAgain) 
 }
 
 TEST_F(ReplayWindowTest, ATickFolderThatCannotBeReadDuringTheChecksIsShown) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The undefined-behaviour checks built with it open a pipe to read an object's type, and take
+  // any object for a broken one while no file handle is free.
+  GTEST_SKIP() << "with no free file handle the sanitizer's own type checks fail";
+#endif
   WriteDay(tape_, "MES_20250106.bin", 6);
   SetDates(Day(2025, 1, 6), Day(2025, 1, 6));
   QFuture<void> outcome;
