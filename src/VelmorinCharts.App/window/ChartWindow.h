@@ -507,7 +507,7 @@ class ChartWindow : public QWidget {
   void BuildStrategies(const std::optional<std::string>& drawings_path);
   ChartStrategies* NewStrategies(std::string path, IndicatorLegend* legend, ChartControl* chart,
                                  core::StrongObStrategyManager::ChartProvider chart_provider);
-  void CoverAtStartup();
+  void CoverAtStartup(core::ChartSource source);
   void ReleaseStartupCoverIfConnectionFailed();
   void WatchConnectionToRestoreLiveData();
   void ScheduleOfflineFallback();

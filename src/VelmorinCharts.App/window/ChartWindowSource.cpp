@@ -38,9 +38,12 @@ bool Live(RithmicConnectionState state) { return state != RithmicConnectionState
 void ChartWindow::StartInitialSource() {
   simulated_feed_->Start(*timeframe_);
   ShowSimulatedStatus();
-  SwitchSource(DesiredSource());
+  const core::ChartSource source = DesiredSource();
+  // Covered before the broker's feed starts: a history that arrives at once must be one the
+  // cover waits for, not one already counted when it went up.
+  CoverAtStartup(source);
+  SwitchSource(source);
   ApplyLowerTimeframeWindow();
-  CoverAtStartup();
   WatchConnectionToRestoreLiveData();
   ScheduleOfflineFallback();
   if (connections_ != nullptr) {
@@ -194,12 +197,12 @@ bool ChartWindow::BrokerConnected() const {
          ibkr_->LinkToBrokerUp();
 }
 
-void ChartWindow::CoverAtStartup() {
+void ChartWindow::CoverAtStartup(core::ChartSource source) {
   bool live = false;
   core::ConnectionKind kind = core::ConnectionKind::Ibkr;
-  if (use_ibkr_) {
+  if (source == core::ChartSource::Ibkr) {
     live = ibkr_ != nullptr && Live(ibkr_->State());
-  } else if (use_rithmic_) {
+  } else if (source == core::ChartSource::Rithmic) {
     live = rithmic_ != nullptr && Live(rithmic_->State());
     kind = core::ConnectionKind::Rithmic;
   } else {
