@@ -91,10 +91,14 @@ TEST_F(NtfyClientFailureTest, RefusalsEndSilently) {
 TEST_F(NtfyClientFailureTest, AServerThatNeverAnswersIsGivenUp) {
   test::LocalHttpServer server;
   // Ended when the server stops, long after the notice gave up.
-  server.Answer("/", test::HttpAnswer{.Delay = std::chrono::minutes(10)});
-  const QFuture<void> future = NtfyClient::SendAsync("t", server.Url("/"), "T", "M", 1s);
+  server.Answer("/lento", test::HttpAnswer{.Delay = std::chrono::minutes(10)});
+  // A first notice (refused at once) sets the client up, so that on a loaded machine the one
+  // given up on is sent well within its second.
+  ASSERT_TRUE(RunUntilFinished(NtfyClient::SendAsync("t", server.Url("/listo"), "T", "M")));
+  const QFuture<void> future = NtfyClient::SendAsync("t", server.Url("/lento"), "T", "M", 1s);
   ASSERT_TRUE(RunUntilFinished(future));
-  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_TRUE(server.WaitForRequests(2));
+  EXPECT_EQ(server.Requests().back().Target, "/lento");
   EXPECT_EQ(LinesLoggedSinceStart(), 0u);
 }
 
