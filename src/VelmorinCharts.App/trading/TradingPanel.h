@@ -123,7 +123,8 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   QFuture<void> CancelOrdersFromHotkeyAsync();
   QFuture<void> PlaceFromChartAsync(core::Side side, core::OrderKind kind, double price);
   QFuture<void> MoveOrderFromChartAsync(int32_t order_id, double price);
-  // Never dropped: while another action runs it waits for it.
+  // Never dropped: while another action runs it waits for it. Cancelling the one stop of an open
+  // position asks first.
   QFuture<void> CancelOrderAsync(int32_t order_id);
 
   // The strategy trading port: neither waits for nor blocks the runner, and writes no message.
@@ -186,6 +187,9 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
                               std::optional<double> plan_price, const EntryInputs& inputs,
                               const QString& success_text);
   QFuture<void> RunCloseAllAsync(const std::shared_ptr<core::ITradingSession>& session);
+  // Cancels the order once the runner is free, unless it is no longer working by then.
+  QFuture<void> RunCancelAsync(const std::shared_ptr<core::ITradingSession>& session,
+                               int32_t order_id);
   struct Quote {
     std::optional<double> Bid;
     std::optional<double> Ask;

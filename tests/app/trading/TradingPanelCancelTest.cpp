@@ -77,5 +77,58 @@ TEST_F(PanelTradingTest, AClickOnTheOrderListLandsOnTheRowItWasAimedAt) {
   }
 }
 
+TEST_F(PanelTradingTest, CancellingThePositionsOnlyStopAsksFirst) {
+  auto session = InstallBroker(/*armed=*/true);
+  session->Publish(Snapshot(1, 5000,
+                            {WorkingOrder(7, core::Side::Sell, core::OrderKind::Stop, 4990, true),
+                             WorkingOrder(8, core::Side::Sell, core::OrderKind::Limit, 5010)}));
+  Settle();
+  panel_->CancelOrderAsync(8);
+  EXPECT_EQ(OpenConfirmDialog(), nullptr);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return session->Cancels().size() == 1; }));
+
+  panel_->CancelOrderAsync(7);
+  EXPECT_EQ(AnswerQuestion(false),
+            u"Se cancelará el único stop de la posición (+1), que se quedará sin protección.");
+  Settle();
+  EXPECT_EQ(session->Cancels(), std::vector<int32_t>{8});
+
+  panel_->CancelOrderAsync(7);
+  EXPECT_FALSE(AnswerQuestion(true).isEmpty());
+  ASSERT_TRUE(test::RunEventsUntil([&] { return session->Cancels().size() == 2; }));
+  EXPECT_EQ(session->Cancels(), (std::vector<int32_t>{8, 7}));
+  EXPECT_EQ(Message(), u"Cancelación enviada");
+
+  // With a second stop left, the position keeps its protection: nothing is asked.
+  session->Publish(
+      Snapshot(-2, 5000,
+               {WorkingOrder(10, core::Side::Buy, core::OrderKind::Stop, 5010, true),
+                WorkingOrder(11, core::Side::Buy, core::OrderKind::Stop, 5020, true)}));
+  Settle();
+  panel_->CancelOrderAsync(10);
+  EXPECT_EQ(OpenConfirmDialog(), nullptr);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return session->Cancels().size() == 3; }));
+}
+
+TEST_F(PanelTradingTest, ACancelThatWaitedForAnotherActionSendsNothingForAnOrderGoneMeanwhile) {
+  auto session = InstallBroker(/*armed=*/true);
+  SetQuote(5000, 5000.25);
+  session->Publish(
+      Snapshot(0, 0, {WorkingOrder(7, core::Side::Buy, core::OrderKind::Limit, 4990)}));
+  Settle();
+  session->HoldPlacements(true);
+  QTest::mouseClick(Button(SellAsk), Qt::LeftButton);
+  const QFuture<void> cancel = panel_->CancelOrderAsync(7);
+  EXPECT_FALSE(cancel.isFinished());
+
+  // The limit fills while the cancel waits.
+  session->Publish(Snapshot(1, 4990));
+  Settle();
+  session->ReleasePlacement();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return cancel.isFinished(); }));
+  EXPECT_TRUE(session->Cancels().empty());
+  EXPECT_EQ(Message(), u"La orden ya no está activa: no hay nada que cancelar");
+}
+
 }  // namespace
 }  // namespace vc::app
