@@ -6,6 +6,7 @@
 #include "VelmorinCharts.App/dialogs/ButtonIcons.h"
 #include "VelmorinCharts.App/dialogs/DialogKit.h"
 #include "VelmorinCharts.App/dialogs/KitText.h"
+#include "core/marketdata/ChartEngine.h"
 #include "core/trading/CopyGroupPorts.h"
 #include "core/trading/PanelEnabling.h"
 #include "core/trading/TradingPanelDisplay.h"
@@ -132,18 +133,29 @@ void TradingPanel::Refresh() {
 }
 
 void TradingPanel::RefreshPnl() {
+  valued_quote_ = ChartQuote();
   core::OpenResultLine line;
   if (session_) {
-    const core::ChartSnapshotPtr chart = chart_snapshot_ ? chart_snapshot_() : nullptr;
     if (const core::InstrumentPtr instrument = session_->TradeInstrument()) {
-      line = core::TradingPanelDisplay::OpenResult(session_->Latest(),
-                                                   chart ? chart->LastPrice : std::nullopt,
-                                                   instrument->TickSize, instrument->PointValue);
+      line = core::TradingPanelDisplay::OpenResult(session_->Latest(), valued_quote_.Bid,
+                                                   valued_quote_.Ask, instrument->TickSize,
+                                                   instrument->PointValue);
     }
   }
   controls_.OpenResultLine->setText(QString::fromStdString(line.Text));
   SetStyleSheetOnce(controls_.OpenResultLine,
                     QStringLiteral("color: %1;").arg(CssColour(Colour(line.Colour))));
+}
+
+void TradingPanel::FollowChartPublications(const core::ChartEngine& engine) {
+  // Published comes on the engine's thread: queued here, and dropped once the panel is gone.
+  connect(
+      &engine, &core::ChartEngine::Published, this, [this] { OnChartPublished(); },
+      Qt::QueuedConnection);
+}
+
+void TradingPanel::OnChartPublished() {
+  if (ChartQuote() != valued_quote_) RefreshPnl();
 }
 
 void TradingPanel::SetMessage(const QString& text) { controls_.MessageLine->setText(text); }

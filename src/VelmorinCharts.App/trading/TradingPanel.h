@@ -33,6 +33,10 @@
 #include "core/trading/TradingDestinations.h"
 #include "core/util/AtomicSharedPtr.h"
 
+namespace vc::core {
+class ChartEngine;
+}  // namespace vc::core
+
 namespace vc::app {
 
 // The order ticket of one chart pane, titled "Operativa": it shows where its orders go (paper,
@@ -80,6 +84,9 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   void ApplyPreferences(const core::Preferences& preferences);
   void Refresh();
   void RefreshPnl();
+  // The open result follows every new quote the pane's chart engine publishes, at once, so that
+  // it reads as the chart's position line does.
+  void FollowChartPublications(const core::ChartEngine& engine);
   void SetMessage(const QString& text);
 
   // Destinations and the session's lifecycle (TradingPanelDestinations.cpp). Rebind opens, keeps
@@ -123,7 +130,8 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   QFuture<void> CancelOrdersFromHotkeyAsync();
   QFuture<void> PlaceFromChartAsync(core::Side side, core::OrderKind kind, double price);
   QFuture<void> MoveOrderFromChartAsync(int32_t order_id, double price);
-  // Never dropped: while another action runs it waits for it.
+  // Never dropped: while another action runs it waits for it. Cancelling the one stop of an open
+  // position asks first.
   QFuture<void> CancelOrderAsync(int32_t order_id);
 
   // The strategy trading port: neither waits for nor blocks the runner, and writes no message.
@@ -168,6 +176,8 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   bool IsCurrent(const std::weak_ptr<core::ITradingSession>& session) const;
   void OnBracketSwitch(bool enabled);
   void FeedQuoteToPaperSession();
+  // Revalues the open result when the chart's quote is no longer the one it was valued at.
+  void OnChartPublished();
 
   // Order entry (TradingPanelOrders.cpp).
   struct EntryInputs {
@@ -186,9 +196,14 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
                               std::optional<double> plan_price, const EntryInputs& inputs,
                               const QString& success_text);
   QFuture<void> RunCloseAllAsync(const std::shared_ptr<core::ITradingSession>& session);
+  // Cancels the order once the runner is free, unless it is no longer working by then.
+  QFuture<void> RunCancelAsync(const std::shared_ptr<core::ITradingSession>& session,
+                               int32_t order_id);
   struct Quote {
     std::optional<double> Bid;
     std::optional<double> Ask;
+
+    bool operator==(const Quote&) const = default;
   };
   Quote ChartQuote() const;
   // The trade instrument's tick, 0 without one.
@@ -232,6 +247,8 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   std::optional<core::BreakEvenWatch> position_watch_;
   // Set when the panel trades on a replay's paper account; every paper session then uses it.
   std::optional<core::SimulatedTradingSession::Clock> replay_clock_;
+  // The quote the open result line was valued at.
+  Quote valued_quote_;
   // The offset error the message line shows, until another message replaces it.
   std::optional<QString> shown_offset_error_;
   bool preferences_applied_ = false;

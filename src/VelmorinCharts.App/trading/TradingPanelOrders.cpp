@@ -214,8 +214,34 @@ QFuture<void> TradingPanel::CancelOrdersFromHotkeyAsync() {
 QFuture<void> TradingPanel::CancelOrderAsync(int32_t order_id) {
   if (!session_) return core::CompletedFuture();
   const std::shared_ptr<core::ITradingSession> session = session_;
+  const std::optional<core::TradingSnapshot> latest = session->Latest();
+  if (!core::OrderEntryRules::IsOnlyProtectiveStop(latest, order_id)) {
+    return RunCancelAsync(session, order_id);
+  }
+  // Leaving a position without its stop is asked for first, as closing everything is.
+  QWidget* window = this->window();
+  if (window == nullptr || !window->isVisible()) return core::CompletedFuture();
+  const QFuture<bool> confirmation = ConfirmDialog::AskAsync(
+      window, Text(core::OrderEntryTexts::CancelStopTitle),
+      QString::fromStdString(core::OrderEntryTexts::CancelStopQuestion(latest->PositionQuantity)),
+      Text(core::OrderEntryTexts::CancelStopConfirm), true);
+  return core::ContinueOn(this, confirmation,
+                          [this, session, order_id](bool confirmed) {
+                            if (!confirmed) return core::CompletedFuture();
+                            return RunCancelAsync(session, order_id);
+                          })
+      .unwrap();
+}
+
+QFuture<void> TradingPanel::RunCancelAsync(const std::shared_ptr<core::ITradingSession>& session,
+                                           int32_t order_id) {
   return runner_->RunWhenFreeAsync(
       [this, session, order_id] {
+        // Behind another action the order may have filled or gone meanwhile: nothing is sent,
+        // and a filled entry keeps its bracket plan.
+        if (!core::OrderEntryRules::IsWorking(session->Latest(), order_id)) {
+          return core::RefusedFuture(std::string(core::OrderEntryTexts::OrderGone));
+        }
         bracket_plans_.Discard(order_id);
         return session->CancelAsync(order_id);
       },

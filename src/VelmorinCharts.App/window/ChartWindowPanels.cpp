@@ -22,7 +22,8 @@ void ChartWindow::BuildTradingPanels() {
 // moves the panels that follow it.
 TradingPanel* ChartWindow::NewTradingPanel(std::shared_ptr<core::ChartEngine> engine) {
   auto* panel = new TradingPanel(
-      brokers_, [engine = std::move(engine)] { return engine->Latest(); }, destinations_, this);
+      brokers_, [engine] { return engine->Latest(); }, destinations_, this);
+  panel->FollowChartPublications(*engine);
   panel->ApplyPreferences(preferences_);
   connect(panel, &TradingPanel::BracketEnabledChanged, this, &ChartWindow::SaveBracketEnabled);
   connect(panel, &TradingPanel::ExecutionReported, this,

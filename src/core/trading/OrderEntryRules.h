@@ -27,6 +27,13 @@ std::optional<double> MarketReferencePrice(Side side, std::optional<double> bid,
 // without snapshot.
 std::vector<int32_t> OwnWorkingOrderIds(const std::optional<TradingSnapshot>& snapshot);
 
+// The snapshot still lists the order among the working ones.
+bool IsWorking(const std::optional<TradingSnapshot>& snapshot, int32_t order_id);
+
+// The order is the one stop left on the exit side of an open position: without it the position
+// has no protection.
+bool IsOnlyProtectiveStop(const std::optional<TradingSnapshot>& snapshot, int32_t order_id);
+
 }  // namespace OrderEntryRules
 
 }  // namespace vc::core

@@ -29,4 +29,9 @@ std::string OrderEntryTexts::CloseAllQuestion(int32_t position) {
          ") y se cancelar\u00e1n las \u00f3rdenes pendientes.";
 }
 
+std::string OrderEntryTexts::CancelStopQuestion(int32_t position) {
+  return "Se cancelar\u00e1 el \u00fanico stop de la posici\u00f3n (" +
+         NumberFormat::Custom(position, "+0;-0") + "), que se quedar\u00e1 sin protecci\u00f3n.";
+}
+
 }  // namespace vc::core

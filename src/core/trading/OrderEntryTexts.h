@@ -23,6 +23,11 @@ inline constexpr std::string_view CloseAllSent = "Cierre enviado";
 inline constexpr std::string_view CancelsSent = "Cancelaci\u00f3n de las \u00f3rdenes enviada";
 inline constexpr std::string_view NoOwnOrdersToCancel = "No hay \u00f3rdenes propias que cancelar";
 inline constexpr std::string_view CancelSent = "Cancelaci\u00f3n enviada";
+inline constexpr std::string_view OrderGone =
+    "La orden ya no est\u00e1 activa: no hay nada que cancelar";
+
+inline constexpr std::string_view CancelStopTitle = "Cancelar el stop";
+inline constexpr std::string_view CancelStopConfirm = "Cancelar el stop";
 
 // Why an order asked from the chart was not sent.
 inline constexpr std::string_view ChartNoSession =
@@ -53,6 +58,8 @@ std::string OrderMoved(double price);
 // The question before closing: the signed position that goes to market, if any, and the
 // orders that are cancelled.
 std::string CloseAllQuestion(int32_t position);
+// The question before cancelling the one stop of the signed position.
+std::string CancelStopQuestion(int32_t position);
 
 }  // namespace OrderEntryTexts
 

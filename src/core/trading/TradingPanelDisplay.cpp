@@ -52,11 +52,13 @@ std::string TradingPanelDisplay::PositionLine(
 }
 
 OpenResultLine TradingPanelDisplay::OpenResult(const std::optional<TradingSnapshot>& snapshot,
-                                               std::optional<double> last_price, double tick_size,
-                                               double point_value) {
-  if (!snapshot || snapshot->PositionQuantity == 0 || !last_price) return {};
+                                               std::optional<double> bid, std::optional<double> ask,
+                                               double tick_size, double point_value) {
+  if (!snapshot || snapshot->PositionQuantity == 0) return {};
   const int32_t position = snapshot->PositionQuantity;
-  const double points = (*last_price - snapshot->AveragePrice) * (position > 0 ? 1 : -1);
+  const std::optional<double> exit = position > 0 ? bid : ask;
+  if (!exit) return {};
+  const double points = (*exit - snapshot->AveragePrice) * (position > 0 ? 1 : -1);
   const double money = points * std::abs(position) * point_value;
   OpenResultLine line;
   line.Text = "Abierto: " + TradingLines::SignedTicks(points / tick_size) + std::string(Separator) +

@@ -65,10 +65,12 @@ std::string ArmingToggleText(bool armed);
 std::string PositionLine(const std::optional<TradingSnapshot>& snapshot,
                          const std::vector<std::string>& out_of_sync_accounts);
 
-// "Abierto: +10 ticks · +$25.00" (the amount masked while amounts are hidden); nothing without
-// snapshot, while flat or without a last price.
-OpenResultLine OpenResult(const std::optional<TradingSnapshot>& snapshot,
-                          std::optional<double> last_price, double tick_size, double point_value);
+// "Abierto: +10 ticks · +$25.00" (the amount masked while amounts are hidden), valued at the
+// price the position would exit at: the bid for a long, the ask for a short, as the chart's
+// position line and the left panel value it. Nothing without snapshot, while flat or without
+// that price.
+OpenResultLine OpenResult(const std::optional<TradingSnapshot>& snapshot, std::optional<double> bid,
+                          std::optional<double> ask, double tick_size, double point_value);
 
 }  // namespace TradingPanelDisplay
 

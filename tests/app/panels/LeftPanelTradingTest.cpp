@@ -6,11 +6,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/market/MacroCalendarService.h"
 #include "VelmorinCharts.App/market/QuotesService.h"
+#include "VelmorinCharts.App/panels/PanelTabs.h"
 #include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/panels/left/LeftPanelResizeGrip.h"
 #include "VelmorinCharts.App/shell/LegalGate.h"
@@ -259,6 +261,89 @@ TEST_F(LeftPanelTradingTest, AnIbkrSessionValuesAndClosesOnlyItsOwnInstrument) {
   // Closed at once: the trading panel is not even shown, where a question would be asked first.
   RowButton(panel_->PositionsTable(), 1)->click();
   ASSERT_TRUE(RunEventsUntil([&] { return session->CloseAlls() == 1; }));
+}
+
+// The button a row of a table shows, if any.
+QPushButton* ShownButton(QWidget* table, int row) {
+  QPushButton* button = RowButton(table, row);
+  return button != nullptr && !button->isHidden() ? button : nullptr;
+}
+
+// Points the pointer at the button of a table's row and returns where it is on the screen.
+QPoint AimAt(QWidget* table, int row) {
+  // The table is laid out first, so the point aimed at is where the button is shown.
+  QCoreApplication::processEvents();
+  QPushButton* button = RowButton(table, row);
+  if (button == nullptr) return {};
+  QTest::mouseMove(button, button->rect().center());
+  return button->mapToGlobal(button->rect().center());
+}
+
+// Clicks whatever the panel shows at that point of the screen once it is laid out, as a user
+// clicks what the screen shows.
+void ClickAt(QWidget* panel, QPoint global) {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QWidget* target = panel->childAt(panel->mapFromGlobal(global));
+  ASSERT_NE(target, nullptr);
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
+}
+
+TEST_F(LeftPanelTradingTest, RowsUnderThePointerStayWhereTheyAreUntilItLeaves) {
+  panel_->show();
+  panel_->Tabs()->SetCurrentIndex(2);
+  auto session = std::make_shared<test::FakeTradingSession>("R-1", core::Instruments::Get("MES"), 5,
+                                                            core::SessionKind::Rithmic);
+  trading_->InstallSession(session, {.ContractLabel = "MESZ6"});
+  session->SetArmedAsync(true);
+  session->Publish({0, 0, 0,
+                    std::make_shared<const std::vector<core::Order>>(std::vector<core::Order>{
+                        {7, core::Side::Buy, core::OrderKind::Limit, 4990, 1}})});
+  ASSERT_TRUE(RunEventsUntil([&] { return RowCount(panel_->OrdersTable()) == 2; }));
+  const QPoint aim = AimAt(panel_->OrdersTable(), 1);
+  ASSERT_TRUE(panel_->OrdersTable()->underMouse());
+
+  // The entry fills, and its stop and target come in, just before the click.
+  session->Publish({1, 4990, 0,
+                    std::make_shared<const std::vector<core::Order>>(std::vector<core::Order>{
+                        {8, core::Side::Sell, core::OrderKind::Stop, 4985, 1, true},
+                        {9, core::Side::Sell, core::OrderKind::Limit, 5000, 1}})});
+  ASSERT_TRUE(RunEventsUntil([&] {
+    for (int row = 1; row < RowCount(panel_->OrdersTable()); ++row) {
+      if (RowTexts(panel_->OrdersTable(), row).contains("Stop")) return true;
+    }
+    return false;
+  }));
+  ClickAt(panel_.get(), aim);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(session->Cancels().empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QWidget* entry = panel_->OrdersTable()->layout()->itemAt(1)->widget();
+  EXPECT_FALSE(entry->isEnabled());
+  EXPECT_EQ(ShownButton(panel_->OrdersTable(), 1), nullptr);
+  EXPECT_EQ(RowTexts(panel_->OrdersTable(), 1),
+            QStringList({"MES", "Compra", "Limite", "1", "4990"}));
+  EXPECT_EQ(RowTexts(panel_->OrdersTable(), 2).mid(2, 3), QStringList({"Stop", "1", "4985"}));
+
+  // Over the positions, a position closed meanwhile keeps its row, without "Cerrar".
+  panel_->Tabs()->SetCurrentIndex(1);
+  ASSERT_TRUE(RunEventsUntil([&] { return RowCount(panel_->PositionsTable()) == 2; }));
+  AimAt(panel_->PositionsTable(), 1);
+  ASSERT_TRUE(panel_->PositionsTable()->underMouse());
+  session->Publish({0, 0, 0, core::EmptyOrderList()});
+  QCoreApplication::processEvents();
+  panel_->Tick();
+  ASSERT_EQ(RowCount(panel_->PositionsTable()), 2);
+  EXPECT_EQ(ShownButton(panel_->PositionsTable(), 1), nullptr);
+  EXPECT_FALSE(panel_->PositionsTable()->layout()->itemAt(1)->widget()->isEnabled());
+
+  // Once the pointer has left, both tables show what is there now.
+  QTest::mouseMove(panel_->Tabs()->TabButton(0), QPoint(2, 2));
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return RowTexts(panel_->PositionsTable(), 0) == QStringList{"Sin posiciones abiertas"};
+  }));
+  panel_->Tabs()->SetCurrentIndex(2);
+  EXPECT_EQ(RowTexts(panel_->OrdersTable(), 0), QStringList{"Sin órdenes activas"});
 }
 
 }  // namespace

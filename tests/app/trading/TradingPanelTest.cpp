@@ -15,11 +15,14 @@
 #include "VelmorinCharts.App/dialogs/ConfirmDialog.h"
 #include "VelmorinCharts.App/shell/LegalGate.h"
 #include "VelmorinCharts.App/trading/TradingPanel.h"
+#include "core/marketdata/ChartEngine.h"
+#include "core/marketdata/Timeframe.h"
 #include "core/trading/OrderRefusedException.h"
 #include "core/trading/SessionFutures.h"
 #include "core/trading/SimulatedTradingSession.h"
 #include "support/FakeBrokerPorts.h"
 #include "support/FakeTradingSession.h"
+#include "support/FutureWait.h"
 #include "support/LocaleGuard.h"
 
 namespace vc::app {
@@ -257,7 +260,7 @@ TEST_F(TradingPanelTest, ThePositionAndItsOpenResultUseFixedNumbers) {
   session->Publish(Position(-2, 5012.5));
   QCoreApplication::processEvents();
   EXPECT_EQ(Controls().PositionLine->text(), u"Posición: -2 @ 5012.50");
-  EXPECT_TRUE(Controls().OpenResultLine->text().isEmpty());  // no last price yet
+  EXPECT_TRUE(Controls().OpenResultLine->text().isEmpty());  // no quote yet
 
   session->Publish(Position(0, 0));
   QCoreApplication::processEvents();
@@ -267,15 +270,63 @@ TEST_F(TradingPanelTest, ThePositionAndItsOpenResultUseFixedNumbers) {
   session->Publish(Position(2, 5000));
   QCoreApplication::processEvents();
   EXPECT_EQ(Controls().PositionLine->text(), u"Posición: +2 @ 5000.00");
-  EXPECT_EQ(Controls().OpenResultLine->text(), u"Abierto: +10 ticks · +$25.00");
+  // A long is valued at the bid it would sell at.
+  EXPECT_EQ(Controls().OpenResultLine->text(), u"Abierto: +9 ticks · +$22.50");
   Controls().OpenResultLine->ensurePolished();
   EXPECT_EQ(Controls().OpenResultLine->palette().color(QPalette::WindowText),
             QColor(0x3f, 0xb9, 0x50));
 
   AmountPrivacy::Set(true);
   panel_->RefreshPnl();
-  EXPECT_EQ(Controls().OpenResultLine->text(), u"Abierto: +10 ticks · ••••");
+  EXPECT_EQ(Controls().OpenResultLine->text(), u"Abierto: +9 ticks · ••••");
   AmountPrivacy::Set(false);
+}
+
+TEST_F(TradingPanelTest, TheOpenResultIsValuedWhereThePositionWouldExitAsTheChartValuesIt) {
+  auto session = InstallBroker(*panel_);
+  // A last price nine ticks behind the quote, as a panel valued between its refreshes would
+  // read it: the position goes by the quote, as the chart's position line does.
+  SetChart(5001, 5003.25, 5003.5);
+  struct Case {
+    core::TradingSnapshot position;
+    QString expected;
+  };
+  const Case cases[] = {
+      {Position(1, 5000), u"Abierto: +13 ticks · +$16.25"_s},
+      {Position(-1, 5000), u"Abierto: -14 ticks · -$17.50"_s},
+  };
+  for (const Case& c : cases) {
+    session->Publish(c.position);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Controls().OpenResultLine->text(), c.expected);
+  }
+  SetChart(5001, std::nullopt, 5003.5);
+  session->Publish(Position(1, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Controls().OpenResultLine->text().isEmpty()) << "no bid to sell at";
+}
+
+TEST_F(TradingPanelTest, TheOpenResultFollowsEachQuoteTheChartPublishes) {
+  auto engine =
+      std::make_shared<core::ChartEngine>(core::Instruments::Get("ES"), core::Timeframes::M1, 0);
+  auto panel = std::make_unique<TradingPanel>(core::BrokerPorts{&ibkr_, nullptr, nullptr},
+                                              [engine] { return engine->Latest(); });
+  panel->FollowChartPublications(*engine);
+  auto session = InstallBroker(*panel);
+  engine->PostQuote(5002, 5002.25);
+  ASSERT_TRUE(test::WaitFinished(engine->FlushAsync()));
+  session->Publish(Position(1, 5000));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(panel->Controls().OpenResultLine->text(), u"Abierto: +8 ticks · +$10.00");
+
+  // The publication is on its way to the panel once the flush is done; the panel's own second
+  // has nothing to do with it.
+  engine->PostQuote(5003.25, 5003.5);
+  ASSERT_TRUE(test::WaitFinished(engine->FlushAsync()));
+  QCoreApplication::sendPostedEvents(panel.get(), QEvent::MetaCall);
+  EXPECT_EQ(panel->Controls().OpenResultLine->text(), u"Abierto: +13 ticks · +$16.25");
+  panel.reset();
+  engine->Dispose();
 }
 
 TEST_F(TradingPanelTest, TheBracketSwitchHidesTheLegsAndOnlyTheUserRaisesItsEvent) {

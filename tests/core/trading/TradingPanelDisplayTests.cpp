@@ -53,27 +53,31 @@ TEST(TradingPanelDisplayTest, PositionLinesKeepAPointWhateverTheLanguage) {
             "Posición: +3 @ 5000.00\nDescuadre: B; C");
 }
 
-TEST(TradingPanelDisplayTest, TheOpenResultIsValuedAtTheLastPrice) {
+TEST(TradingPanelDisplayTest, TheOpenResultIsValuedAtThePriceThePositionWouldExitAt) {
   test::LocaleGuard spanish(QLocale(QLocale::Spanish, QLocale::Spain));
   struct Case {
     std::optional<TradingSnapshot> snapshot;
-    std::optional<double> last;
+    std::optional<double> bid, ask;
     OpenResultLine expected;
   };
   const Case cases[] = {
-      {Position(2, 5000), 5002.5, {"Abierto: +10 ticks · +$25.00", PanelColours::Profit}},
-      {Position(-2, 5000), 5002.5, {"Abierto: -10 ticks · -$25.00", PanelColours::Loss}},
-      {Position(-1, 5000), 4000, {"Abierto: +4000 ticks · +$5,000.00", PanelColours::Profit}},
-      {Position(1, 5000), 5000, {"Abierto: +0 ticks · +$0.00", PanelColours::Neutral}},
-      {Position(1, 5000), std::nullopt, {}},
-      {Position(0, 0), 5000, {}},
-      {std::nullopt, 5000, {}},
+      {Position(2, 5000), 5002.5, 5002.75, {"Abierto: +10 ticks · +$25.00", PanelColours::Profit}},
+      {Position(-2, 5000), 5002.25, 5002.5, {"Abierto: -10 ticks · -$25.00", PanelColours::Loss}},
+      {Position(-1, 5000),
+       3999.75,
+       4000,
+       {"Abierto: +4000 ticks · +$5,000.00", PanelColours::Profit}},
+      {Position(1, 5000), 5000, 5000.25, {"Abierto: +0 ticks · +$0.00", PanelColours::Neutral}},
+      {Position(1, 5000), std::nullopt, 5000.25, {}},
+      {Position(-1, 5000), 5000, std::nullopt, {}},
+      {Position(0, 0), 5000, 5000.25, {}},
+      {std::nullopt, 5000, 5000.25, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TradingPanelDisplay::OpenResult(c.snapshot, c.last, 0.25, 5), c.expected);
+    EXPECT_EQ(TradingPanelDisplay::OpenResult(c.snapshot, c.bid, c.ask, 0.25, 5), c.expected);
   }
   Money::SetHidden(true);
-  EXPECT_EQ(TradingPanelDisplay::OpenResult(Position(2, 5000), 5002.5, 0.25, 5).Text,
+  EXPECT_EQ(TradingPanelDisplay::OpenResult(Position(2, 5000), 5002.5, 5002.75, 0.25, 5).Text,
             "Abierto: +10 ticks · ••••");
   Money::SetHidden(false);
 }

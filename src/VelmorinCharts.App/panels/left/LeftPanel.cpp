@@ -13,6 +13,7 @@
 #include "VelmorinCharts.App/dialogs/KitText.h"
 #include "VelmorinCharts.App/market/MacroCalendarService.h"
 #include "VelmorinCharts.App/panels/StackedSections.h"
+#include "VelmorinCharts.App/panels/StillRows.h"
 #include "VelmorinCharts.App/panels/left/LeftPanelPalette.h"
 #include "VelmorinCharts.App/panels/left/LeftPanelTables.h"
 #include "VelmorinCharts.App/quotes/QuotesTab.h"
@@ -110,6 +111,8 @@ QWidget* LeftPanel::BuildTabs() {
   accounts_ = TablePanel();
   positions_ = TablePanel();
   orders_ = TablePanel();
+  positions_still_ = new StillRows(positions_, [this] { Refresh(); });
+  orders_still_ = new StillRows(orders_, [this] { Refresh(); });
   tabs_->AddTab(QStringLiteral("Cuentas"), Scrolled(accounts_));
   tabs_->AddTab(QStringLiteral("Posiciones"), Scrolled(positions_));
   tabs_->AddTab(QStringLiteral("Órdenes"), Scrolled(orders_));

@@ -25,6 +25,7 @@ class RithmicConnection;
 class MacroCalendarService;
 class QuotesService;
 class QuotesTab;
+class StillRows;
 class TradingPanel;
 
 // What the left panel shows and follows; kept for the panel's life.
@@ -117,6 +118,9 @@ class LeftPanel : public QWidget {
   QWidget* accounts_ = nullptr;
   QWidget* positions_ = nullptr;
   QWidget* orders_ = nullptr;
+  // The rows of the positions and orders tables stay put while the pointer is over them.
+  StillRows* positions_still_ = nullptr;
+  StillRows* orders_still_ = nullptr;
   QWidget* trades_summary_ = nullptr;
   QWidget* trades_ = nullptr;
   QWidget* alerts_ = nullptr;

@@ -2,8 +2,10 @@
 #include <QLayout>
 #include <QPushButton>
 #include <cstdlib>
+#include <vector>
 
 #include "VelmorinCharts.App/dialogs/KitText.h"
+#include "VelmorinCharts.App/panels/StillRows.h"
 #include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/panels/left/LeftPanelPalette.h"
 #include "VelmorinCharts.App/panels/left/LeftPanelTables.h"
@@ -80,25 +82,16 @@ void LeftPanel::FillAccounts(const LeftPanelTradingSources& sources) {
 
 void LeftPanel::FillPositions(const LeftPanelTradingSources& sources) {
   if (positions_widths_.Dragging()) return;
-  LeftPanelTables::Clear(positions_);
-  QLayout* rows = positions_->layout();
-  const std::vector<core::PositionRow> positions = LeftPanelTradingRows::Positions(sources);
-  if (positions.empty()) {
-    rows->addWidget(LeftPanelTables::Hint(QStringLiteral("Sin posiciones abiertas")));
-    return;
-  }
-  rows->addWidget(LeftPanelTables::Header(
-      kPositionColumns, {"Instrumento", "Lado", "Cant.", "Entrada", "PnL abierto", ""},
-      positions_widths_, {4}));
   const bool armed = sources.Session && sources.Session->Armed();
-  for (const core::PositionRow& position : positions) {
+  std::vector<QWidget*> fresh;
+  for (const core::PositionRow& position : LeftPanelTradingRows::Positions(sources)) {
     QPushButton* close = LeftPanelTables::ActionButton(
         QStringLiteral("Cerrar"), LeftPanelTables::CrossIcon, position.CanClose && armed, false,
         QStringLiteral("Cierra la posición a mercado y cancela las órdenes pendientes"));
     connect(close, &QPushButton::clicked, this, [this] {
       if (trading_) trading_->CloseAllAsync(false);
     });
-    rows->addWidget(LeftPanelTables::Row(
+    LeftPanelRowFrame* row = LeftPanelTables::Row(
         kPositionColumns, positions_widths_,
         {LeftPanelTables::Cell(Text(position.Symbol)),
          LeftPanelTables::Cell(Text(core::PanelRows::PositionSide(position.Quantity))),
@@ -108,24 +101,30 @@ void LeftPanel::FillPositions(const LeftPanelTradingSources& sources) {
                                    : Text(core::PanelRows::NoValue)),
          LeftPanelTables::Cell(Text(core::PanelRows::SignedMoney(position.OpenPnlDollars)),
                                LeftPanelTables::SignBrush(position.OpenPnlDollars), true),
-         close}));
+         close});
+    StillRows::SetKey(row, Text(position.Symbol));
+    fresh.push_back(row);
+  }
+  if (!positions_still_->Merge(fresh)) {
+    LeftPanelTables::Clear(positions_);
+    QLayout* rows = positions_->layout();
+    if (fresh.empty()) {
+      rows->addWidget(LeftPanelTables::Hint(QStringLiteral("Sin posiciones abiertas")));
+      return;
+    }
+    rows->addWidget(LeftPanelTables::Header(
+        kPositionColumns, {"Instrumento", "Lado", "Cant.", "Entrada", "PnL abierto", ""},
+        positions_widths_, {4}));
+    for (QWidget* row : fresh) rows->addWidget(row);
   }
   LeftPanelTables::StripeRows(positions_, positions_widths_);
 }
 
 void LeftPanel::FillOrders(const core::ITradingSession* session) {
   if (orders_widths_.Dragging()) return;
-  LeftPanelTables::Clear(orders_);
-  QLayout* rows = orders_->layout();
-  const std::vector<core::OrderRow> orders = LeftPanelTradingRows::Orders(session);
-  if (orders.empty()) {
-    rows->addWidget(LeftPanelTables::Hint(QStringLiteral("Sin órdenes activas")));
-    return;
-  }
-  rows->addWidget(LeftPanelTables::Header(
-      kOrderColumns, {"Instrumento", "Lado", "Tipo", "Cant.", "Precio", ""}, orders_widths_, {4}));
-  const bool armed = session->Armed();
-  for (const core::OrderRow& order : orders) {
+  const bool armed = session && session->Armed();
+  std::vector<QWidget*> fresh;
+  for (const core::OrderRow& order : LeftPanelTradingRows::Orders(session)) {
     QWidget* action = nullptr;
     if (order.IsExternal) {
       action = ExternalMark();
@@ -140,7 +139,7 @@ void LeftPanel::FillOrders(const core::ITradingSession* session) {
       action = cancel;
     }
     const bool buy = order.Side == core::Side::Buy;
-    rows->addWidget(LeftPanelTables::Row(
+    LeftPanelRowFrame* row = LeftPanelTables::Row(
         kOrderColumns, orders_widths_,
         {LeftPanelTables::Cell(Text(order.Symbol)),
          LeftPanelTables::Cell(Text(core::PanelRows::OrderSide(order.Side)),
@@ -148,7 +147,21 @@ void LeftPanel::FillOrders(const core::ITradingSession* session) {
          LeftPanelTables::Cell(Text(core::PanelRows::OrderKindText(order.Kind))),
          LeftPanelTables::Cell(QString::number(order.Quantity)),
          LeftPanelTables::Cell(LeftPanelTables::PriceText(order.Price), std::nullopt, true),
-         action}));
+         action});
+    StillRows::SetKey(row, QString::number(order.OrderId));
+    fresh.push_back(row);
+  }
+  if (!orders_still_->Merge(fresh)) {
+    LeftPanelTables::Clear(orders_);
+    QLayout* rows = orders_->layout();
+    if (fresh.empty()) {
+      rows->addWidget(LeftPanelTables::Hint(QStringLiteral("Sin órdenes activas")));
+      return;
+    }
+    rows->addWidget(LeftPanelTables::Header(kOrderColumns,
+                                            {"Instrumento", "Lado", "Tipo", "Cant.", "Precio", ""},
+                                            orders_widths_, {4}));
+    for (QWidget* row : fresh) rows->addWidget(row);
   }
   LeftPanelTables::StripeRows(orders_, orders_widths_);
 }
