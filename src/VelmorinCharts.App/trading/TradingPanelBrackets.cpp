@@ -38,6 +38,12 @@ const core::Order* FindOrder(const std::optional<core::TradingSnapshot>& snapsho
 
 }  // namespace
 
+void TradingPanel::SetPlanClock(std::function<double()> clock) { plan_clock_ = std::move(clock); }
+
+double TradingPanel::PlanNow() const {
+  return plan_clock_ ? plan_clock_() : core::MonotonicSeconds();
+}
+
 void TradingPanel::PlanBracket(const core::Order& entry, const EntryInputs& inputs) {
   const double tick = TickSize();
   core::Bracket plan =
@@ -45,7 +51,7 @@ void TradingPanel::PlanBracket(const core::Order& entry, const EntryInputs& inpu
   plan.SetBreakEvenPrice(core::BracketHelpers::DefaultLegPrice(entry, core::BracketLegs::Target,
                                                                tick, inputs.TriggerTicks));
   plan.SetBreakEvenOffsetTicks(inputs.OffsetTicks);
-  bracket_plans_.Attach(entry.OrderId, std::move(plan), core::MonotonicSeconds());
+  bracket_plans_.Attach(entry.OrderId, std::move(plan), PlanNow());
 }
 
 // Refresh reads only the session's latest snapshot: an entry that appeared and filled between two
@@ -56,12 +62,13 @@ void TradingPanel::ObservePlans() {
   for (const core::TradingSnapshot& snapshot : published_.Take(*session_)) {
     ProcessPlans(session_, snapshot);
   }
+  DropUnseenPlans();
 }
 
 void TradingPanel::ProcessPlans(const std::shared_ptr<core::ITradingSession>& session,
                                 const std::optional<core::TradingSnapshot>& snapshot) {
   if (!session || !snapshot) return;
-  const double now = core::MonotonicSeconds();
+  const double now = PlanNow();
   const std::vector<core::Order>& orders = *snapshot->Orders;
   bracket_plans_.Adopt(orders, now);
   std::vector<int32_t> ids;
@@ -74,6 +81,12 @@ void TradingPanel::ProcessPlans(const std::shared_ptr<core::ITradingSession>& se
     std::vector<core::ExitOrder> exits = budget.Take(plan.Plan);
     PlaceExitsAsync(session, plan.Plan, std::move(exits));
   }
+}
+
+void TradingPanel::DropUnseenPlans() {
+  if (bracket_plans_.DropUnseen(PlanNow()).empty()) return;
+  SetMessage(Text(core::BracketTexts::EntryNeverListed));
+  emit StateChanged();
 }
 
 QFuture<void> TradingPanel::PlaceExitsAsync(const std::shared_ptr<core::ITradingSession>& session,

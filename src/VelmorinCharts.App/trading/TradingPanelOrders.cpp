@@ -13,7 +13,6 @@
 #include "core/trading/SessionFutures.h"
 #include "core/util/ContinueOn.h"
 #include "core/util/ExceptionText.h"
-#include "core/util/MonotonicSeconds.h"
 
 namespace vc::app {
 
@@ -296,7 +295,9 @@ QFuture<core::StrategyEntryResult> TradingPanel::PlaceStrategyEntryAsync(
         if (session == session_) {
           core::Bracket plan(side, quantity, stop, target, kind, entry, std::nullopt, 0);
           plan.SetStrategyKey(strategy_key);
-          bracket_plans_.Attach(order_id, std::move(plan), core::MonotonicSeconds());
+          bracket_plans_.Attach(order_id, std::move(plan), PlanNow());
+          // An entry seen filled before its id came back is due now, not at the next snapshot.
+          ObservePlans();
           emit StateChanged();
         }
         result->addResult(core::StrategyEntryResult{std::nullopt, true, order_id});

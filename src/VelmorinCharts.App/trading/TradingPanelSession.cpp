@@ -11,6 +11,8 @@ void TradingPanel::InstallSession(std::shared_ptr<core::ITradingSession> session
   origin_ = std::move(origin);
   // Ahead of the queued subscribers, so the plans find each snapshot when the panel hears of it.
   published_.Follow(*session);
+  // Its order ids start afresh.
+  bracket_plans_.ForgetSeenOrders();
   Subscribe(session);
   session_ = std::move(session);
   paper_session_.Store(std::dynamic_pointer_cast<core::SimulatedTradingSession>(session_));

@@ -1,5 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "PanelTradingFixture.h"
@@ -189,6 +191,72 @@ TEST_F(PanelTradingTest, TwoEntriesFilledByOneQuoteShareOneStopAndOneTarget) {
   EXPECT_EQ(OnlyOrder(exits, core::Side::Sell, core::OrderKind::Stop).Quantity, 2);
   EXPECT_EQ(OnlyOrder(exits, core::Side::Sell, core::OrderKind::Limit).Quantity, 2);
   EXPECT_EQ(Message(), u"Entrada ejecutada: SL y TP colocados");
+}
+
+// The broker lists the entry working and then filled, and the panel takes both snapshots in one
+// refresh, before the entry's placement has answered and its plan is filed.
+TEST_F(PanelTradingTest, AnEntryFilledBeforeItsPlanIsFiledIsStillProtected) {
+  struct Case {
+    const char* name;
+    std::function<void(TradingPanel&)> enter;
+    core::Order entry;
+    std::vector<core::ExitOrder> exits;
+  };
+  const Case cases[] = {
+      {"a market entry",
+       [](TradingPanel& panel) { panel.SendMarketAsync(core::Side::Buy); },
+       core::Order(1, core::Side::Buy, core::OrderKind::Market, 0, 1),
+       {{4998.25, core::Side::Sell, core::OrderKind::Stop, 1},
+        {5004.25, core::Side::Sell, core::OrderKind::Limit, 1}}},
+      {"a strategy entry",
+       [](TradingPanel& panel) {
+         panel.PlaceStrategyEntryAsync("strongob", core::Side::Buy, core::OrderKind::Limit, 5000.25,
+                                       4990, 5020, 1);
+       },
+       core::Order(1, core::Side::Buy, core::OrderKind::Limit, 5000.25, 1),
+       {{4990, core::Side::Sell, core::OrderKind::Stop, 1},
+        {5020, core::Side::Sell, core::OrderKind::Limit, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto session = InstallBroker(/*armed=*/true);
+    SetBoxes(8, 16, 0, 0);
+    SetQuote(5000, 5000.25);
+    session->HoldPlacements(true);
+    c.enter(*panel_);
+    session->Publish(Snapshot(0, 0, {c.entry}));
+    session->Publish(Snapshot(1, 5000.25));
+    Settle();
+    session->HoldPlacements(false);
+    session->ReleasePlacement();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return session->Placed().size() == 3; }));
+    std::vector<core::ExitOrder> exits;
+    for (const core::Order& exit : session->Placed()) {
+      if (exit.OrderId == c.entry.OrderId) continue;
+      EXPECT_EQ(exit.IsProtective, exit.Kind == core::OrderKind::Stop);
+      exits.push_back({exit.Price, exit.Side, exit.Kind, exit.Quantity});
+    }
+    EXPECT_EQ(exits, c.exits);
+    EXPECT_TRUE(panel_->BracketPlans().Plans().empty());
+  }
+}
+
+TEST_F(PanelTradingTest, APlanWhoseEntryTheBrokerNeverListsIsDroppedWithAMessage) {
+  auto now = std::make_shared<double>(100);
+  panel_->SetPlanClock([now] { return *now; });
+  auto session = InstallBroker(/*armed=*/true);
+  panel_->PlaceFromChartAsync(core::Side::Buy, core::OrderKind::Limit, 4990);
+  ASSERT_TRUE(panel_->BracketPlans().Plans().contains(1));
+
+  *now = 115;
+  panel_->Refresh();
+  EXPECT_TRUE(panel_->BracketPlans().Plans().contains(1));
+  *now = 115.5;
+  panel_->Refresh();
+  EXPECT_TRUE(panel_->BracketPlans().Plans().empty());
+  EXPECT_EQ(Message(),
+            u"La entrada no ha aparecido entre las órdenes del broker: su SL y su TP no se "
+            "colocarán");
 }
 
 TEST_F(PanelTradingTest, ACloseAllFromTheChartWaitsForTheRunningPlacementAndThenDropsThePlans) {
