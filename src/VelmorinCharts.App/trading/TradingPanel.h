@@ -29,6 +29,7 @@
 #include "core/trading/IStrategyTradingPort.h"
 #include "core/trading/ITradingSession.h"
 #include "core/trading/PublishedSnapshots.h"
+#include "core/trading/SentExits.h"
 #include "core/trading/SimulatedTradingSession.h"
 #include "core/trading/TradingDestinations.h"
 #include "core/util/AtomicSharedPtr.h"
@@ -232,6 +233,8 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   std::shared_ptr<core::ITradingSession> session_;
   SessionOrigin origin_;
   core::BracketPlans bracket_plans_;
+  // The exits of filled plans sent to the session and not listed by it yet.
+  core::SentExits sent_exits_;
   std::function<double()> plan_clock_;
   // Every snapshot the open session publishes, in order, for the plans to observe.
   core::PublishedSnapshots published_;

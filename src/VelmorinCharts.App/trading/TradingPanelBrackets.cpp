@@ -70,13 +70,16 @@ void TradingPanel::ProcessPlans(const std::shared_ptr<core::ITradingSession>& se
   if (!session || !snapshot) return;
   const double now = PlanNow();
   const std::vector<core::Order>& orders = *snapshot->Orders;
+  sent_exits_.Observe(snapshot->PositionQuantity, orders, now);
   bracket_plans_.Adopt(orders, now);
   std::vector<int32_t> ids;
   ids.reserve(orders.size());
   for (const core::Order& order : orders) ids.push_back(order.OrderId);
   std::vector<core::DuePlan> due = bracket_plans_.Observe(ids, snapshot->PositionQuantity, now);
-  // Plans due together share the position: each places only what the others have not.
-  core::ExitBudget budget(snapshot->PositionQuantity, orders);
+  // Plans due together share the position, and so do exits sent for an earlier snapshot that
+  // the broker does not list yet: each places only what the others have not.
+  const std::vector<core::ExitOrder> unlisted = sent_exits_.Unlisted();
+  core::ExitBudget budget(snapshot->PositionQuantity, orders, unlisted);
   for (core::DuePlan& plan : due) {
     std::vector<core::ExitOrder> exits = budget.Take(plan.Plan);
     PlaceExitsAsync(session, plan.Plan, std::move(exits));
@@ -97,13 +100,23 @@ QFuture<void> TradingPanel::PlaceExitsAsync(const std::shared_ptr<core::ITrading
     return core::CompletedFuture();
   }
   const std::optional<std::string> key = plan.StrategyKey();
+  // Counted as on their way from now on, so that a plan due before the broker lists them leaves
+  // them room.
+  std::vector<int64_t> tickets;
+  tickets.reserve(exits.size());
+  for (const core::ExitOrder& exit : exits) tickets.push_back(sent_exits_.Send(exit));
   QFuture<void> chain = core::CompletedFuture();
-  for (const core::ExitOrder& exit : exits) {
-    chain = core::ContinueOn(this, chain, [session, exit, key] {
+  for (size_t i = 0; i < exits.size(); ++i) {
+    const core::ExitOrder exit = exits[i];
+    const int64_t ticket = tickets[i];
+    chain = core::ContinueOn(this, chain, [this, session, exit, key, ticket] {
               const bool protective = exit.Kind == core::OrderKind::Stop;
-              return session
-                  ->PlaceAsync(exit.Side, exit.Kind, exit.Price, exit.Quantity, protective, key)
-                  .then(QtFuture::Launch::Sync, [](const core::Order&) {});
+              return core::ContinueOn(this,
+                                      session->PlaceAsync(exit.Side, exit.Kind, exit.Price,
+                                                          exit.Quantity, protective, key),
+                                      [this, ticket](const core::Order& placed) {
+                                        sent_exits_.Placed(ticket, placed.OrderId, PlanNow());
+                                      });
             }).unwrap();
   }
   // A plan whose legs other exits already cover still protects the position.
@@ -113,7 +126,10 @@ QFuture<void> TradingPanel::PlaceExitsAsync(const std::shared_ptr<core::ITrading
   const std::weak_ptr<core::ITradingSession> weak = session;
   return WhenSettled(
       chain, this,
-      [this, weak, has_legs, watch](const QFuture<void>&, const std::exception_ptr& failure) {
+      [this, weak, has_legs, watch, tickets](const QFuture<void>&,
+                                             const std::exception_ptr& failure) {
+        // The exits never sent after a failure are not on their way.
+        for (int64_t ticket : tickets) sent_exits_.Abandon(ticket);
         if (failure) {
           SetMessage(QString::fromStdString(
               core::BracketTexts::ExitsFailed(core::ExceptionMessage(failure))));
@@ -285,6 +301,7 @@ void TradingPanel::DiscardAllPlans() {
   std::vector<int32_t> ids;
   for (const auto& [id, plan] : bracket_plans_.Plans()) ids.push_back(id);
   for (int32_t id : ids) bracket_plans_.Discard(id);
+  sent_exits_.Clear();
   position_watch_.reset();
   emit StateChanged();
 }

@@ -11,8 +11,9 @@ void TradingPanel::InstallSession(std::shared_ptr<core::ITradingSession> session
   origin_ = std::move(origin);
   // Ahead of the queued subscribers, so the plans find each snapshot when the panel hears of it.
   published_.Follow(*session);
-  // Its order ids start afresh.
+  // Its order ids start afresh, and nothing sent to the session before is on its way here.
   bracket_plans_.ForgetSeenOrders();
+  sent_exits_.Clear();
   Subscribe(session);
   session_ = std::move(session);
   paper_session_.Store(std::dynamic_pointer_cast<core::SimulatedTradingSession>(session_));

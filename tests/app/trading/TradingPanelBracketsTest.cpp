@@ -2,6 +2,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "PanelTradingFixture.h"
@@ -193,6 +194,16 @@ TEST_F(PanelTradingTest, TwoEntriesFilledByOneQuoteShareOneStopAndOneTarget) {
   EXPECT_EQ(Message(), u"Entrada ejecutada: SL y TP colocados");
 }
 
+// The sells a broker session was asked for, summed by kind: (stops, targets).
+std::pair<int32_t, int32_t> SellQuantities(const test::FakeTradingSession& session) {
+  std::pair<int32_t, int32_t> sums;
+  for (const core::Order& order : session.Placed()) {
+    if (order.Side != core::Side::Sell) continue;
+    (order.Kind == core::OrderKind::Stop ? sums.first : sums.second) += order.Quantity;
+  }
+  return sums;
+}
+
 // The broker lists the entry working and then filled, and the panel takes both snapshots in one
 // refresh, before the entry's placement has answered and its plan is filed.
 TEST_F(PanelTradingTest, AnEntryFilledBeforeItsPlanIsFiledIsStillProtected) {
@@ -257,6 +268,35 @@ TEST_F(PanelTradingTest, APlanWhoseEntryTheBrokerNeverListsIsDroppedWithAMessage
   EXPECT_EQ(Message(),
             u"La entrada no ha aparecido entre las órdenes del broker: su SL y su TP no se "
             "colocarán");
+}
+
+// Two 1-lot entries fill in two snapshots: taken by one refresh, or the second before the broker
+// lists the exits of the first.
+TEST_F(PanelTradingTest, EntriesFilledOneAfterTheOtherGetNoMoreExitsThanThePosition) {
+  for (const bool apart : {false, true}) {
+    SCOPED_TRACE(apart ? "in two refreshes" : "in one refresh");
+    auto session = InstallBroker(/*armed=*/true);
+    SetBoxes(8, 16, 0, 0);
+    panel_->PlaceFromChartAsync(core::Side::Buy, core::OrderKind::Limit, 5000);
+    panel_->PlaceFromChartAsync(core::Side::Buy, core::OrderKind::Limit, 5000);
+    ASSERT_EQ(panel_->BracketPlans().Plans().size(), 2u);
+    const core::Order second(2, core::Side::Buy, core::OrderKind::Limit, 5000, 1);
+    session->Publish(
+        Snapshot(0, 0, {core::Order(1, core::Side::Buy, core::OrderKind::Limit, 5000, 1), second}));
+    Settle();
+
+    session->HoldPlacements(apart);
+    session->Publish(Snapshot(1, 5000, {second}));
+    if (apart) Settle();
+    session->Publish(Snapshot(2, 5000));
+    Settle();
+    session->HoldPlacements(false);
+    for (int i = 0; i < 4; ++i) {
+      session->ReleasePlacement();
+      Settle();
+    }
+    EXPECT_EQ(SellQuantities(*session), std::make_pair(2, 2));
+  }
 }
 
 TEST_F(PanelTradingTest, ACloseAllFromTheChartWaitsForTheRunningPlacementAndThenDropsThePlans) {
