@@ -36,6 +36,10 @@ const core::Order* FindOrder(const std::optional<core::TradingSnapshot>& snapsho
   return nullptr;
 }
 
+std::optional<int32_t> LegTicksOf(const std::optional<double>& price, int32_t ticks) {
+  return price ? std::optional(ticks) : std::nullopt;
+}
+
 }  // namespace
 
 void TradingPanel::SetPlanClock(std::function<double()> clock) { plan_clock_ = std::move(clock); }
@@ -51,6 +55,12 @@ void TradingPanel::PlanBracket(const core::Order& entry, const EntryInputs& inpu
   plan.SetBreakEvenPrice(core::BracketHelpers::DefaultLegPrice(entry, core::BracketLegs::Target,
                                                                tick, inputs.TriggerTicks));
   plan.SetBreakEvenOffsetTicks(inputs.OffsetTicks);
+  // Measured again from the fill once the entry has filled: the price it was sent at is only a
+  // guess of where a market order fills.
+  plan.SetLegTicks(core::BracketLegs::Stop, LegTicksOf(plan.StopPrice(), inputs.StopTicks));
+  plan.SetLegTicks(core::BracketLegs::Target, LegTicksOf(plan.TargetPrice(), inputs.TargetTicks));
+  plan.SetLegTicks(core::BracketLegs::BreakEven,
+                   LegTicksOf(plan.BreakEvenPrice(), inputs.TriggerTicks));
   bracket_plans_.Attach(entry.OrderId, std::move(plan), PlanNow());
 }
 
@@ -81,6 +91,10 @@ void TradingPanel::ProcessPlans(const std::shared_ptr<core::ITradingSession>& se
   const std::vector<core::ExitOrder> unlisted = sent_exits_.Unlisted();
   core::ExitBudget budget(snapshot->PositionQuantity, orders, unlisted);
   for (core::DuePlan& plan : due) {
+    // Without its average price the position keeps the legs as planned.
+    if (snapshot->AveragePrice != 0) {
+      core::BracketHelpers::MeasureFromFill(plan.Plan, snapshot->AveragePrice, TickSize());
+    }
     std::vector<core::ExitOrder> exits = budget.Take(plan.Plan);
     PlaceExitsAsync(session, plan.Plan, std::move(exits));
   }

@@ -299,6 +299,23 @@ TEST_F(PanelTradingTest, EntriesFilledOneAfterTheOtherGetNoMoreExitsThanThePosit
   }
 }
 
+TEST_F(PanelTradingTest, LegsFromTheBoxesAreMeasuredFromTheFillAndADraggedLegKeepsItsPrice) {
+  auto session = InstallPaper();
+  SetBoxes(8, 16, 4, 0);
+  SetQuote(5000, 5000.25);
+  QTest::mouseClick(Button(BuyBid), Qt::LeftButton);
+  const int32_t id = OrdersOf(*session).at(0).OrderId;
+  panel_->SetPlanLeg(id, "TP", 5010);
+
+  Trade(*session, 4997.75, 4998);  // the market gaps through the limit: it fills at 4998
+  ASSERT_TRUE(test::RunEventsUntil([&] { return panel_->PositionBreakEvenWatch().has_value(); }));
+  EXPECT_EQ(session->Latest()->AveragePrice, 4998);
+  const std::vector<core::Order> exits = OrdersOf(*session);
+  EXPECT_EQ(OnlyOrder(exits, core::Side::Sell, core::OrderKind::Stop).Price, 4996);
+  EXPECT_EQ(OnlyOrder(exits, core::Side::Sell, core::OrderKind::Limit).Price, 5010);
+  EXPECT_EQ(panel_->PositionBreakEvenWatch()->TriggerPrice, 4999);
+}
+
 TEST_F(PanelTradingTest, ACloseAllFromTheChartWaitsForTheRunningPlacementAndThenDropsThePlans) {
   auto session = InstallBroker(/*armed=*/true);
   session->HoldPlacements(true);
