@@ -89,15 +89,16 @@ QFuture<void> TradingPanel::RunEntryAsync(core::Side side, core::OrderKind kind,
   const std::shared_ptr<core::ITradingSession> session = session_;
   return RunAsync(
       [this, session, side, kind, price, plan_price, inputs] {
-        return core::ContinueOn(
-            this, session->PlaceAsync(side, kind, price, inputs.Quantity, false, std::nullopt),
-            [this, session, plan_price, inputs](core::Order placed) {
-              // A session that gave way to another while the entry was on its way plans nothing
-              // here.
-              if (!inputs.PlanWanted || session != session_) return;
-              if (plan_price) placed.Price = *plan_price;
-              PlanBracket(placed, inputs);
-            });
+        QFuture<core::Order> placing =
+            session->PlaceAsync(side, kind, price, inputs.Quantity, false, std::nullopt);
+        FeedQuoteToPaperSession();
+        auto plan = [this, session, plan_price, inputs](core::Order placed) {
+          // A session that gave way to another while the entry was on its way plans nothing here.
+          if (!inputs.PlanWanted || session != session_) return;
+          if (plan_price) placed.Price = *plan_price;
+          PlanBracket(placed, inputs);
+        };
+        return core::ContinueOn(this, placing, std::move(plan));
       },
       success_text);
 }
@@ -230,8 +231,13 @@ QFuture<void> TradingPanel::MoveOrderFromChartAsync(int32_t order_id, double pri
   }
   const double rounded = RoundToTick(price);
   const std::shared_ptr<core::ITradingSession> session = session_;
-  return RunAsync([session, order_id, rounded] { return session->ModifyAsync(order_id, rounded); },
-                  QString::fromStdString(core::OrderEntryTexts::OrderMoved(rounded)));
+  return RunAsync(
+      [this, session, order_id, rounded] {
+        QFuture<void> moving = session->ModifyAsync(order_id, rounded);
+        FeedQuoteToPaperSession();
+        return moving;
+      },
+      QString::fromStdString(core::OrderEntryTexts::OrderMoved(rounded)));
 }
 
 QFuture<void> TradingPanel::PlaceFromChartAsync(core::Side side, core::OrderKind kind,
@@ -280,6 +286,7 @@ QFuture<core::StrategyEntryResult> TradingPanel::PlaceStrategyEntryAsync(
   } catch (...) {
     placing = core::FailedFuture<core::Order>(std::current_exception());
   }
+  FeedQuoteToPaperSession();
   auto result = std::make_shared<QPromise<core::StrategyEntryResult>>();
   result->start();
   WhenSettled(

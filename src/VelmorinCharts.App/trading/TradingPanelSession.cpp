@@ -79,6 +79,9 @@ void TradingPanel::Subscribe(const std::shared_ptr<core::ITradingSession>& sessi
       Qt::QueuedConnection);
 }
 
+// Also run right after every order the panel places or moves on a paper session: an order the
+// quote already reaches fills at the chart's price of that moment, the one the user saw, and not
+// at the next reading of the quote timer, up to 250 ms (and a busy UI thread) later.
 void TradingPanel::FeedQuoteToPaperSession() {
   if (replay_clock_) return;
   auto* paper = dynamic_cast<core::SimulatedTradingSession*>(session_.get());

@@ -316,6 +316,18 @@ TEST_F(PanelTradingTest, LegsFromTheBoxesAreMeasuredFromTheFillAndADraggedLegKee
   EXPECT_EQ(panel_->PositionBreakEvenWatch()->TriggerPrice, 4999);
 }
 
+TEST_F(PanelTradingTest, APaperMarketOrderFillsAtTheQuoteItWasSentAt) {
+  auto session = InstallPaper();
+  SetQuote(5000, 5000.25);
+  QTest::mouseClick(Button(BuyMarket), Qt::LeftButton);
+  SetQuote(5001.5, 5001.75);  // the market moves on before the quote timer's next reading
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    const std::optional<core::TradingSnapshot> latest = session->Latest();
+    return latest && latest->PositionQuantity == 1;
+  }));
+  EXPECT_EQ(session->Latest()->AveragePrice, 5000.25);
+}
+
 TEST_F(PanelTradingTest, ACloseAllFromTheChartWaitsForTheRunningPlacementAndThenDropsThePlans) {
   auto session = InstallBroker(/*armed=*/true);
   session->HoldPlacements(true);
