@@ -144,12 +144,13 @@ QFuture<void> TradingPanel::PlaceExitsAsync(const std::shared_ptr<core::ITrading
                                              const std::exception_ptr& failure) {
         // The exits never sent after a failure are not on their way.
         for (int64_t ticket : tickets) sent_exits_.Abandon(ticket);
+        // A session the panel has let go tells nothing on the current one's message line.
+        if (!IsCurrent(weak)) return;
         if (failure) {
           SetMessage(QString::fromStdString(
               core::BracketTexts::ExitsFailed(core::ExceptionMessage(failure))));
           return;
         }
-        if (!IsCurrent(weak)) return;
         position_watch_ = watch;
         emit StateChanged();
         SetMessage(Text(has_legs ? core::BracketTexts::ExitsPlaced : core::BracketTexts::NoExits));

@@ -328,6 +328,26 @@ TEST_F(PanelTradingTest, APaperMarketOrderFillsAtTheQuoteItWasSentAt) {
   EXPECT_EQ(session->Latest()->AveragePrice, 5000.25);
 }
 
+TEST_F(PanelTradingTest, AnExitFailureOfASessionLetGoLeavesTheNewSessionsMessageLine) {
+  auto old = InstallBroker(/*armed=*/true);
+  panel_->PlaceFromChartAsync(core::Side::Buy, core::OrderKind::Limit, 5000);
+  old->Publish(Snapshot(0, 0, {core::Order(1, core::Side::Buy, core::OrderKind::Limit, 5000, 1)}));
+  Settle();
+  old->HoldPlacements(true);
+  old->Publish(Snapshot(1, 5000));
+  Settle();
+  ASSERT_EQ(old->Placements(), 2);  // the entry, and the stop held back
+
+  auto closing = panel_->CloseSessionAsync();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return closing.isFinished(); }));
+  InstallBroker(/*armed=*/true);
+  panel_->SetMessage(u"antes"_s);
+  old->ReleasePlacement();  // the stop goes through, the target is refused: disposed, disarmed
+  Settle();
+  EXPECT_EQ(old->Placements(), 2);
+  EXPECT_EQ(Message(), u"antes");
+}
+
 TEST_F(PanelTradingTest, ACloseAllFromTheChartWaitsForTheRunningPlacementAndThenDropsThePlans) {
   auto session = InstallBroker(/*armed=*/true);
   session->HoldPlacements(true);
