@@ -39,11 +39,17 @@ QFuture<core::Order> FakeTradingSession::PlaceAsync(core::Side side, core::Order
   std::lock_guard lock(mutex_);
   core::Order order(next_order_id_++, side, kind, price, quantity, protective);
   order.StrategyKey = std::move(strategy_key);
+  placed_.push_back(order);
   if (!hold_) return core::CompletedFuture(order);
   auto promise = std::make_shared<QPromise<core::Order>>();
   promise->start();
   held_.emplace_back(promise, order);
   return promise->future();
+}
+
+std::vector<core::Order> FakeTradingSession::Placed() const {
+  std::lock_guard lock(mutex_);
+  return placed_;
 }
 
 void FakeTradingSession::HoldPlacements(bool hold) {

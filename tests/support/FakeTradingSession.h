@@ -50,6 +50,8 @@ class FakeTradingSession final : public core::ITradingSession {
   void HoldPlacements(bool hold);
   void ReleasePlacement();
   int32_t Placements() const { return placements_.load(); }
+  // The orders of the placements that reached the session armed, in order.
+  std::vector<core::Order> Placed() const;
   // While held, cancels stay pending until ReleaseCancel completes the oldest.
   void HoldCancels(bool hold);
   void ReleaseCancel();
@@ -80,6 +82,7 @@ class FakeTradingSession final : public core::ITradingSession {
   std::optional<core::TradingSnapshot> latest_;
   bool hold_ = false;
   int32_t next_order_id_ = 1;
+  std::vector<core::Order> placed_;
   std::deque<std::pair<std::shared_ptr<QPromise<core::Order>>, core::Order>> held_;
   bool hold_cancels_ = false;
   std::optional<std::string> cancel_failure_;

@@ -54,6 +54,7 @@ TradingPanel::TradingPanel(core::BrokerPorts brokers, ChartSnapshotSource chart_
   connect(&pnl_timer_, &QTimer::timeout, this, [this] {
     RefreshPnl();
     CheckBreakEvenWatch();
+    DropUnseenPlans();
   });
   pnl_timer_.start();
   quote_timer_.setInterval(250);

@@ -29,6 +29,7 @@
 #include "core/trading/IStrategyTradingPort.h"
 #include "core/trading/ITradingSession.h"
 #include "core/trading/PublishedSnapshots.h"
+#include "core/trading/SentExits.h"
 #include "core/trading/SimulatedTradingSession.h"
 #include "core/trading/TradingDestinations.h"
 #include "core/util/AtomicSharedPtr.h"
@@ -149,6 +150,8 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   void SetPlanLeg(int32_t plan_id, const std::string& leg, std::optional<double> price);
   // Runs every second: moves the stop to break even once the market reaches the watch's trigger.
   void CheckBreakEvenWatch();
+  // The monotonic seconds the bracket plans are timed with; tests give their own.
+  void SetPlanClock(std::function<double()> clock);
   // Forgets every bound plan and the position's break-even watch.
   void DiscardAllPlans();
 
@@ -212,7 +215,10 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
 
   // Brackets (TradingPanelBrackets.cpp).
   void PlanBracket(const core::Order& entry, const EntryInputs& inputs);
+  double PlanNow() const;
   void ObservePlans();
+  // Drops, with a message, the plans whose entry the session never listed.
+  void DropUnseenPlans();
   void ProcessPlans(const std::shared_ptr<core::ITradingSession>& session,
                     const std::optional<core::TradingSnapshot>& snapshot);
   QFuture<void> PlaceExitsAsync(const std::shared_ptr<core::ITradingSession>& session,
@@ -242,6 +248,9 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   std::shared_ptr<core::ITradingSession> session_;
   SessionOrigin origin_;
   core::BracketPlans bracket_plans_;
+  // The exits of filled plans sent to the session and not listed by it yet.
+  core::SentExits sent_exits_;
+  std::function<double()> plan_clock_;
   // Every snapshot the open session publishes, in order, for the plans to observe.
   core::PublishedSnapshots published_;
   std::optional<core::BreakEvenWatch> position_watch_;

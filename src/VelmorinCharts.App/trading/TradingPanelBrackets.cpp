@@ -36,7 +36,17 @@ const core::Order* FindOrder(const std::optional<core::TradingSnapshot>& snapsho
   return nullptr;
 }
 
+std::optional<int32_t> LegTicksOf(const std::optional<double>& price, int32_t ticks) {
+  return price ? std::optional(ticks) : std::nullopt;
+}
+
 }  // namespace
+
+void TradingPanel::SetPlanClock(std::function<double()> clock) { plan_clock_ = std::move(clock); }
+
+double TradingPanel::PlanNow() const {
+  return plan_clock_ ? plan_clock_() : core::MonotonicSeconds();
+}
 
 void TradingPanel::PlanBracket(const core::Order& entry, const EntryInputs& inputs) {
   const double tick = TickSize();
@@ -45,7 +55,13 @@ void TradingPanel::PlanBracket(const core::Order& entry, const EntryInputs& inpu
   plan.SetBreakEvenPrice(core::BracketHelpers::DefaultLegPrice(entry, core::BracketLegs::Target,
                                                                tick, inputs.TriggerTicks));
   plan.SetBreakEvenOffsetTicks(inputs.OffsetTicks);
-  bracket_plans_.Attach(entry.OrderId, std::move(plan), core::MonotonicSeconds());
+  // Measured again from the fill once the entry has filled: the price it was sent at is only a
+  // guess of where a market order fills.
+  plan.SetLegTicks(core::BracketLegs::Stop, LegTicksOf(plan.StopPrice(), inputs.StopTicks));
+  plan.SetLegTicks(core::BracketLegs::Target, LegTicksOf(plan.TargetPrice(), inputs.TargetTicks));
+  plan.SetLegTicks(core::BracketLegs::BreakEven,
+                   LegTicksOf(plan.BreakEvenPrice(), inputs.TriggerTicks));
+  bracket_plans_.Attach(entry.OrderId, std::move(plan), PlanNow());
 }
 
 // Refresh reads only the session's latest snapshot: an entry that appeared and filled between two
@@ -56,24 +72,38 @@ void TradingPanel::ObservePlans() {
   for (const core::TradingSnapshot& snapshot : published_.Take(*session_)) {
     ProcessPlans(session_, snapshot);
   }
+  DropUnseenPlans();
 }
 
 void TradingPanel::ProcessPlans(const std::shared_ptr<core::ITradingSession>& session,
                                 const std::optional<core::TradingSnapshot>& snapshot) {
   if (!session || !snapshot) return;
-  const double now = core::MonotonicSeconds();
+  const double now = PlanNow();
   const std::vector<core::Order>& orders = *snapshot->Orders;
+  sent_exits_.Observe(snapshot->PositionQuantity, orders, now);
   bracket_plans_.Adopt(orders, now);
   std::vector<int32_t> ids;
   ids.reserve(orders.size());
   for (const core::Order& order : orders) ids.push_back(order.OrderId);
   std::vector<core::DuePlan> due = bracket_plans_.Observe(ids, snapshot->PositionQuantity, now);
-  // Plans due together share the position: each places only what the others have not.
-  core::ExitBudget budget(snapshot->PositionQuantity, orders);
+  // Plans due together share the position, and so do exits sent for an earlier snapshot that
+  // the broker does not list yet: each places only what the others have not.
+  const std::vector<core::ExitOrder> unlisted = sent_exits_.Unlisted();
+  core::ExitBudget budget(snapshot->PositionQuantity, orders, unlisted);
   for (core::DuePlan& plan : due) {
+    // Without its average price the position keeps the legs as planned.
+    if (snapshot->AveragePrice != 0) {
+      core::BracketHelpers::MeasureFromFill(plan.Plan, snapshot->AveragePrice, TickSize());
+    }
     std::vector<core::ExitOrder> exits = budget.Take(plan.Plan);
     PlaceExitsAsync(session, plan.Plan, std::move(exits));
   }
+}
+
+void TradingPanel::DropUnseenPlans() {
+  if (bracket_plans_.DropUnseen(PlanNow()).empty()) return;
+  SetMessage(Text(core::BracketTexts::EntryNeverListed));
+  emit StateChanged();
 }
 
 QFuture<void> TradingPanel::PlaceExitsAsync(const std::shared_ptr<core::ITradingSession>& session,
@@ -84,13 +114,23 @@ QFuture<void> TradingPanel::PlaceExitsAsync(const std::shared_ptr<core::ITrading
     return core::CompletedFuture();
   }
   const std::optional<std::string> key = plan.StrategyKey();
+  // Counted as on their way from now on, so that a plan due before the broker lists them leaves
+  // them room.
+  std::vector<int64_t> tickets;
+  tickets.reserve(exits.size());
+  for (const core::ExitOrder& exit : exits) tickets.push_back(sent_exits_.Send(exit));
   QFuture<void> chain = core::CompletedFuture();
-  for (const core::ExitOrder& exit : exits) {
-    chain = core::ContinueOn(this, chain, [session, exit, key] {
+  for (size_t i = 0; i < exits.size(); ++i) {
+    const core::ExitOrder exit = exits[i];
+    const int64_t ticket = tickets[i];
+    chain = core::ContinueOn(this, chain, [this, session, exit, key, ticket] {
               const bool protective = exit.Kind == core::OrderKind::Stop;
-              return session
-                  ->PlaceAsync(exit.Side, exit.Kind, exit.Price, exit.Quantity, protective, key)
-                  .then(QtFuture::Launch::Sync, [](const core::Order&) {});
+              return core::ContinueOn(this,
+                                      session->PlaceAsync(exit.Side, exit.Kind, exit.Price,
+                                                          exit.Quantity, protective, key),
+                                      [this, ticket](const core::Order& placed) {
+                                        sent_exits_.Placed(ticket, placed.OrderId, PlanNow());
+                                      });
             }).unwrap();
   }
   // A plan whose legs other exits already cover still protects the position.
@@ -100,13 +140,17 @@ QFuture<void> TradingPanel::PlaceExitsAsync(const std::shared_ptr<core::ITrading
   const std::weak_ptr<core::ITradingSession> weak = session;
   return WhenSettled(
       chain, this,
-      [this, weak, has_legs, watch](const QFuture<void>&, const std::exception_ptr& failure) {
+      [this, weak, has_legs, watch, tickets](const QFuture<void>&,
+                                             const std::exception_ptr& failure) {
+        // The exits never sent after a failure are not on their way.
+        for (int64_t ticket : tickets) sent_exits_.Abandon(ticket);
+        // A session the panel has let go tells nothing on the current one's message line.
+        if (!IsCurrent(weak)) return;
         if (failure) {
           SetMessage(QString::fromStdString(
               core::BracketTexts::ExitsFailed(core::ExceptionMessage(failure))));
           return;
         }
-        if (!IsCurrent(weak)) return;
         position_watch_ = watch;
         emit StateChanged();
         SetMessage(Text(has_legs ? core::BracketTexts::ExitsPlaced : core::BracketTexts::NoExits));
@@ -272,6 +316,7 @@ void TradingPanel::DiscardAllPlans() {
   std::vector<int32_t> ids;
   for (const auto& [id, plan] : bracket_plans_.Plans()) ids.push_back(id);
   for (int32_t id : ids) bracket_plans_.Discard(id);
+  sent_exits_.Clear();
   position_watch_.reset();
   emit StateChanged();
 }

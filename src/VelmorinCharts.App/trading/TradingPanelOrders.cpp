@@ -13,7 +13,6 @@
 #include "core/trading/SessionFutures.h"
 #include "core/util/ContinueOn.h"
 #include "core/util/ExceptionText.h"
-#include "core/util/MonotonicSeconds.h"
 
 namespace vc::app {
 
@@ -90,15 +89,16 @@ QFuture<void> TradingPanel::RunEntryAsync(core::Side side, core::OrderKind kind,
   const std::shared_ptr<core::ITradingSession> session = session_;
   return RunAsync(
       [this, session, side, kind, price, plan_price, inputs] {
-        return core::ContinueOn(
-            this, session->PlaceAsync(side, kind, price, inputs.Quantity, false, std::nullopt),
-            [this, session, plan_price, inputs](core::Order placed) {
-              // A session that gave way to another while the entry was on its way plans nothing
-              // here.
-              if (!inputs.PlanWanted || session != session_) return;
-              if (plan_price) placed.Price = *plan_price;
-              PlanBracket(placed, inputs);
-            });
+        QFuture<core::Order> placing =
+            session->PlaceAsync(side, kind, price, inputs.Quantity, false, std::nullopt);
+        FeedQuoteToPaperSession();
+        auto plan = [this, session, plan_price, inputs](core::Order placed) {
+          // A session that gave way to another while the entry was on its way plans nothing here.
+          if (!inputs.PlanWanted || session != session_) return;
+          if (plan_price) placed.Price = *plan_price;
+          PlanBracket(placed, inputs);
+        };
+        return core::ContinueOn(this, placing, std::move(plan));
       },
       success_text);
 }
@@ -257,8 +257,13 @@ QFuture<void> TradingPanel::MoveOrderFromChartAsync(int32_t order_id, double pri
   }
   const double rounded = RoundToTick(price);
   const std::shared_ptr<core::ITradingSession> session = session_;
-  return RunAsync([session, order_id, rounded] { return session->ModifyAsync(order_id, rounded); },
-                  QString::fromStdString(core::OrderEntryTexts::OrderMoved(rounded)));
+  return RunAsync(
+      [this, session, order_id, rounded] {
+        QFuture<void> moving = session->ModifyAsync(order_id, rounded);
+        FeedQuoteToPaperSession();
+        return moving;
+      },
+      QString::fromStdString(core::OrderEntryTexts::OrderMoved(rounded)));
 }
 
 QFuture<void> TradingPanel::PlaceFromChartAsync(core::Side side, core::OrderKind kind,
@@ -307,6 +312,7 @@ QFuture<core::StrategyEntryResult> TradingPanel::PlaceStrategyEntryAsync(
   } catch (...) {
     placing = core::FailedFuture<core::Order>(std::current_exception());
   }
+  FeedQuoteToPaperSession();
   auto result = std::make_shared<QPromise<core::StrategyEntryResult>>();
   result->start();
   WhenSettled(
@@ -322,7 +328,9 @@ QFuture<core::StrategyEntryResult> TradingPanel::PlaceStrategyEntryAsync(
         if (session == session_) {
           core::Bracket plan(side, quantity, stop, target, kind, entry, std::nullopt, 0);
           plan.SetStrategyKey(strategy_key);
-          bracket_plans_.Attach(order_id, std::move(plan), core::MonotonicSeconds());
+          bracket_plans_.Attach(order_id, std::move(plan), PlanNow());
+          // An entry seen filled before its id came back is due now, not at the next snapshot.
+          ObservePlans();
           emit StateChanged();
         }
         result->addResult(core::StrategyEntryResult{std::nullopt, true, order_id});

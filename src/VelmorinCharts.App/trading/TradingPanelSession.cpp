@@ -11,6 +11,9 @@ void TradingPanel::InstallSession(std::shared_ptr<core::ITradingSession> session
   origin_ = std::move(origin);
   // Ahead of the queued subscribers, so the plans find each snapshot when the panel hears of it.
   published_.Follow(*session);
+  // Its order ids start afresh, and nothing sent to the session before is on its way here.
+  bracket_plans_.ForgetSeenOrders();
+  sent_exits_.Clear();
   Subscribe(session);
   session_ = std::move(session);
   paper_session_.Store(std::dynamic_pointer_cast<core::SimulatedTradingSession>(session_));
@@ -76,6 +79,9 @@ void TradingPanel::Subscribe(const std::shared_ptr<core::ITradingSession>& sessi
       Qt::QueuedConnection);
 }
 
+// Also run right after every order the panel places or moves on a paper session: an order the
+// quote already reaches fills at the chart's price of that moment, the one the user saw, and not
+// at the next reading of the quote timer, up to 250 ms (and a busy UI thread) later.
 void TradingPanel::FeedQuoteToPaperSession() {
   if (replay_clock_) return;
   auto* paper = dynamic_cast<core::SimulatedTradingSession*>(session_.get());

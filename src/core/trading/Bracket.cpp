@@ -30,12 +30,29 @@ std::optional<double> Bracket::PriceOf(std::string_view leg) const {
 
 void Bracket::SetPrice(std::string_view leg, std::optional<double> price) {
   PriceSlot(leg) = price;
+  TicksSlot(leg).reset();
+}
+
+std::optional<int32_t> Bracket::LegTicks(std::string_view leg) const {
+  if (leg == BracketLegs::Stop) return stop_ticks_;
+  if (leg == BracketLegs::Target) return target_ticks_;
+  return break_even_ticks_;
+}
+
+void Bracket::SetLegTicks(std::string_view leg, std::optional<int32_t> ticks) {
+  TicksSlot(leg) = ticks;
 }
 
 std::optional<double>& Bracket::PriceSlot(std::string_view leg) {
   if (leg == BracketLegs::Stop) return stop_price_;
   if (leg == BracketLegs::Target) return target_price_;
   return break_even_price_;
+}
+
+std::optional<int32_t>& Bracket::TicksSlot(std::string_view leg) {
+  if (leg == BracketLegs::Stop) return stop_ticks_;
+  if (leg == BracketLegs::Target) return target_ticks_;
+  return break_even_ticks_;
 }
 
 std::optional<double> Bracket::OutcomePoints(std::string_view leg, double entry_price) const {

@@ -45,13 +45,20 @@ class Bracket {
 
   // "SL" the stop, "TP" the target, any other leg the break-even trigger.
   std::optional<double> PriceOf(std::string_view leg) const;
+  // A leg set by its price keeps that price: it loses any tick distance it had.
   void SetPrice(std::string_view leg, std::optional<double> price);
+
+  // The distance in ticks from the entry of a leg that came from the panel's boxes; once the
+  // entry has filled, such a leg is measured again from the fill. None for a leg given by price.
+  std::optional<int32_t> LegTicks(std::string_view leg) const;
+  void SetLegTicks(std::string_view leg, std::optional<int32_t> ticks);
 
   // Points times contracts the leg would make against entry_price; none when it is not set.
   std::optional<double> OutcomePoints(std::string_view leg, double entry_price) const;
 
  private:
   std::optional<double>& PriceSlot(std::string_view leg);
+  std::optional<int32_t>& TicksSlot(std::string_view leg);
 
   core::Side entry_side_;
   int32_t quantity_;
@@ -62,6 +69,9 @@ class Bracket {
   std::optional<double> break_even_price_;
   int32_t break_even_offset_ticks_;
   std::optional<std::string> strategy_key_;
+  std::optional<int32_t> stop_ticks_;
+  std::optional<int32_t> target_ticks_;
+  std::optional<int32_t> break_even_ticks_;
 };
 
 }  // namespace vc::core

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/marketdata/PriceMath.h"
 #include "core/trading/BracketLegs.h"
 #include "core/util/Errors.h"
 #include "core/util/NumberFormat.h"
@@ -75,10 +76,32 @@ std::optional<std::string> BracketHelpers::CrossedExitReason(std::string_view le
 
 std::optional<double> BracketHelpers::DefaultLegPrice(const Order& entry, std::string_view leg,
                                                       double tick_size, int32_t ticks) {
+  return LegPriceFrom(entry.Side, entry.Price, leg, tick_size, ticks);
+}
+
+std::optional<double> BracketHelpers::LegPriceFrom(Side entry_side, double price,
+                                                   std::string_view leg, double tick_size,
+                                                   int32_t ticks) {
   if (ticks <= 0) return std::nullopt;
-  const int32_t favour = SignOf(entry.Side);
+  const int32_t favour = SignOf(entry_side);
   const int32_t sign = leg == BracketLegs::Stop ? -favour : favour;
-  return RoundHalfEven(entry.Price + ticks * tick_size * sign, 10);
+  return RoundHalfEven(price + ticks * tick_size * sign, 10);
+}
+
+void BracketHelpers::MeasureFromFill(Bracket& plan, double fill_price, double tick_size) {
+  if (tick_size <= 0) return;
+  // An average of several fills may lie between ticks; the legs go on the grid.
+  auto measured = [&](std::string_view leg) -> std::optional<double> {
+    const std::optional<int32_t> ticks = plan.LegTicks(leg);
+    if (!ticks) return plan.PriceOf(leg);
+    const std::optional<double> price =
+        LegPriceFrom(plan.EntrySide(), fill_price, leg, tick_size, *ticks);
+    if (!price) return std::nullopt;
+    return PriceMath::SnapToTick(*price, tick_size);
+  };
+  plan.SetStopPrice(measured(BracketLegs::Stop));
+  plan.SetTargetPrice(measured(BracketLegs::Target));
+  plan.SetBreakEvenPrice(measured(BracketLegs::BreakEven));
 }
 
 Bracket BracketHelpers::DefaultBracket(const Order& entry, double tick_size, int32_t stop_ticks,

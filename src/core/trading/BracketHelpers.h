@@ -53,6 +53,13 @@ std::optional<std::string> CrossedExitReason(std::string_view leg, int32_t posit
 // leg; none for ticks of 0 or less.
 std::optional<double> DefaultLegPrice(const Order& entry, std::string_view leg, double tick_size,
                                       int32_t ticks);
+// As DefaultLegPrice, from any price on the side of an entry.
+std::optional<double> LegPriceFrom(Side entry_side, double price, std::string_view leg,
+                                   double tick_size, int32_t ticks);
+
+// The plan of an entry that filled at fill_price (the position's average): each leg that came in
+// ticks lies that many ticks from the fill, on the tick grid; legs given by price stay.
+void MeasureFromFill(Bracket& plan, double fill_price, double tick_size);
 
 Bracket DefaultBracket(const Order& entry, double tick_size, int32_t stop_ticks,
                        int32_t target_ticks, int32_t break_even_offset_ticks);

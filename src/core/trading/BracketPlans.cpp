@@ -23,7 +23,17 @@ void BracketPlans::Attach(int32_t entry_order_id, Bracket plan, double now) {
     unbound_.push_back({std::move(plan), now});
     return;
   }
+  if (gone_.contains(entry_order_id)) {
+    Discard(entry_order_id);
+    waiting_.insert_or_assign(entry_order_id, TimedPlan{std::move(plan), now});
+    return;
+  }
   plans_.insert_or_assign(entry_order_id, std::move(plan));
+  if (known_ids_.contains(entry_order_id)) {
+    unseen_.erase(entry_order_id);
+  } else {
+    unseen_.insert_or_assign(entry_order_id, now);
+  }
 }
 
 void BracketPlans::Adopt(std::span<const Order> orders, double now) {
@@ -43,6 +53,7 @@ void BracketPlans::Adopt(std::span<const Order> orders, double now) {
 
 void BracketPlans::Discard(int32_t entry_order_id) {
   plans_.erase(entry_order_id);
+  unseen_.erase(entry_order_id);
   waiting_.erase(entry_order_id);
 }
 
@@ -57,9 +68,14 @@ std::vector<DuePlan> BracketPlans::Observe(std::span<const int32_t> working_orde
   std::vector<int32_t> vanished;
   std::set_difference(known_ids_.begin(), known_ids_.end(), working.begin(), working.end(),
                       std::back_inserter(vanished));
+  for (int32_t id : working) unseen_.erase(id);
   known_ids_ = std::move(working);
 
+  std::erase_if(gone_, [now](const auto& entry) {
+    return now - entry.second > BracketLegs::UnboundPlanSeconds;
+  });
   for (int32_t id : vanished) {
+    gone_.insert_or_assign(id, now);
     auto plan = plans_.find(id);
     if (plan == plans_.end()) continue;
     waiting_.insert_or_assign(id, TimedPlan{std::move(plan->second), now});
@@ -89,6 +105,25 @@ std::vector<DuePlan> BracketPlans::Observe(std::span<const int32_t> working_orde
     it = waiting_.erase(it);
   }
   return due;
+}
+
+std::vector<int32_t> BracketPlans::DropUnseen(double now) {
+  std::vector<int32_t> dropped;
+  for (auto it = unseen_.begin(); it != unseen_.end();) {
+    if (now - it->second <= BracketLegs::UnboundPlanSeconds) {
+      ++it;
+      continue;
+    }
+    dropped.push_back(it->first);
+    plans_.erase(it->first);
+    it = unseen_.erase(it);
+  }
+  return dropped;
+}
+
+void BracketPlans::ForgetSeenOrders() {
+  known_ids_.clear();
+  gone_.clear();
 }
 
 }  // namespace vc::core

@@ -23,8 +23,10 @@ struct DuePlan {
 // The bracket plans of one trading panel, tied to their entry orders: a plan is attached (bound
 // to its entry id, or unbound for up to 15 s until an order matches it), waits up to 10 s once
 // its entry leaves the working orders, and is handed out once when a position on its side
-// exists. Times are seconds of a monotonic clock supplied by the caller. Not thread-safe: the
-// panel uses it on the UI thread.
+// exists. A session may list an entry working and filled before the panel learns the entry's id,
+// so a plan attached under an id already seen to leave waits for its position at once, and one
+// whose id is not seen working within 15 s is dropped. Times are seconds of a monotonic clock
+// supplied by the caller. Not thread-safe: the panel uses it on the UI thread.
 class BracketPlans {
  public:
   using PlanMap = std::map<int32_t, Bracket>;
@@ -35,6 +37,8 @@ class BracketPlans {
   Bracket* Find(int32_t entry_order_id);
 
   // Files a plan under its entry id (replacing any), or unbound when the id is not known yet (0).
+  // An entry already seen working and gone has filled (or ended) before its plan came: the plan
+  // waits for its position straight away.
   void Attach(int32_t entry_order_id, Bracket plan, double now);
   // Binds unbound plans to new working orders that match them.
   void Adopt(std::span<const Order> orders, double now);
@@ -43,6 +47,11 @@ class BracketPlans {
   // Takes a snapshot's working order ids and position; returns the plans whose exits are due now.
   std::vector<DuePlan> Observe(std::span<const int32_t> working_order_ids, int32_t position,
                                double now);
+  // Drops the bound plans whose entry has not been seen working within 15 s of being filed;
+  // returns their entry ids.
+  std::vector<int32_t> DropUnseen(double now);
+  // A new session numbers its orders afresh: the ids seen so far say nothing about its orders.
+  void ForgetSeenOrders();
 
  private:
   struct TimedPlan {
@@ -51,7 +60,9 @@ class BracketPlans {
   };
 
   PlanMap plans_;
+  std::map<int32_t, double> unseen_;  // bound plans whose entry was never seen working, by filing
   std::set<int32_t> known_ids_;
+  std::map<int32_t, double> gone_;        // ids seen working and then gone, since they left
   std::map<int32_t, TimedPlan> waiting_;  // by entry id, since the entry left the working orders
   std::vector<TimedPlan> unbound_;        // in attach order, since attached
 };

@@ -16,6 +16,10 @@ inline constexpr std::string_view ExitsDisarmed =
 inline constexpr std::string_view ExitsPlaced = "Entrada ejecutada: SL y TP colocados";
 inline constexpr std::string_view NoExits =
     "Entrada ejecutada sin SL ni TP: arrastra los chips SL y TP para colocarlos";
+// A plan filed under an entry id that the session never listed among its orders.
+inline constexpr std::string_view EntryNeverListed =
+    "La entrada no ha aparecido entre las \u00f3rdenes del broker: su SL y su TP no se "
+    "colocar\u00e1n";
 inline constexpr std::string_view BreakEvenDisarmed = "BE desarmado";
 inline constexpr std::string_view BreakEvenAgainstEntry =
     "El BE debe estar a favor de la entrada: por encima en compras, por debajo en ventas";

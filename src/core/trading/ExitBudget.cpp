@@ -5,14 +5,20 @@
 
 namespace vc::core {
 
-ExitBudget::ExitBudget(int32_t position, std::span<const Order> orders) : position_(position) {
+ExitBudget::ExitBudget(int32_t position, std::span<const Order> orders,
+                       std::span<const ExitOrder> unlisted)
+    : position_(position) {
   if (position == 0) return;
   const Side exit_side = ExitSideOf(position);
+  auto count = [&](core::Side side, OrderKind kind, int32_t quantity) {
+    if (side != exit_side) return;
+    if (kind == OrderKind::Stop) stops_ += quantity;
+    if (kind == OrderKind::Limit) targets_ += quantity;
+  };
   for (const Order& order : orders) {
-    if (order.External || order.Side != exit_side) continue;
-    if (order.Kind == OrderKind::Stop) stops_ += order.Quantity;
-    if (order.Kind == OrderKind::Limit) targets_ += order.Quantity;
+    if (!order.External) count(order.Side, order.Kind, order.Quantity);
   }
+  for (const ExitOrder& exit : unlisted) count(exit.Side, exit.Kind, exit.Quantity);
 }
 
 std::vector<ExitOrder> ExitBudget::Take(const Bracket& plan) {

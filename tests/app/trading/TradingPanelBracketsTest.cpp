@@ -1,5 +1,8 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "PanelTradingFixture.h"
@@ -189,6 +192,160 @@ TEST_F(PanelTradingTest, TwoEntriesFilledByOneQuoteShareOneStopAndOneTarget) {
   EXPECT_EQ(OnlyOrder(exits, core::Side::Sell, core::OrderKind::Stop).Quantity, 2);
   EXPECT_EQ(OnlyOrder(exits, core::Side::Sell, core::OrderKind::Limit).Quantity, 2);
   EXPECT_EQ(Message(), u"Entrada ejecutada: SL y TP colocados");
+}
+
+// The sells a broker session was asked for, summed by kind: (stops, targets).
+std::pair<int32_t, int32_t> SellQuantities(const test::FakeTradingSession& session) {
+  std::pair<int32_t, int32_t> sums;
+  for (const core::Order& order : session.Placed()) {
+    if (order.Side != core::Side::Sell) continue;
+    (order.Kind == core::OrderKind::Stop ? sums.first : sums.second) += order.Quantity;
+  }
+  return sums;
+}
+
+// The broker lists the entry working and then filled, and the panel takes both snapshots in one
+// refresh, before the entry's placement has answered and its plan is filed.
+TEST_F(PanelTradingTest, AnEntryFilledBeforeItsPlanIsFiledIsStillProtected) {
+  struct Case {
+    const char* name;
+    std::function<void(TradingPanel&)> enter;
+    core::Order entry;
+    std::vector<core::ExitOrder> exits;
+  };
+  const Case cases[] = {
+      {"a market entry",
+       [](TradingPanel& panel) { panel.SendMarketAsync(core::Side::Buy); },
+       core::Order(1, core::Side::Buy, core::OrderKind::Market, 0, 1),
+       {{4998.25, core::Side::Sell, core::OrderKind::Stop, 1},
+        {5004.25, core::Side::Sell, core::OrderKind::Limit, 1}}},
+      {"a strategy entry",
+       [](TradingPanel& panel) {
+         panel.PlaceStrategyEntryAsync("strongob", core::Side::Buy, core::OrderKind::Limit, 5000.25,
+                                       4990, 5020, 1);
+       },
+       core::Order(1, core::Side::Buy, core::OrderKind::Limit, 5000.25, 1),
+       {{4990, core::Side::Sell, core::OrderKind::Stop, 1},
+        {5020, core::Side::Sell, core::OrderKind::Limit, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto session = InstallBroker(/*armed=*/true);
+    SetBoxes(8, 16, 0, 0);
+    SetQuote(5000, 5000.25);
+    session->HoldPlacements(true);
+    c.enter(*panel_);
+    session->Publish(Snapshot(0, 0, {c.entry}));
+    session->Publish(Snapshot(1, 5000.25));
+    Settle();
+    session->HoldPlacements(false);
+    session->ReleasePlacement();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return session->Placed().size() == 3; }));
+    std::vector<core::ExitOrder> exits;
+    for (const core::Order& exit : session->Placed()) {
+      if (exit.OrderId == c.entry.OrderId) continue;
+      EXPECT_EQ(exit.IsProtective, exit.Kind == core::OrderKind::Stop);
+      exits.push_back({exit.Price, exit.Side, exit.Kind, exit.Quantity});
+    }
+    EXPECT_EQ(exits, c.exits);
+    EXPECT_TRUE(panel_->BracketPlans().Plans().empty());
+  }
+}
+
+TEST_F(PanelTradingTest, APlanWhoseEntryTheBrokerNeverListsIsDroppedWithAMessage) {
+  auto now = std::make_shared<double>(100);
+  panel_->SetPlanClock([now] { return *now; });
+  auto session = InstallBroker(/*armed=*/true);
+  panel_->PlaceFromChartAsync(core::Side::Buy, core::OrderKind::Limit, 4990);
+  ASSERT_TRUE(panel_->BracketPlans().Plans().contains(1));
+
+  *now = 115;
+  panel_->Refresh();
+  EXPECT_TRUE(panel_->BracketPlans().Plans().contains(1));
+  *now = 115.5;
+  panel_->Refresh();
+  EXPECT_TRUE(panel_->BracketPlans().Plans().empty());
+  EXPECT_EQ(Message(),
+            u"La entrada no ha aparecido entre las órdenes del broker: su SL y su TP no se "
+            "colocarán");
+}
+
+// Two 1-lot entries fill in two snapshots: taken by one refresh, or the second before the broker
+// lists the exits of the first.
+TEST_F(PanelTradingTest, EntriesFilledOneAfterTheOtherGetNoMoreExitsThanThePosition) {
+  for (const bool apart : {false, true}) {
+    SCOPED_TRACE(apart ? "in two refreshes" : "in one refresh");
+    auto session = InstallBroker(/*armed=*/true);
+    SetBoxes(8, 16, 0, 0);
+    panel_->PlaceFromChartAsync(core::Side::Buy, core::OrderKind::Limit, 5000);
+    panel_->PlaceFromChartAsync(core::Side::Buy, core::OrderKind::Limit, 5000);
+    ASSERT_EQ(panel_->BracketPlans().Plans().size(), 2u);
+    const core::Order second(2, core::Side::Buy, core::OrderKind::Limit, 5000, 1);
+    session->Publish(
+        Snapshot(0, 0, {core::Order(1, core::Side::Buy, core::OrderKind::Limit, 5000, 1), second}));
+    Settle();
+
+    session->HoldPlacements(apart);
+    session->Publish(Snapshot(1, 5000, {second}));
+    if (apart) Settle();
+    session->Publish(Snapshot(2, 5000));
+    Settle();
+    session->HoldPlacements(false);
+    for (int i = 0; i < 4; ++i) {
+      session->ReleasePlacement();
+      Settle();
+    }
+    EXPECT_EQ(SellQuantities(*session), std::make_pair(2, 2));
+  }
+}
+
+TEST_F(PanelTradingTest, LegsFromTheBoxesAreMeasuredFromTheFillAndADraggedLegKeepsItsPrice) {
+  auto session = InstallPaper();
+  SetBoxes(8, 16, 4, 0);
+  SetQuote(5000, 5000.25);
+  QTest::mouseClick(Button(BuyBid), Qt::LeftButton);
+  const int32_t id = OrdersOf(*session).at(0).OrderId;
+  panel_->SetPlanLeg(id, "TP", 5010);
+
+  Trade(*session, 4997.75, 4998);  // the market gaps through the limit: it fills at 4998
+  ASSERT_TRUE(test::RunEventsUntil([&] { return panel_->PositionBreakEvenWatch().has_value(); }));
+  EXPECT_EQ(session->Latest()->AveragePrice, 4998);
+  const std::vector<core::Order> exits = OrdersOf(*session);
+  EXPECT_EQ(OnlyOrder(exits, core::Side::Sell, core::OrderKind::Stop).Price, 4996);
+  EXPECT_EQ(OnlyOrder(exits, core::Side::Sell, core::OrderKind::Limit).Price, 5010);
+  EXPECT_EQ(panel_->PositionBreakEvenWatch()->TriggerPrice, 4999);
+}
+
+TEST_F(PanelTradingTest, APaperMarketOrderFillsAtTheQuoteItWasSentAt) {
+  auto session = InstallPaper();
+  SetQuote(5000, 5000.25);
+  QTest::mouseClick(Button(BuyMarket), Qt::LeftButton);
+  SetQuote(5001.5, 5001.75);  // the market moves on before the quote timer's next reading
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    const std::optional<core::TradingSnapshot> latest = session->Latest();
+    return latest && latest->PositionQuantity == 1;
+  }));
+  EXPECT_EQ(session->Latest()->AveragePrice, 5000.25);
+}
+
+TEST_F(PanelTradingTest, AnExitFailureOfASessionLetGoLeavesTheNewSessionsMessageLine) {
+  auto old = InstallBroker(/*armed=*/true);
+  panel_->PlaceFromChartAsync(core::Side::Buy, core::OrderKind::Limit, 5000);
+  old->Publish(Snapshot(0, 0, {core::Order(1, core::Side::Buy, core::OrderKind::Limit, 5000, 1)}));
+  Settle();
+  old->HoldPlacements(true);
+  old->Publish(Snapshot(1, 5000));
+  Settle();
+  ASSERT_EQ(old->Placements(), 2);  // the entry, and the stop held back
+
+  auto closing = panel_->CloseSessionAsync();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return closing.isFinished(); }));
+  InstallBroker(/*armed=*/true);
+  panel_->SetMessage(u"antes"_s);
+  old->ReleasePlacement();  // the stop goes through, the target is refused: disposed, disarmed
+  Settle();
+  EXPECT_EQ(old->Placements(), 2);
+  EXPECT_EQ(Message(), u"antes");
 }
 
 TEST_F(PanelTradingTest, ACloseAllFromTheChartWaitsForTheRunningPlacementAndThenDropsThePlans) {

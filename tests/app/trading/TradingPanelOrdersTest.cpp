@@ -15,20 +15,23 @@ using namespace Qt::StringLiterals;
 TEST_F(PanelTradingTest, LimitButtonsTakeTheirPriceFromTheQuoteWithAFixedDecimalPoint) {
   test::LocaleGuard spanish(QLocale(QLocale::Spanish, QLocale::Spain));
   auto session = InstallPaper();
+  Controls().BracketSwitch->setChecked(false);
   SetQuote(5012.0, 5012.25);
 
   QTest::mouseClick(Button(BuyAsk), Qt::LeftButton);
   EXPECT_EQ(Message(), u"Buy limit 1 @ 5012.25 enviada");
+  // At the ask it enters at once, at the quote the button read.
+  EXPECT_EQ(session->Latest()->PositionQuantity, 1);
+  EXPECT_EQ(session->Latest()->AveragePrice, 5012.25);
   Controls().Quantity->setValue(2);
   QTest::mouseClick(Button(BuyBid), Qt::LeftButton);
   EXPECT_EQ(Message(), u"Buy limit 2 @ 5012.00 enviada");
 
   const std::vector<core::Order> orders = OrdersOf(*session);
-  ASSERT_EQ(orders.size(), 2u);
-  EXPECT_EQ(orders[0].Price, 5012.25);
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].Price, 5012.0);
   EXPECT_EQ(orders[0].Kind, core::OrderKind::Limit);
-  EXPECT_EQ(orders[1].Price, 5012.0);
-  EXPECT_EQ(orders[1].Quantity, 2);
+  EXPECT_EQ(orders[0].Quantity, 2);
 }
 
 TEST_F(PanelTradingTest, WithoutAQuoteNothingIsSent) {

@@ -233,7 +233,9 @@ TEST_F(ChartWindowTradingPanelsTest, AFillPlacesTheBracketJournalsAndDrawsThePos
                chart->CurrentTradingLines().size() == 3;
       },
       kBound));
-  EXPECT_TRUE(JournalFile().contains("|ES|")) << "the open position is journalled";
+  // The execution report reaches the window queued, after the panel has drawn the exits.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return JournalFile().contains("|ES|"); }, kBound))
+      << "the open position is journalled";
 
   // The position line crosses the main chart at the average price.
   const core::TradingLine position = chart->CurrentTradingLines().front();

@@ -88,6 +88,43 @@ TEST(BracketPlansTest, VanishedEntryWaitsTenSecondsForAPosition) {
   }
 }
 
+// A session lists the new entry working and then filled before the panel learns its id.
+TEST(BracketPlansTest, APlanFiledAfterItsEntryFilledIsHandedOutWithThePosition) {
+  BracketPlans plans;
+  EXPECT_TRUE(plans.Observe(std::vector<int32_t>{5}, 0, 0).empty());
+  EXPECT_TRUE(plans.Observe(std::vector<int32_t>{}, 1, 0.1).empty());
+  plans.Attach(5, PlanFor(Side::Buy, 98), 0.2);
+  EXPECT_FALSE(plans.Plans().contains(5));
+  EXPECT_EQ(Handed(plans.Observe(std::vector<int32_t>{}, 1, 0.3)), (Pairs{{5, 98}}));
+  EXPECT_TRUE(plans.DropUnseen(20).empty());
+}
+
+TEST(BracketPlansTest, APlanWhoseEntryIsNeverListedIsDroppedAfterFifteenSeconds) {
+  BracketPlans plans;
+  plans.Attach(7, PlanFor(Side::Buy, 97), 0);
+  plans.Attach(8, PlanFor(Side::Buy, 98), 0);
+  plans.Attach(9, PlanFor(Side::Buy, 99), 0);
+  plans.Observe(std::vector<int32_t>{8}, 0, 14);  // listed in time
+  plans.Discard(9);
+  EXPECT_TRUE(plans.DropUnseen(15).empty());
+  EXPECT_EQ(plans.DropUnseen(15.5), (std::vector<int32_t>{7}));
+  EXPECT_FALSE(plans.Plans().contains(7));
+  EXPECT_TRUE(plans.Plans().contains(8));
+  EXPECT_TRUE(plans.DropUnseen(40).empty());
+}
+
+// A new session numbers its orders from the start again: its entry 5 is not the old one.
+TEST(BracketPlansTest, OrdersOfTheSessionBeforeSayNothingAboutTheNextOnes) {
+  BracketPlans plans;
+  plans.Observe(std::vector<int32_t>{5}, 0, 0);
+  plans.Observe(std::vector<int32_t>{}, 0, 1);
+  plans.ForgetSeenOrders();
+  plans.Attach(5, PlanFor(Side::Buy, 98), 2);
+  EXPECT_TRUE(plans.Plans().contains(5));
+  EXPECT_TRUE(plans.Observe(std::vector<int32_t>{5}, 0, 3).empty());
+  EXPECT_EQ(Handed(plans.Observe(std::vector<int32_t>{}, 1, 4)), (Pairs{{5, 98}}));
+}
+
 TEST(BracketPlansTest, FlatHandsOutNothingAndPlansWaitForTheirSide) {
   BracketPlans plans;
   plans.Attach(7, PlanFor(Side::Buy, 97), 0);

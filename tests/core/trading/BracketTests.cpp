@@ -103,6 +103,34 @@ TEST(BracketTest, LegsAreSetAndMeasuredByName) {
   EXPECT_EQ(plan.OutcomePoints("SL", 100), std::nullopt);
 }
 
+TEST(BracketHelpersTest, LegsGivenInTicksAreMeasuredAgainFromTheFill) {
+  // Planned from a buy at 100 with SL 8, TP 16 and BE 4 ticks; the user then moved the target.
+  Bracket dragged(Side::Buy, 1, 98, 104, OrderKind::Market, 100, 101, 0);
+  dragged.SetLegTicks("SL", 8);
+  dragged.SetLegTicks("TP", 16);
+  dragged.SetLegTicks("BE", 4);
+  dragged.SetPrice("TP", 110);
+  EXPECT_EQ(dragged.LegTicks("TP"), std::nullopt);
+  BracketHelpers::MeasureFromFill(dragged, 101.5, 0.25);
+  EXPECT_EQ(dragged.StopPrice(), 99.5);
+  EXPECT_EQ(dragged.TargetPrice(), 110);
+  EXPECT_EQ(dragged.BreakEvenPrice(), 102.5);
+
+  // A short's average of two fills lies between ticks: its legs go on the grid.
+  Bracket short_plan(Side::Sell, 1, 102, 96, OrderKind::Limit, 100, std::nullopt, 0);
+  short_plan.SetLegTicks("SL", 8);
+  short_plan.SetLegTicks("TP", 16);
+  BracketHelpers::MeasureFromFill(short_plan, 100.375, 0.5);
+  EXPECT_EQ(short_plan.StopPrice(), 104.5);
+  EXPECT_EQ(short_plan.TargetPrice(), 92.5);
+
+  // A strategy's legs are prices: they stay.
+  Bracket strategy(Side::Buy, 1, 98, 104, OrderKind::Limit, 100, std::nullopt, 0);
+  BracketHelpers::MeasureFromFill(strategy, 101, 0.25);
+  EXPECT_EQ(strategy.StopPrice(), 98);
+  EXPECT_EQ(strategy.TargetPrice(), 104);
+}
+
 TEST(BracketHelpersTest, ExitOrdersCloseTheWholePosition) {
   const Bracket long_plan(Side::Buy, 1, 98, 104, OrderKind::Limit, 100, 101, 0);
   EXPECT_EQ(BracketHelpers::ExitOrdersFor(long_plan, 3),

@@ -61,6 +61,7 @@ TEST(ExitBudgetTest, ExitsOfPlansDueTogetherNeverExceedThePosition) {
     std::vector<Order> orders;
     std::vector<Bracket> plans;
     std::vector<Exits> expected;
+    Exits unlisted = {};
   };
   const Bracket buy = Plan(Side::Buy, 4995, 5010);
   const Bracket sell = Plan(Side::Sell, 5005, 4990);
@@ -92,10 +93,16 @@ TEST(ExitBudgetTest, ExitsOfPlansDueTogetherNeverExceedThePosition) {
        {},
        {Plan(Side::Buy, std::nullopt, 5010)},
        {{{5010, Side::Sell, OrderKind::Limit, 1}}}},
+      {"the exits of an earlier fill are on their way, not listed yet",
+       2,
+       {},
+       {buy},
+       {{{4995, Side::Sell, OrderKind::Stop, 1}, {5010, Side::Sell, OrderKind::Limit, 1}}},
+       {{4994, Side::Sell, OrderKind::Stop, 1}, {5011, Side::Sell, OrderKind::Limit, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExitBudget budget(c.position, c.orders);
+    ExitBudget budget(c.position, c.orders, c.unlisted);
     for (size_t i = 0; i < c.plans.size(); ++i) EXPECT_EQ(budget.Take(c.plans[i]), c.expected[i]);
   }
 }
