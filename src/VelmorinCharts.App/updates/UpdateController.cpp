@@ -135,8 +135,6 @@ QFuture<void> UpdateController::CheckManuallyAsync(ChartWindow* window) {
       ReadManifestAsync(), this,
       [this, target, source = source_](const QFuture<std::optional<core::UpdateManifest>>& read,
                                        const std::exception_ptr& failure) -> QFuture<void> {
-        // Only the reading keeps a manual check busy; the offer may stay open.
-        busy_ = false;
         if (failure) std::rethrow_exception(failure);
         const std::optional<core::UpdateManifest> manifest = read.result();
         if (!target) return core::CompletedFuture();

@@ -73,8 +73,8 @@ class UpdateController : public QObject {
   // nor offered already in this run. Failures are logged; the future never fails.
   QFuture<void> CheckQuietlyAsync();
   // The menu's check: says in the window's notice line what it found, and offers any newer
-  // version. Nothing at all while another check runs. Failures are logged; the future never
-  // fails.
+  // version. Nothing at all while another check runs. Busy until its offer has closed, so no
+  // quiet check offers over it. Failures are logged; the future never fails.
   QFuture<void> CheckManuallyAsync(ChartWindow* window);
   // Newer than the installed version and not the skipped one.
   bool IsPending(const core::UpdateManifest& manifest) const;

@@ -46,6 +46,14 @@ UpdateDialog* OfferedDialog() {
   return nullptr;
 }
 
+int OfferedDialogs() {
+  int count = 0;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* dialog = qobject_cast<UpdateDialog*>(widget); dialog && dialog->isVisible()) ++count;
+  }
+  return count;
+}
+
 UpdateDialog* WaitForOffer() {
   UpdateDialog* dialog = nullptr;
   if (!QTest::qWaitFor([&] { return (dialog = OfferedDialog()) != nullptr; }, kUpdateWaitMs)) {
@@ -259,6 +267,26 @@ TEST_F(UpdateControllerTest, AManualCheckSaysWhatItFound) {
     EXPECT_EQ(window->NoticeText(),
               QStringLiteral("Tienes la última versión (") + installed + suffix + ").");
   }
+}
+
+// The manual check stays busy while its offer is open: a quiet check meanwhile neither reads
+// nor offers, so two dialogs never stage one installer.
+TEST_F(UpdateControllerTest, AQuietCheckWhileAManualOfferIsOpenOffersNothingMore) {
+  Publish("999.0.0");
+  ChartWindow* window = Open();
+  UpdateController& updates = Controller();
+  QFuture<void> manual = updates.CheckManuallyAsync(window);
+  ASSERT_NE(WaitForOffer(), nullptr);
+  EXPECT_TRUE(updates.Busy());
+  QFuture<void> quiet = updates.CheckQuietlyAsync();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return quiet.isFinished() || OfferedDialogs() > 1; }));
+  EXPECT_EQ(OfferedDialogs(), 1);
+  EXPECT_EQ(ManifestReads(), 1u);
+  EXPECT_FALSE(manual.isFinished());
+
+  Choose(&UpdateDialog::LaterButton);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return manual.isFinished(); }));
+  EXPECT_FALSE(updates.Busy());
 }
 
 TEST_F(UpdateControllerTest, APaperPositionDoesNotBlockInstallingARealOneDoes) {
