@@ -21,6 +21,7 @@
 #include "core/app/AppVersion.h"
 #include "core/app/SkippedVersionStore.h"
 #include "core/app/UpdatePlatforms.h"
+#include "core/trading/SessionFutures.h"
 #include "core/trading/SimulatedTradingSession.h"
 #include "core/util/AtomicFile.h"
 #include "support/CapturedLog.h"
@@ -164,7 +165,7 @@ class UpdateControllerTest : public ::testing::Test {
   std::unique_ptr<UpdateController> controller_;
   std::vector<QPointer<ChartWindow>> windows_;
   std::vector<ChartWindow*> open_;
-  std::function<bool()> shutdown_ = [] { return false; };
+  std::function<QFuture<bool>()> shutdown_ = [] { return core::CompletedFuture(false); };
   int shutdowns_ = 0;
 };
 
@@ -391,7 +392,7 @@ TEST_F(UpdateControllerTest, AnInstallerChangedAfterStagingIsNotStarted) {
   Publish("999.0.0", "stable", "#!/bin/sh\necho ran > '" + ran + "'\n",
           "VelmorinCharts-Setup-altered.sh");
   ChartWindow* window = Open();
-  shutdown_ = [] { return true; };
+  shutdown_ = [] { return core::CompletedFuture(true); };
   UpdateController& updates = Controller();
   updates.CheckManuallyAsync(window);
   Choose(&UpdateDialog::InstallButton);
@@ -422,7 +423,7 @@ TEST_F(UpdateControllerTest, TheStagedInstallerStartsOnceAfterTheEventLoopEnds) 
   bool loop_running = true;
   shutdown_ = [&] {
     std::erase(open_, window);
-    return window->CloseFor(WindowCloseReason::ApplicationShutdown);
+    return window->CloseForAsync(WindowCloseReason::ApplicationShutdown);
   };
   UpdateController& updates = Controller();
   const QMetaObject::Connection quitting =

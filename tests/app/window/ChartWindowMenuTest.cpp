@@ -36,6 +36,7 @@
 #include "core/indicators/ActiveIndicators.h"
 #include "core/marketdata/Money.h"
 #include "core/settings/PreferencesStore.h"
+#include "core/trading/SessionFutures.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/DataFolder.h"
 #include "render/FootprintRenderer.h"
@@ -306,8 +307,8 @@ TEST_F(ChartWindowMenuTest, TheHotkeysAndAboutEntriesOpenTheirDialogsOverTheWind
 TEST_F(ChartWindowMenuTest, TheUpdaterChecksFromTheMenuAndFollowsTheSavedChannel) {
   QTemporaryDir empty_updates;
   UpdateController updates(
-      core::DataFolder(), [] { return std::vector<ChartWindow*>{}; }, [] { return false; },
-      empty_updates.path().toStdString(), "stable");
+      core::DataFolder(), [] { return std::vector<ChartWindow*>{}; },
+      [] { return core::CompletedFuture(false); }, empty_updates.path().toStdString(), "stable");
   ChartWindowInputs inputs = WithPreferences();
   inputs.Updates = &updates;
   ChartWindow* window = Open(std::move(inputs));
