@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QPromise>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -84,7 +85,7 @@ class GammaLevelsServiceTest : public ::testing::Test {
     GammaLevelsService::Seams seams{
         .Fetch = [this](const std::string& url) { return downloads_.SharedDownload(url); },
         .Now = [this] { return now_.load(); },
-        .ComparisonLog = &log_,
+        .ComparisonLog = log_,
         .CboeBaseUrl = server_.Url(kCboeChainPath)};
     if (with_ruvuro) {
       seams.Ruvuro = [this](const std::string& symbol) {
@@ -126,7 +127,8 @@ class GammaLevelsServiceTest : public ::testing::Test {
   std::atomic<double> now_ = test::GammaMonday();
   CboeDownloads downloads_{{.Clock = [this] { return now_.load(); }}};
   RuvuroClient ruvuro_{{.Clock = [this] { return now_.load(); }}};
-  GammaComparisonLog log_{data_.DataFolder() + "/gamma-comparison.csv"};
+  const std::shared_ptr<GammaComparisonLog> log_ =
+      std::make_shared<GammaComparisonLog>(data_.DataFolder() + "/gamma-comparison.csv");
 };
 
 TEST_F(GammaLevelsServiceTest, ServicesShareEachDownloadForThirtySeconds) {
@@ -255,7 +257,7 @@ TEST_F(GammaLevelsServiceTest, OwnLevelsNeverAskRuvuroAndRuvuroLevelsAreLabelled
   EXPECT_TRUE(service->HasRuvuroFor("SPX"));
   EXPECT_EQ(RequestsTo("/primary"), 1u);
   EXPECT_EQ(RequestsTo("/secondary"), 1u);
-  EXPECT_EQ(log_.LoadKeys().size(), 1u);
+  EXPECT_EQ(log_->LoadKeys().size(), 1u);
 }
 
 TEST_F(GammaLevelsServiceTest, RuvuroFailuresLeaveANote) {
@@ -335,6 +337,39 @@ TEST_F(GammaLevelsServiceTest, RecomputeRebuildsFromTheChainsHeldOnly) {
             GammaSnapshots::Build(UnderlyingIndex::Sp500(), service->LastSnapshot()->Chain,
                                   service->LastSnapshot()->EtfChain, month, test::GammaMonday(),
                                   std::nullopt));
+}
+
+// A load still running when its service and the program's log go, as at the end of the process:
+// it records into the log it shares, never into a freed one.
+TEST_F(GammaLevelsServiceTest, ALoadEndingAfterItsServiceAndTheLogRecordsIntoALiveLog) {
+  QPromise<std::string> index_chain;
+  index_chain.start();
+  std::atomic<bool> fetching{false};
+  const std::string path = data_.DataFolder() + "/late-comparison.csv";
+  auto log = std::make_shared<GammaComparisonLog>(path);
+  auto service = std::make_unique<GammaLevelsService>(GammaLevelsService::Seams{
+      .Fetch =
+          [&](const std::string&) {
+            fetching = true;
+            return index_chain.future();
+          },
+      .Now = [] { return test::GammaMonday(); },
+      .Ruvuro =
+          [this](const std::string& symbol) {
+            return ruvuro_.SharedDownload(server_.Url("/primary"), symbol);
+          },
+      .ComparisonLog = log,
+      .CboeBaseUrl = server_.Url(kCboeChainPath)});
+  GammaLevelsSettings settings = Ruvuro();
+  settings.IncludeEtf = false;
+  ASSERT_TRUE(service->Request(UnderlyingIndex::Sp500(), settings));
+  ASSERT_TRUE(test::Eventually([&] { return fetching.load(); }));
+
+  service.reset();
+  log.reset();
+  index_chain.addResult(test::CboeChainJson("SPXW", 6000, 25));
+  index_chain.finish();
+  EXPECT_TRUE(test::Eventually([&] { return GammaComparisonLog(path).LoadKeys().size() == 1; }));
 }
 
 }  // namespace
