@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "support/FakeBrokerPorts.h"
 #include "support/FakeTradingSession.h"
 #include "support/FutureWait.h"
+#include "support/HeldAnswer.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDataFolder.h"
 
@@ -235,23 +237,30 @@ TEST_F(UpdateControllerTest, ChangingTheChannelReadsItsManifestAndOffersItsVersi
 }
 
 TEST_F(UpdateControllerTest, AManualCheckDuringAQuietOneDoesNothingAtAll) {
-  server_.Answer(ManifestPath("stable"), {.Status = 404, .Delay = std::chrono::milliseconds(300)});
+  std::promise<void> release;
+  server_.Answer(ManifestPath("stable"),
+                 test::HeldAnswer({.Status = 404}, release.get_future().share()));
   ChartWindow* window = Open();
   UpdateController& updates = Controller();
   QFuture<void> quiet = updates.CheckQuietlyAsync();
   EXPECT_TRUE(updates.Busy());
   EXPECT_TRUE(updates.CheckManuallyAsync(window).isFinished());
   EXPECT_EQ(window->NoticeText(), QString());
+  release.set_value();
   ASSERT_TRUE(test::RunEventsUntil([&] { return quiet.isFinished(); }));
   EXPECT_EQ(ManifestReads(), 1u);
   EXPECT_EQ(window->NoticeText(), QString()) << "a quiet check says nothing";
 }
 
 TEST_F(UpdateControllerTest, AManualCheckSaysWhatItFound) {
+  std::promise<void> release;
+  server_.Answer(ManifestPath("stable"),
+                 test::HeldAnswer({.Status = 404}, release.get_future().share()));
   ChartWindow* window = Open();
   UpdateController& updates = Controller();
   QFuture<void> check = updates.CheckManuallyAsync(window);
   EXPECT_EQ(window->NoticeText(), QStringLiteral("Buscando actualizaciones…"));
+  release.set_value();
   ASSERT_TRUE(test::RunEventsUntil([&] { return check.isFinished(); }));
   EXPECT_EQ(window->NoticeText(),
             QStringLiteral("No se pudo leer el servidor de actualizaciones. Comprueba la "
@@ -322,8 +331,12 @@ TEST_F(UpdateControllerTest, APaperPositionDoesNotBlockInstallingARealOneDoes) {
 }
 
 TEST_F(UpdateControllerTest, ExposureDuringTheCopyRefusesTheInstallAndKeepsTheStagedFile) {
-  Publish("999.0.0", "stable", std::string(200000, 'x'), "VelmorinCharts-Setup-exposed.exe",
-          {.Delay = std::chrono::milliseconds(300)});
+  const std::string installer(200000, 'x');
+  Publish("999.0.0", "stable", installer, "VelmorinCharts-Setup-exposed.exe");
+  std::promise<void> release;
+  server_.Answer("/u/" + std::string(core::UpdatePlatforms::CurrentFolder) +
+                     "/releases/VelmorinCharts-Setup-exposed.exe",
+                 test::HeldAnswer({.Body = installer}, release.get_future().share()));
   ChartWindow* window = Open();
   const auto session = RealHolding(0);
   Trade(window, session);
@@ -335,6 +348,7 @@ TEST_F(UpdateControllerTest, ExposureDuringTheCopyRefusesTheInstallAndKeepsTheSt
   EXPECT_FALSE(dialog->LaterButton()->isEnabled());
   EXPECT_EQ(dialog->Status()->text(), QStringLiteral("Copiando el instalador…"));
   session->Publish({1, 5000.0, 0, std::make_shared<const std::vector<core::Order>>()});
+  release.set_value();
   ASSERT_TRUE(QTest::qWaitFor([] { return OfferedDialog() == nullptr; }, kUpdateWaitMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->NoticeText().isEmpty(); }, kUpdateWaitMs));
   EXPECT_EQ(window->NoticeText(), QStringLiteral("Mientras se copiaba el instalador apareció: ") +

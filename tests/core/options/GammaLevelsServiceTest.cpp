@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QPromise>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "core/util/LocaleSeparators.h"
 #include "core/util/OfflineSwitch.h"
 #include "support/CboeChains.h"
+#include "support/HeldAnswer.h"
 #include "support/LocalHttpServer.h"
 #include "support/Polling.h"
 #include "support/TempDataFolder.h"
@@ -229,11 +231,14 @@ TEST_F(GammaLevelsServiceTest, AnEtfTimeOutFailsTheLoad) {
 TEST_F(GammaLevelsServiceTest, ARequestDuringALoadIsRefused) {
   auto service = NewService();
   Events events(*service);
-  server_.Answer(Path("_SPX.json"), HttpAnswer{.Body = test::CboeChainJson("SPXW", 6000, 25),
-                                               .Delay = std::chrono::milliseconds(400)});
+  std::promise<void> release;
+  server_.Answer(Path("_SPX.json"),
+                 test::HeldAnswer(HttpAnswer{.Body = test::CboeChainJson("SPXW", 6000, 25)},
+                                  release.get_future().share()));
   ASSERT_TRUE(service->Request(UnderlyingIndex::Sp500(), {}));
   EXPECT_TRUE(service->IsDownloading());
   EXPECT_FALSE(service->Request(UnderlyingIndex::Nasdaq100(), {}));
+  release.set_value();
   ASSERT_TRUE(events.Snapshots.WaitForCount(1));
   EXPECT_EQ(service->LastSnapshot()->Underlying, UnderlyingIndex::Sp500());
   EXPECT_EQ(RequestsTo(Path("_NDX.json")), 0u);
