@@ -103,7 +103,7 @@ App::App(WindowBuilder build_window, PasswordProtectorSource protectors, QObject
   current_app = this;
 #ifndef QT_NO_SESSIONMANAGER
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    connect(gui, &QGuiApplication::commitDataRequest, this, [this] { TryShutdown(); });
+    connect(gui, &QGuiApplication::commitDataRequest, this, [this] { TryShutdownAsync(); });
   }
 #endif
 }
@@ -216,7 +216,7 @@ void App::ContinueAfterTerms(bool accepted) {
     preferences_ = core::PreferencesStore(DataPath(core::PreferencesStore::FileName)).Load();
     // Built before the windows, which all receive it; its exit handler is the first one.
     updates_ = std::make_unique<UpdateController>(
-        data_folder_, [this] { return open_windows_; }, [this] { return TryShutdown(); },
+        data_folder_, [this] { return open_windows_; }, [this] { return TryShutdownAsync(); },
         std::nullopt, preferences_.UpdateChannel);
     SplashWindow::Tick(splash_);
     // The keyring may be slow, or ask the user to unlock it: it is awaited off the UI thread

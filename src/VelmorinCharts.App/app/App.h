@@ -142,10 +142,11 @@ class App : public QObject {
   // workspace has been restored, saves it first unless the user already decided.
   void OnShutdownRequested();
   // A shutdown that windows may refuse (an update about to install, the end of the desktop
-  // session): the shutdown request above, then the windows close for the shutdown, so only
-  // working orders make one ask, and the first that stays open ends the attempt. The application
-  // quits once every window has finished its disposal. False when a window stayed open.
-  bool TryShutdown();
+  // session): the shutdown request above, then the windows close for the shutdown one after the
+  // other, so only working orders make one ask, and the next window closes once that question
+  // has been answered; the first that stays open ends the attempt. The application quits once
+  // every window has finished its disposal. Finishes with false when a window stayed open.
+  QFuture<bool> TryShutdownAsync();
 
   // Shows the one gamma comparison window over the default comparison log, or brings the open
   // one to the front.
@@ -180,6 +181,8 @@ class App : public QObject {
   void RestoreAndRun();
   void FailStartup(std::exception_ptr error);
   void Shutdown(int exit_code);
+  // Closes the first window for the shutdown, then the rest once it has closed.
+  QFuture<bool> CloseForShutdownAsync(std::vector<QPointer<ChartWindow>> windows);
   void CloseSplash();
   void OnWindowClosed(ChartWindow* window);
   void OpenNewWindow(ChartWindow* requester, const std::string& symbol);

@@ -8,7 +8,9 @@
 #include "VelmorinCharts.App/options/GammaComparisonWindow.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "app/App.h"
+#include "core/trading/SessionFutures.h"
 #include "core/util/AppLog.h"
+#include "core/util/ContinueOn.h"
 
 namespace vc::app {
 
@@ -224,15 +226,26 @@ void App::OnShutdownRequested() {
 
 // The newest window first and the main window last; the first window that stays open stops the
 // shutdown, so a refusal never leaves the application without its main window.
-bool App::TryShutdown() {
+QFuture<bool> App::TryShutdownAsync() {
   OnShutdownRequested();
   // Copied: each window that closes leaves the list.
-  const std::vector<ChartWindow*> windows = open_windows_;
-  for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
-    if (!(*window)->CloseFor(WindowCloseReason::ApplicationShutdown)) return false;
+  return CloseForShutdownAsync({open_windows_.rbegin(), open_windows_.rend()});
+}
+
+QFuture<bool> App::CloseForShutdownAsync(std::vector<QPointer<ChartWindow>> windows) {
+  std::erase_if(windows, [](const QPointer<ChartWindow>& gone) { return gone.isNull(); });
+  if (windows.empty()) {
+    if (gamma_comparison_) gamma_comparison_->close();
+    return core::CompletedFuture(open_windows_.empty());
   }
-  if (gamma_comparison_) gamma_comparison_->close();
-  return open_windows_.empty();
+  ChartWindow* next = windows.front();
+  windows.erase(windows.begin());
+  return core::ContinueOn(this, next->CloseForAsync(WindowCloseReason::ApplicationShutdown),
+                          [this, rest = std::move(windows)](bool closed) {
+                            if (!closed) return core::CompletedFuture(false);
+                            return CloseForShutdownAsync(rest);
+                          })
+      .unwrap();
 }
 
 }  // namespace vc::app

@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "VelmorinCharts.App/dialogs/ButtonIcons.h"
 #include "VelmorinCharts.App/dialogs/DialogKit.h"
@@ -87,9 +88,10 @@ QWidget* Table(const QList<QStringList>& rows, const QString& name) {
 
 }  // namespace
 
-GammaComparisonWindow::GammaComparisonWindow(const core::GammaComparisonLog& log, QWidget* parent)
+GammaComparisonWindow::GammaComparisonWindow(std::shared_ptr<const core::GammaComparisonLog> log,
+                                             QWidget* parent)
     : QWidget(parent, Qt::Window),
-      log_(&log),
+      log_(std::move(log)),
       launcher_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
       period_(new QComboBox),
       underlying_(new QComboBox),

@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ class GammaComparisonWindow : public QWidget {
   // Unix seconds; the period "Hoy" starts at 00:00 UTC of its day.
   using Clock = std::function<double()>;
 
-  explicit GammaComparisonWindow(const core::GammaComparisonLog& log, QWidget* parent = nullptr);
+  explicit GammaComparisonWindow(std::shared_ptr<const core::GammaComparisonLog> log,
+                                 QWidget* parent = nullptr);
 
   void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
   void SetClock(Clock clock) { clock_ = std::move(clock); }
@@ -52,7 +54,7 @@ class GammaComparisonWindow : public QWidget {
   QWidget* Section(const QString& title, QWidget* table, const QString& name);
   double Now() const;
 
-  const core::GammaComparisonLog* log_;
+  const std::shared_ptr<const core::GammaComparisonLog> log_;
   Launcher launcher_;
   Clock clock_;
   QComboBox* period_;

@@ -23,7 +23,7 @@ GammaController::GammaController(FootprintChartControl& chart,
       chart_(&chart),
       service_(service ? std::move(service)
                        : std::make_unique<core::GammaLevelsService>(core::GammaLevelsService::Seams{
-                             .ComparisonLog = &core::GammaComparisonLog::Default()})),
+                             .ComparisonLog = core::GammaComparisonLog::Default()})),
       clock_(clock ? std::move(clock) : GammaClock(&GammaSystemNow)) {
   timer_.setInterval(PollInterval);
   connect(&timer_, &QTimer::timeout, this, &GammaController::CheckDownload);

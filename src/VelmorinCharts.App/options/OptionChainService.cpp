@@ -31,10 +31,14 @@ std::shared_ptr<ibkr::TwsGateway> MakeGateway(const ibkr::TwsConnectionSettings&
 }  // namespace
 
 OptionChainService::OptionChainService(IbkrConnection& connection, OptionChainTimings timings,
-                                       QObject* parent)
+                                       ConnectionRunner run_connection, QObject* parent)
     : QObject(parent),
       connection_(connection),
       timings_(timings),
+      run_connection_(run_connection ? std::move(run_connection)
+                                     : ConnectionRunner([](std::function<void()> step) {
+                                         core::RunDetached(std::move(step));
+                                       })),
       state_(
           std::make_shared<const core::OptionChainState>(core::OptionChainState::Empty(IdleText))) {
   publish_timer_.setInterval(timings_.PublishPeriod);
@@ -84,10 +88,11 @@ void OptionChainService::Start(int generation) {
   std::shared_ptr<ibkr::TwsGateway> gateway = MakeGateway(settings);
   Hook(*gateway);
   gateway_ = gateway;
+  gateway_halted_ = std::make_shared<std::atomic<bool>>(false);
   SetMessage("Conectando…");
   publish_timer_.start();
   const QFuture<void> opened =
-      core::ContinueOn(this, OpenAsync(gateway), [this, gateway, generation] {
+      core::ContinueOn(this, OpenAsync(gateway, gateway_halted_), [this, gateway, generation] {
         if (generation_ != generation) return QtFuture::makeReadyFuture();
         if (underlying_) return LoadUnderlyingAsync(gateway, *underlying_, generation);
         SetMessage("Elige un subyacente");
@@ -106,9 +111,16 @@ void OptionChainService::Start(int generation) {
   });
 }
 
-QFuture<void> OptionChainService::OpenAsync(std::shared_ptr<ibkr::TwsGateway> gateway) {
+QFuture<void> OptionChainService::OpenAsync(std::shared_ptr<ibkr::TwsGateway> gateway,
+                                            std::shared_ptr<std::atomic<bool>> halted) {
   // The handshake blocks the thread that connects; the state is watched here meanwhile.
-  core::RunDetached([gateway] { gateway->Connect(); });
+  run_connection_([gateway, halted] {
+    if (halted->load()) return;
+    gateway->Connect();
+    // The halt's disconnect may have come before the connection existed and closed nothing:
+    // the chain's client id must not stay taken until the connect wait ends.
+    if (halted->load()) gateway->Disconnect();
+  });
   const QFuture<bool> connected =
       PollUntil([gateway] { return gateway->State() == ibkr::TwsConnectionState::Connected; },
                 Clock::now() + timings_.ConnectWait, timings_.ConnectPoll);
@@ -129,8 +141,9 @@ void OptionChainService::Halt() {
   ++subscribe_serial_;
   publish_timer_.stop();
   if (std::shared_ptr<ibkr::TwsGateway> gateway = std::exchange(gateway_, nullptr)) {
+    std::exchange(gateway_halted_, nullptr)->store(true);
     disconnect(gateway.get(), nullptr, this, nullptr);
-    core::RunDetached([gateway] { gateway->Disconnect(); });
+    run_connection_([gateway] { gateway->Disconnect(); });
   }
   std::lock_guard lock(mutex_);
   quotes_by_id_.clear();

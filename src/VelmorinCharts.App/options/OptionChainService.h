@@ -60,9 +60,13 @@ class OptionChainService : public QObject {
   static constexpr int OrdersClientIdOffset = 5;
   static constexpr int DefaultStrikesEachSide = 8;
 
+  // Runs one blocking step of the chain's connection, its connect or its disconnect, off the UI
+  // thread: on the pool unless a test holds the steps.
+  using ConnectionRunner = std::function<void(std::function<void()> step)>;
+
   // The connection must outlive the service.
   explicit OptionChainService(IbkrConnection& connection, OptionChainTimings timings = {},
-                              QObject* parent = nullptr);
+                              ConnectionRunner run_connection = {}, QObject* parent = nullptr);
   ~OptionChainService() override;
   OptionChainService(const OptionChainService&) = delete;
   OptionChainService& operator=(const OptionChainService&) = delete;
@@ -112,7 +116,9 @@ class OptionChainService : public QObject {
   using StrikeSide = std::pair<double, bool>;  // strike, is call
 
   void Start(int generation);
-  QFuture<void> OpenAsync(std::shared_ptr<ibkr::TwsGateway> gateway);
+  // Connects unless the chain was halted first; a connect that ends after a halt disconnects.
+  QFuture<void> OpenAsync(std::shared_ptr<ibkr::TwsGateway> gateway,
+                          std::shared_ptr<std::atomic<bool>> halted);
   // The rest of a load once the underlying's contract is known: its quote, its families, its
   // expirations and the subscription of the first one.
   QFuture<void> LoadFamiliesAsync(std::shared_ptr<ibkr::TwsGateway> gateway,
@@ -145,10 +151,13 @@ class OptionChainService : public QObject {
 
   IbkrConnection& connection_;
   const OptionChainTimings timings_;
+  const ConnectionRunner run_connection_;
   QTimer publish_timer_;
 
   // UI thread only.
   std::shared_ptr<ibkr::TwsGateway> gateway_;
+  // Set once gateway_ is halted; its connect step reads it on the thread it runs on.
+  std::shared_ptr<std::atomic<bool>> gateway_halted_;
   std::optional<core::Instrument> underlying_;
   std::shared_ptr<const core::OptionChainState> state_;
   std::unique_ptr<ibkr::TwsOptionOrders> orders_;

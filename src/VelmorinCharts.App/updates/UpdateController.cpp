@@ -135,8 +135,6 @@ QFuture<void> UpdateController::CheckManuallyAsync(ChartWindow* window) {
       ReadManifestAsync(), this,
       [this, target, source = source_](const QFuture<std::optional<core::UpdateManifest>>& read,
                                        const std::exception_ptr& failure) -> QFuture<void> {
-        // Only the reading keeps a manual check busy; the offer may stay open.
-        busy_ = false;
         if (failure) std::rethrow_exception(failure);
         const std::optional<core::UpdateManifest> manifest = read.result();
         if (!target) return core::CompletedFuture();
@@ -167,18 +165,17 @@ QFuture<void> UpdateController::OfferAsync(const core::UpdateManifest& manifest,
       },
       DialogAnswer{});
   QPointer<ChartWindow> target(window);
-  return core::ContinueOn(this, answered, [this, manifest, target](const DialogAnswer& answer) {
-    switch (answer.Choice) {
-      case UpdateChoice::Skip:
-        skipped_.Skip(manifest.Version);
-        break;
-      case UpdateChoice::Install:
-        if (answer.Staged) Install({*answer.Staged, manifest}, target);
-        break;
-      case UpdateChoice::Later:
-        break;
-    }
-  });
+  return core::ContinueOn(this, answered,
+                          [this, manifest, target](const DialogAnswer& answer) -> QFuture<void> {
+                            if (answer.Choice == UpdateChoice::Skip) {
+                              skipped_.Skip(manifest.Version);
+                            }
+                            if (answer.Choice == UpdateChoice::Install && answer.Staged) {
+                              return Install({*answer.Staged, manifest}, target);
+                            }
+                            return core::CompletedFuture();
+                          })
+      .unwrap();
 }
 
 QString UpdateController::RealExposure() const {
@@ -190,19 +187,26 @@ QString UpdateController::RealExposure() const {
   return parts.join(QStringLiteral("; "));
 }
 
-void UpdateController::Install(StagedInstaller installer, ChartWindow* window) {
+QFuture<void> UpdateController::Install(StagedInstaller installer, ChartWindow* window) {
   const QString exposure = RealExposure();
   if (!exposure.isEmpty()) {
     if (window != nullptr) {
       window->ShowNotice(QStringLiteral("Mientras se copiaba el instalador apareció: ") + exposure +
                          QStringLiteral(". No se instala."));
     }
-    return;
+    return core::CompletedFuture();
   }
   pending_ = std::move(installer);
-  if (shutdown_ && shutdown_()) return;
-  pending_.reset();
-  core::AppLog::Info("Actualizacion cancelada: no se cerro la aplicacion");
+  // A window that asks before closing holds the shutdown until the user has answered.
+  const QFuture<bool> shutdown = shutdown_ ? shutdown_() : core::CompletedFuture(false);
+  return WhenSettled(shutdown, this,
+                     [this](const QFuture<bool>& done, const std::exception_ptr& failure) {
+                       // Gone ahead: the end of the event loop starts the installer.
+                       if (!failure && done.result()) return;
+                       pending_.reset();
+                       core::AppLog::Info("Actualizacion cancelada: no se cerro la aplicacion");
+                       if (failure) std::rethrow_exception(failure);
+                     });
 }
 
 // The staged file sat in the private temporary folder since it was verified: it is checked once

@@ -40,8 +40,9 @@ class UpdateController : public QObject {
   // The open chart windows in opening order.
   using WindowList = std::function<std::vector<ChartWindow*>()>;
   // Asks the application to shut down without forcing it: the workspace is saved and every
-  // window closed for the shutdown. False when a window stayed open.
-  using ShutdownRequest = std::function<bool()>;
+  // window closed for the shutdown, the questions they ask answered. Finishes with false when a
+  // window stayed open.
+  using ShutdownRequest = std::function<QFuture<bool>()>;
 
   // A verified installer waiting for the end of the event loop.
   struct StagedInstaller {
@@ -73,8 +74,8 @@ class UpdateController : public QObject {
   // nor offered already in this run. Failures are logged; the future never fails.
   QFuture<void> CheckQuietlyAsync();
   // The menu's check: says in the window's notice line what it found, and offers any newer
-  // version. Nothing at all while another check runs. Failures are logged; the future never
-  // fails.
+  // version. Nothing at all while another check runs. Busy until its offer has closed, so no
+  // quiet check offers over it. Failures are logged; the future never fails.
   QFuture<void> CheckManuallyAsync(ChartWindow* window);
   // Newer than the installed version and not the skipped one.
   bool IsPending(const core::UpdateManifest& manifest) const;
@@ -82,8 +83,9 @@ class UpdateController : public QObject {
   QFuture<void> OfferAsync(const core::UpdateManifest& manifest, ChartWindow* window);
   // What real sessions of every window hold, joined by "; "; empty when nothing.
   QString RealExposure() const;
-  // Checks the exposure again and shuts the application down to install.
-  void Install(StagedInstaller installer, ChartWindow* window);
+  // Checks the exposure again and shuts the application down to install; finishes once the
+  // shutdown has gone ahead or been refused, which forgets the installer.
+  QFuture<void> Install(StagedInstaller installer, ChartWindow* window);
   // At the end of the event loop: starts the pending installer, if its file still has the
   // published digest.
   void LaunchPendingInstaller();

@@ -4,10 +4,12 @@
 #include <QDateTime>
 #include <QEventLoopLocker>
 #include <QFrame>
+#include <QFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPoint>
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -409,6 +411,9 @@ class ChartWindow : public QWidget {
   // for its own reasons through CloseFor. False when the window stays open for now (a question
   // may be showing).
   bool CloseFor(WindowCloseReason reason);
+  // As CloseFor, waiting for the answer to the question the close may ask: true once the window
+  // has closed, false when it stays open (at once, or once the question was answered no).
+  QFuture<bool> CloseForAsync(WindowCloseReason reason);
   // The warning about the own working orders of every trading panel; none without any.
   std::optional<QString> CloseWarning() const;
   // The close questions show in the danger style: a real session on an IBKR live port.
@@ -543,6 +548,8 @@ class ChartWindow : public QWidget {
                                   std::vector<QPointer<ChartWindow>> others);
   void FinishExit(ExitChoice choice, const std::vector<QPointer<ChartWindow>>& others);
   void FinishClose(bool confirmed, const std::vector<QPointer<ChartWindow>>& others);
+  // Once the answer has been acted on: tells the waiting closes whether the window closed.
+  void SettleCloseWaiters();
   // Disposal (ChartWindowDisposal.cpp): feeds, then each trading panel in turn, then the engines.
   void StartDisposal();
   void ShutDownPanels(std::vector<QPointer<TradingPanel>> panels, size_t next);
@@ -593,6 +600,8 @@ class ChartWindow : public QWidget {
   // Set by CloseFor for the one close it asks for.
   WindowCloseReason close_reason_ = WindowCloseReason::WindowClosing;
   bool asking_ = false;  // a close question is showing
+  // The closes waiting for the answer to the question showing.
+  std::vector<std::shared_ptr<QPromise<bool>>> close_waiters_;
   bool disposing_ = false;
   bool in_close_event_ = false;
   bool torn_down_ = false;  // the feeds are stopped

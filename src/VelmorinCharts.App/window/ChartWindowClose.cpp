@@ -1,6 +1,8 @@
 #include <QCloseEvent>
+#include <QPromise>
 #include <QStringList>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/trading/CloseGuard.h"
+#include "core/trading/SessionFutures.h"
 #include "core/util/AppLog.h"
 #include "core/util/ContinueOn.h"
 #include "core/util/UncaughtExceptions.h"
@@ -33,6 +36,22 @@ bool ChartWindow::CloseFor(WindowCloseReason reason) {
   const bool closed = close();
   close_reason_ = WindowCloseReason::WindowClosing;
   return closed;
+}
+
+QFuture<bool> ChartWindow::CloseForAsync(WindowCloseReason reason) {
+  if (CloseFor(reason)) return core::CompletedFuture(true);
+  if (!asking_) return core::CompletedFuture(false);
+  auto waiter = std::make_shared<QPromise<bool>>();
+  waiter->start();
+  close_waiters_.push_back(waiter);
+  return waiter->future();
+}
+
+void ChartWindow::SettleCloseWaiters() {
+  for (const std::shared_ptr<QPromise<bool>>& waiter : std::exchange(close_waiters_, {})) {
+    waiter->addResult(disposing_);
+    waiter->finish();
+  }
 }
 
 std::optional<QString> ChartWindow::CloseWarning() const {
@@ -116,6 +135,7 @@ QFuture<void> ChartWindow::ConfirmExitAsync(const QString& message,
                           [this, others = std::move(others)](QFuture<ExitChoice> answered) {
                             asking_ = false;
                             FinishExit(answered.result(), others);
+                            SettleCloseWaiters();
                           });
 }
 
@@ -128,6 +148,7 @@ QFuture<void> ChartWindow::ConfirmCloseAsync(const QString& title, const QString
       [this, others = std::move(others)](QFuture<bool> answered) {
         asking_ = false;
         FinishClose(answered.result(), others);
+        SettleCloseWaiters();
       });
 }
 

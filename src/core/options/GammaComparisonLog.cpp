@@ -76,8 +76,9 @@ GammaComparisonLog::GammaComparisonLog(std::string path) : path_(std::move(path)
 
 std::string GammaComparisonLog::DefaultPath() { return DataFile(std::string(FileName)); }
 
-GammaComparisonLog& GammaComparisonLog::Default() {
-  static GammaComparisonLog log(DefaultPath());
+std::shared_ptr<GammaComparisonLog> GammaComparisonLog::Default() {
+  static const std::shared_ptr<GammaComparisonLog> log =
+      std::make_shared<GammaComparisonLog>(DefaultPath());
   return log;
 }
 

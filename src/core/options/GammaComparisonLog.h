@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -37,7 +38,9 @@ class GammaComparisonLog {
   // "gamma-comparison.csv" in the data folder.
   static std::string DefaultPath();
   // The process-wide log on DefaultPath, created on first use by whichever thread comes first.
-  static GammaComparisonLog& Default();
+  // Its users share it: a gamma load still running on the pool when the process ends records
+  // into a live log, not into a static already destroyed.
+  static std::shared_ptr<GammaComparisonLog> Default();
 
   const std::string& Path() const { return path_; }
 

@@ -92,7 +92,7 @@ class GammaLevelsService::State {
   Clock Now;
   RuvuroFetch Ruvuro;
   RuvuroFetch RuvuroSecondary;
-  GammaComparisonLog* ComparisonLog = nullptr;
+  std::shared_ptr<GammaComparisonLog> ComparisonLog;
   std::string CboeBaseUrl;
 
   AtomicSharedPtr<const GammaSnapshot> Last;
@@ -375,7 +375,7 @@ GammaLevelsService::GammaLevelsService(Seams seams, QObject* parent)
                                 ? std::move(seams.RuvuroSecondary)
                                 : RuvuroFetch(&RuvuroClient::DownloadSecondaryAsync);
   }
-  state.ComparisonLog = seams.ComparisonLog;
+  state.ComparisonLog = std::move(seams.ComparisonLog);
   state.CboeBaseUrl = seams.CboeBaseUrl.empty() ? std::string(UnderlyingIndex::CboeBaseUrl())
                                                 : std::move(seams.CboeBaseUrl);
   state.SetOwner(this);

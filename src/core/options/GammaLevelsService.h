@@ -45,8 +45,10 @@ class GammaLevelsService : public QObject {
     // The shared secondary download, but only with the default primary one: a caller that
     // supplies its own primary function and no secondary one gets no secondary requests.
     RuvuroFetch RuvuroSecondary;
-    // Where comparisons of own and RuvuroTrade levels are recorded; none records nothing.
-    GammaComparisonLog* ComparisonLog = nullptr;
+    // Where comparisons of own and RuvuroTrade levels are recorded; none records nothing. Held
+    // by every load too, so a load that ends after its owner and the program let the log go
+    // still records into a live one.
+    std::shared_ptr<GammaComparisonLog> ComparisonLog;
     // The address the chain paths go under, ending in "/"; the build's CBOE address when empty.
     std::string CboeBaseUrl;
   };

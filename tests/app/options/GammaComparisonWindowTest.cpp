@@ -67,8 +67,7 @@ class GammaComparisonWindowTest : public ::testing::Test {
   test::TimeZoneGuard zone_{"UTC"};
   QTemporaryDir dir_;
   const std::string path_ = dir_.filePath("gamma-comparison.csv").toStdString();
-  core::GammaComparisonLog log_{path_};
-  GammaComparisonWindow window_{log_};
+  GammaComparisonWindow window_{std::make_shared<const core::GammaComparisonLog>(path_)};
   std::vector<QUrl> launched_;
 };
 

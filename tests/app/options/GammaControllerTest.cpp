@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
-#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "core/util/OfflineSwitch.h"
 #include "support/CboeChains.h"
 #include "support/FutureWait.h"
+#include "support/HeldAnswer.h"
 #include "support/LocalHttpServer.h"
 
 namespace vc::app {
@@ -99,24 +100,28 @@ TEST_F(GammaControllerTest, EqualSettingsAndTheSameUnderlyingNeitherDownloadNorR
 TEST_F(GammaControllerTest, AnotherUnderlyingHidesTheOldSnapshotAndLoadsAtOnce) {
   controller_.Configure(GammaLevelsSettings(), "ES", M5());
   ASSERT_TRUE(ShowsSnapshotOf(core::UnderlyingIndex::Sp500()));
-  // Slow enough that the load is still on its way when the controller is asked.
+  // Held, so the load is still on its way when the controller is asked.
+  std::promise<void> release;
   server_.Answer(std::string(test::kCboeChainPath) + "_NDX.json",
-                 HttpAnswer{.Body = test::CboeChainJson("NDXP", 21000, 100),
-                            .Delay = std::chrono::milliseconds(500)});
+                 test::HeldAnswer(HttpAnswer{.Body = test::CboeChainJson("NDXP", 21000, 100)},
+                                  release.get_future().share()));
   controller_.Configure(GammaLevelsSettings(), "NQ", M5());
   ASSERT_NE(chart_.Gamma(), nullptr);
   EXPECT_EQ(chart_.Gamma()->Snapshot, nullptr);
   EXPECT_TRUE(controller_.Service().IsDownloading());
+  release.set_value();
   EXPECT_TRUE(ShowsSnapshotOf(core::UnderlyingIndex::Nasdaq100()));
 }
 
 TEST_F(GammaControllerTest, AChangeDuringALoadWaitsForTheTickAfterItEnds) {
+  std::promise<void> release;
   server_.Answer(std::string(test::kCboeChainPath) + "_SPX.json",
-                 HttpAnswer{.Body = test::CboeChainJson("SPXW", 6000, 25),
-                            .Delay = std::chrono::milliseconds(300)});
+                 test::HeldAnswer(HttpAnswer{.Body = test::CboeChainJson("SPXW", 6000, 25)},
+                                  release.get_future().share()));
   controller_.Configure(GammaLevelsSettings(), "ES", M5());
   controller_.Configure(GammaLevelsSettings(), "NQ", M5());
   EXPECT_EQ(RequestsTo("_NDX.json"), 0u);
+  release.set_value();
   ASSERT_TRUE(test::RunEventsUntil([&] { return !controller_.Service().IsDownloading(); }));
   QCoreApplication::processEvents();
   EXPECT_EQ(Shown(), nullptr);  // the S&P 500 load is not shown
@@ -161,14 +166,16 @@ TEST_F(GammaControllerTest, DownloadsFollowTheRefreshAndRetryAMinuteAfterAFailur
   EXPECT_FALSE(controller_.Service().IsDownloading());
   EXPECT_EQ(controller_.NextDownload(), start + 300);
 
-  // The answer waits a little, so the download is still running when the test looks and the
-  // clock has moved on before the failure arrives.
+  // The answer is held, so the download is still running when the test looks and the clock has
+  // moved on before the failure arrives.
+  std::promise<void> release;
   server_.Answer(std::string(test::kCboeChainPath) + "_SPX.json",
-                 HttpAnswer{.Status = 500, .Delay = std::chrono::milliseconds(500)});
+                 test::HeldAnswer(HttpAnswer{.Status = 500}, release.get_future().share()));
   now_ = start + 300;
   controller_.CheckDownload();
   EXPECT_TRUE(controller_.Service().IsDownloading());
   now_ = start + 320;  // the failure arrives at 10:05:20
+  release.set_value();
   ASSERT_TRUE(test::RunEventsUntil([&] { return chart_.Gamma()->Error.has_value(); }));
   EXPECT_EQ(chart_.Gamma()->Error,
             "HttpRequestException: el servidor respondió 500 (Internal Server Error)");

@@ -146,8 +146,10 @@ class OptionChainServiceTest : public testing::Test {
     QThreadPool::globalInstance()->waitForDone();
   }
 
-  void MakeService(OptionChainTimings timings = Quick()) {
-    service_ = std::make_unique<OptionChainService>(connection_, timings);
+  void MakeService(OptionChainTimings timings = Quick(),
+                   OptionChainService::ConnectionRunner run_connection = {}) {
+    service_ =
+        std::make_unique<OptionChainService>(connection_, timings, std::move(run_connection));
     QObject::connect(service_.get(), &OptionChainService::Changed,
                      [this] { published_.push_back(*service_->State()); });
   }
@@ -233,6 +235,8 @@ class OptionChainServiceTest : public testing::Test {
   test::FakeTws tws_;
   IbkrConnection connection_{std::nullopt};
   std::map<std::string, std::vector<FamilyFields>> families_;
+  // The steps of the chain's connection a test holds, in the order the service gave them.
+  std::vector<std::function<void()>> held_steps_;
   std::unique_ptr<OptionChainService> service_;
   std::vector<core::OptionChainState> published_;
   size_t chain_requests_before_ = 0;
@@ -273,6 +277,37 @@ TEST_F(OptionChainServiceTest, TheChainRunsWhileWantedAndConnected) {
   connection_.Disconnect();
   ASSERT_TRUE(WaitForMessage(OptionChainService::IdleText));
   EXPECT_FALSE(service_->Gateway());
+}
+
+// A stop that comes before the chain's connect gets through: once that connect ends, the chain's
+// client id is free again at once, long before the connect wait would notice.
+TEST_F(OptionChainServiceTest, AConnectEndingAfterAStopLeavesNoChainClient) {
+  OptionChainTimings timings = Quick();
+  timings.ConnectWait = 120s;
+  MakeService(timings,
+              [this](std::function<void()> step) { held_steps_.push_back(std::move(step)); });
+  ConnectIbkr();
+  service_->SetWanted(true);
+  service_->Evaluate();
+  const std::shared_ptr<ibkr::TwsGateway> gateway = service_->Gateway();
+  ASSERT_TRUE(gateway);
+  ASSERT_EQ(held_steps_.size(), 1u) << "the connect";
+
+  service_->SetWanted(false);
+  service_->Evaluate();
+  ASSERT_EQ(held_steps_.size(), 2u) << "the stop's disconnect";
+  // The stop's disconnect finds nothing to close yet; the connect runs after it.
+  held_steps_[1]();
+  held_steps_[0]();
+  held_steps_.clear();
+  // Settled either way: connected, or closed again.
+  ASSERT_TRUE(test::RunEventsUntil(
+      [&] { return gateway->State() != ibkr::TwsConnectionState::Connecting; }));
+  EXPECT_EQ(gateway->State(), ibkr::TwsConnectionState::Disconnected);
+  EXPECT_TRUE(test::RunEventsUntil([&] {
+    const std::vector<int> ids = tws_.ConnectedClientIds();
+    return std::find(ids.begin(), ids.end(), kChainClient) == ids.end();
+  }));
 }
 
 TEST_F(OptionChainServiceTest, AStockAndAFutureAskAndSubscribeEachTheirOwnWay) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPromise>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -29,10 +30,12 @@
 #include "VelmorinCharts.App/trading/TradingPanel.h"
 #include "VelmorinCharts.App/window/WindowMenu.h"
 #include "app/App.h"
+#include "core/app/UpdateManifest.h"
 #include "core/replay/TapeFiles.h"
 #include "core/settings/LegalAcceptance.h"
 #include "core/strategies/HedgeRealStateStore.h"
 #include "core/strategies/HedgeSettingsStore.h"
+#include "core/trading/SimulatedTradingSession.h"
 #include "core/util/AppLog.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/DataFolder.h"
@@ -630,10 +633,11 @@ TEST_F(AppStartupTest, TheUpdatersShutdownSavesTheWorkspaceAndEndsOnceEveryWindo
   for (const ChartWindow* window : app.OpenWindows()) EXPECT_EQ(window->Updates(), app.Updates());
   app.OpenWindows()[1]->move(500, 500);
   const std::vector<core::WindowLayout> expected = Captured(app);
-  bool shut_down = false;
-  QTimer::singleShot(0, &app, [&] { shut_down = app.TryShutdown(); });
+  QFuture<bool> shut_down;
+  QTimer::singleShot(0, &app, [&] { shut_down = app.TryShutdownAsync(); });
   EXPECT_EQ(RunUntilExit(), 0);
-  EXPECT_TRUE(shut_down);
+  ASSERT_TRUE(shut_down.isFinished());
+  EXPECT_TRUE(shut_down.result());
   EXPECT_TRUE(app.OpenWindows().empty());
   EXPECT_EQ(CountOf<ChartWindow>(), 0) << "every window finished its disposal";
   EXPECT_EQ(Workspace().Load().Windows, expected);
@@ -658,17 +662,74 @@ TEST_F(AppStartupTest, AWindowWithWorkingOrdersRefusesTheUpdatersShutdown) {
   panel->InstallSession(session, {.ContractLabel = "MES", .Symbol = "MES"});
   secondary->AttachTradingPanel(panel);
 
-  EXPECT_FALSE(app.TryShutdown());
+  QFuture<bool> shut_down = app.TryShutdownAsync();
   EXPECT_TRUE(app.ShutdownDecided());
   EXPECT_EQ(app.OpenWindows().size(), 2u) << "the main window closes last";
   ConfirmDialog* question = Visible<ConfirmDialog>();
   ASSERT_NE(question, nullptr);
   EXPECT_EQ(question->windowTitle(), QStringLiteral("Órdenes activas"));
+  EXPECT_FALSE(shut_down.isFinished()) << "the answer decides";
   QTest::mouseClick(question->CancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shut_down.isFinished(); }, kWaitMs));
+  EXPECT_FALSE(shut_down.result());
+  EXPECT_EQ(app.OpenWindows().size(), 2u);
 
   app.MainWindow()->close();
   EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::ExitWithoutSavingButton)), 0);
   EXPECT_TRUE(session->Disposed());
+}
+
+// A window with paper orders asks before it closes for the update's shutdown: the installer stays
+// pending while the question shows, and once the user confirms, the other windows close too and
+// the installer starts as the event loop ends.
+TEST_F(AppStartupTest, AnUpdateWaitsForTheOrdersQuestionAndInstallsOnceTheUserConfirms) {
+  AcceptTerms();
+  Workspace().Save({{Layout("ES", "M5", 0), Layout("NQ", "M5", 200)}});
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 2));
+  test::FakeIbkrConnection broker;
+  ChartWindow* secondary = app.OpenWindows()[1];
+  auto paper = std::make_shared<core::SimulatedTradingSession>(core::Instruments::Get("MES"), 5);
+  auto* panel = new TradingPanel(
+      core::BrokerPorts{&broker, nullptr, nullptr}, [] { return core::ChartSnapshotPtr(); },
+      nullptr, secondary);
+  panel->SetInstrument(core::Instruments::Get("NQ"));
+  panel->InstallSession(paper, {.ContractLabel = "MES", .Symbol = "MES"});
+  secondary->AttachTradingPanel(panel);
+  QFuture<core::Order> placed =
+      paper->PlaceAsync(core::Side::Buy, core::OrderKind::Limit, 4900, 1, false, {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return placed.isFinished(); }, kWaitMs));
+  ASSERT_TRUE(secondary->CloseWarning().has_value());
+
+  QTemporaryDir folder;
+  const std::string installer =
+      folder.filePath(QStringLiteral("VelmorinCharts-Setup.sh")).toStdString();
+  core::WriteFileAtomically(installer, std::string("#!/bin/sh\nexit 0\n"));
+  core::UpdateManifest manifest;
+  manifest.Version = "999.0.0";
+  manifest.InstallerFileName = "VelmorinCharts-Setup.sh";
+  manifest.InstallerSha256 = core::UpdateManifest::Sha256Of(installer);
+  UpdateController* updates = app.Updates();
+  QFuture<void> install = updates->Install({installer, manifest}, app.MainWindow());
+  ConfirmDialog* question = Visible<ConfirmDialog>();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->windowTitle(), QStringLiteral("Órdenes activas"));
+  EXPECT_FALSE(install.isFinished());
+  EXPECT_TRUE(updates->PendingInstaller().has_value());
+  EXPECT_EQ(app.OpenWindows().size(), 2u);
+
+  EXPECT_EQ(RunUntilExit([&] {
+              QTest::mouseClick(question->ConfirmButton(), Qt::LeftButton);
+              return true;
+            }),
+            0);
+  EXPECT_TRUE(install.isFinished());
+  EXPECT_TRUE(app.OpenWindows().empty());
+  EXPECT_FALSE(updates->PendingInstaller().has_value()) << "started as the loop ended";
+  const std::vector<std::string> lines = test::ReadLogLines(core::AppLog::CurrentFile());
+  EXPECT_EQ(test::CountLinesWith(lines, "Actualizacion cancelada"), 0);
+  EXPECT_EQ(test::CountLinesWith(lines, "Instalador lanzado: " + installer), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,12 +22,14 @@
 #include "core/app/AppVersion.h"
 #include "core/app/SkippedVersionStore.h"
 #include "core/app/UpdatePlatforms.h"
+#include "core/trading/SessionFutures.h"
 #include "core/trading/SimulatedTradingSession.h"
 #include "core/util/AtomicFile.h"
 #include "support/CapturedLog.h"
 #include "support/FakeBrokerPorts.h"
 #include "support/FakeTradingSession.h"
 #include "support/FutureWait.h"
+#include "support/HeldAnswer.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDataFolder.h"
 
@@ -44,6 +47,14 @@ UpdateDialog* OfferedDialog() {
     }
   }
   return nullptr;
+}
+
+int OfferedDialogs() {
+  int count = 0;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* dialog = qobject_cast<UpdateDialog*>(widget); dialog && dialog->isVisible()) ++count;
+  }
+  return count;
 }
 
 UpdateDialog* WaitForOffer() {
@@ -156,7 +167,7 @@ class UpdateControllerTest : public ::testing::Test {
   std::unique_ptr<UpdateController> controller_;
   std::vector<QPointer<ChartWindow>> windows_;
   std::vector<ChartWindow*> open_;
-  std::function<bool()> shutdown_ = [] { return false; };
+  std::function<QFuture<bool>()> shutdown_ = [] { return core::CompletedFuture(false); };
   int shutdowns_ = 0;
 };
 
@@ -226,23 +237,30 @@ TEST_F(UpdateControllerTest, ChangingTheChannelReadsItsManifestAndOffersItsVersi
 }
 
 TEST_F(UpdateControllerTest, AManualCheckDuringAQuietOneDoesNothingAtAll) {
-  server_.Answer(ManifestPath("stable"), {.Status = 404, .Delay = std::chrono::milliseconds(300)});
+  std::promise<void> release;
+  server_.Answer(ManifestPath("stable"),
+                 test::HeldAnswer({.Status = 404}, release.get_future().share()));
   ChartWindow* window = Open();
   UpdateController& updates = Controller();
   QFuture<void> quiet = updates.CheckQuietlyAsync();
   EXPECT_TRUE(updates.Busy());
   EXPECT_TRUE(updates.CheckManuallyAsync(window).isFinished());
   EXPECT_EQ(window->NoticeText(), QString());
+  release.set_value();
   ASSERT_TRUE(test::RunEventsUntil([&] { return quiet.isFinished(); }));
   EXPECT_EQ(ManifestReads(), 1u);
   EXPECT_EQ(window->NoticeText(), QString()) << "a quiet check says nothing";
 }
 
 TEST_F(UpdateControllerTest, AManualCheckSaysWhatItFound) {
+  std::promise<void> release;
+  server_.Answer(ManifestPath("stable"),
+                 test::HeldAnswer({.Status = 404}, release.get_future().share()));
   ChartWindow* window = Open();
   UpdateController& updates = Controller();
   QFuture<void> check = updates.CheckManuallyAsync(window);
   EXPECT_EQ(window->NoticeText(), QStringLiteral("Buscando actualizaciones…"));
+  release.set_value();
   ASSERT_TRUE(test::RunEventsUntil([&] { return check.isFinished(); }));
   EXPECT_EQ(window->NoticeText(),
             QStringLiteral("No se pudo leer el servidor de actualizaciones. Comprueba la "
@@ -259,6 +277,26 @@ TEST_F(UpdateControllerTest, AManualCheckSaysWhatItFound) {
     EXPECT_EQ(window->NoticeText(),
               QStringLiteral("Tienes la última versión (") + installed + suffix + ").");
   }
+}
+
+// The manual check stays busy while its offer is open: a quiet check meanwhile neither reads
+// nor offers, so two dialogs never stage one installer.
+TEST_F(UpdateControllerTest, AQuietCheckWhileAManualOfferIsOpenOffersNothingMore) {
+  Publish("999.0.0");
+  ChartWindow* window = Open();
+  UpdateController& updates = Controller();
+  QFuture<void> manual = updates.CheckManuallyAsync(window);
+  ASSERT_NE(WaitForOffer(), nullptr);
+  EXPECT_TRUE(updates.Busy());
+  QFuture<void> quiet = updates.CheckQuietlyAsync();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return quiet.isFinished() || OfferedDialogs() > 1; }));
+  EXPECT_EQ(OfferedDialogs(), 1);
+  EXPECT_EQ(ManifestReads(), 1u);
+  EXPECT_FALSE(manual.isFinished());
+
+  Choose(&UpdateDialog::LaterButton);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return manual.isFinished(); }));
+  EXPECT_FALSE(updates.Busy());
 }
 
 TEST_F(UpdateControllerTest, APaperPositionDoesNotBlockInstallingARealOneDoes) {
@@ -293,8 +331,12 @@ TEST_F(UpdateControllerTest, APaperPositionDoesNotBlockInstallingARealOneDoes) {
 }
 
 TEST_F(UpdateControllerTest, ExposureDuringTheCopyRefusesTheInstallAndKeepsTheStagedFile) {
-  Publish("999.0.0", "stable", std::string(200000, 'x'), "VelmorinCharts-Setup-exposed.exe",
-          {.Delay = std::chrono::milliseconds(300)});
+  const std::string installer(200000, 'x');
+  Publish("999.0.0", "stable", installer, "VelmorinCharts-Setup-exposed.exe");
+  std::promise<void> release;
+  server_.Answer("/u/" + std::string(core::UpdatePlatforms::CurrentFolder) +
+                     "/releases/VelmorinCharts-Setup-exposed.exe",
+                 test::HeldAnswer({.Body = installer}, release.get_future().share()));
   ChartWindow* window = Open();
   const auto session = RealHolding(0);
   Trade(window, session);
@@ -306,6 +348,7 @@ TEST_F(UpdateControllerTest, ExposureDuringTheCopyRefusesTheInstallAndKeepsTheSt
   EXPECT_FALSE(dialog->LaterButton()->isEnabled());
   EXPECT_EQ(dialog->Status()->text(), QStringLiteral("Copiando el instalador…"));
   session->Publish({1, 5000.0, 0, std::make_shared<const std::vector<core::Order>>()});
+  release.set_value();
   ASSERT_TRUE(QTest::qWaitFor([] { return OfferedDialog() == nullptr; }, kUpdateWaitMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->NoticeText().isEmpty(); }, kUpdateWaitMs));
   EXPECT_EQ(window->NoticeText(), QStringLiteral("Mientras se copiaba el instalador apareció: ") +
@@ -363,7 +406,7 @@ TEST_F(UpdateControllerTest, AnInstallerChangedAfterStagingIsNotStarted) {
   Publish("999.0.0", "stable", "#!/bin/sh\necho ran > '" + ran + "'\n",
           "VelmorinCharts-Setup-altered.sh");
   ChartWindow* window = Open();
-  shutdown_ = [] { return true; };
+  shutdown_ = [] { return core::CompletedFuture(true); };
   UpdateController& updates = Controller();
   updates.CheckManuallyAsync(window);
   Choose(&UpdateDialog::InstallButton);
@@ -394,7 +437,7 @@ TEST_F(UpdateControllerTest, TheStagedInstallerStartsOnceAfterTheEventLoopEnds) 
   bool loop_running = true;
   shutdown_ = [&] {
     std::erase(open_, window);
-    return window->CloseFor(WindowCloseReason::ApplicationShutdown);
+    return window->CloseForAsync(WindowCloseReason::ApplicationShutdown);
   };
   UpdateController& updates = Controller();
   const QMetaObject::Connection quitting =

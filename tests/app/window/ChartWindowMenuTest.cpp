@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -33,13 +32,17 @@
 #include "VelmorinCharts.App/window/HideAmountsButton.h"
 #include "VelmorinCharts.App/window/WindowMenu.h"
 #include "WindowNoticesHarness.h"
+#include "core/app/UpdatePlatforms.h"
+#include "core/app/UpdateSourceSelection.h"
 #include "core/indicators/ActiveIndicators.h"
 #include "core/marketdata/Money.h"
 #include "core/settings/PreferencesStore.h"
+#include "core/trading/SessionFutures.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/DataFolder.h"
 #include "render/FootprintRenderer.h"
 #include "support/FakeTradingSession.h"
+#include "support/LocalHttpServer.h"
 #include "support/TempDataFolder.h"
 
 namespace vc::app {
@@ -304,10 +307,17 @@ TEST_F(ChartWindowMenuTest, TheHotkeysAndAboutEntriesOpenTheirDialogsOverTheWind
 }
 
 TEST_F(ChartWindowMenuTest, TheUpdaterChecksFromTheMenuAndFollowsTheSavedChannel) {
-  QTemporaryDir empty_updates;
+  // The manifest's answer stalls after its headers until the server goes, so the check is still
+  // reading when the test looks at its first notice.
+  std::optional<test::LocalHttpServer> server(std::in_place);
+  server->Answer("/u/" + std::string(core::UpdatePlatforms::CurrentFolder) + "/stable/latest.json",
+                 {.Body = "{}", .HoldAfter = 0});
+  qputenv(core::UpdateSourceSelection::UrlVariable, QByteArray::fromStdString(server->Url("/u")));
+  // An empty folder leaves the choice to the update server.
   UpdateController updates(
-      core::DataFolder(), [] { return std::vector<ChartWindow*>{}; }, [] { return false; },
-      empty_updates.path().toStdString(), "stable");
+      core::DataFolder(), [] { return std::vector<ChartWindow*>{}; },
+      [] { return core::CompletedFuture(false); }, std::string(), "stable");
+  qunsetenv(core::UpdateSourceSelection::UrlVariable);
   ChartWindowInputs inputs = WithPreferences();
   inputs.Updates = &updates;
   ChartWindow* window = Open(std::move(inputs));
@@ -315,7 +325,10 @@ TEST_F(ChartWindowMenuTest, TheUpdaterChecksFromTheMenuAndFollowsTheSavedChannel
   EXPECT_EQ(Joined(Texts(window->Menu()->HelpMenu())),
             Joined({"Buscar actualizaciones…", "Acerca de…"}));
   Entry(window->Menu()->HelpMenu(), "Buscar actualizaciones…")->trigger();
+  ASSERT_TRUE(server->WaitForRequests(1));
   EXPECT_EQ(window->NoticeText(), "Buscando actualizaciones…");
+  EXPECT_TRUE(updates.Busy());
+  server.reset();  // the stalled answer ends cut short
   ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.Busy(); }, 30000));
   EXPECT_EQ(window->NoticeText(), QString::fromStdString(updates.Source().UnavailableMessage()));
 

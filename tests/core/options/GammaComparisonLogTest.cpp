@@ -167,8 +167,8 @@ TEST(GammaComparisonSummaryTest, StatisticsPerLevelInLabelOrder) {
 
 TEST(GammaComparisonLogDefaultTest, OneLogInTheDataFolderWhoeverAsksFirst) {
   std::atomic<GammaComparisonLog*> seen[2] = {nullptr, nullptr};
-  std::thread first([&] { seen[0] = &GammaComparisonLog::Default(); });
-  std::thread second([&] { seen[1] = &GammaComparisonLog::Default(); });
+  std::thread first([&] { seen[0] = GammaComparisonLog::Default().get(); });
+  std::thread second([&] { seen[1] = GammaComparisonLog::Default().get(); });
   first.join();
   second.join();
   EXPECT_EQ(seen[0].load(), seen[1].load());

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QPromise>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "core/util/LocaleSeparators.h"
 #include "core/util/OfflineSwitch.h"
 #include "support/CboeChains.h"
+#include "support/HeldAnswer.h"
 #include "support/LocalHttpServer.h"
 #include "support/Polling.h"
 #include "support/TempDataFolder.h"
@@ -84,7 +87,7 @@ class GammaLevelsServiceTest : public ::testing::Test {
     GammaLevelsService::Seams seams{
         .Fetch = [this](const std::string& url) { return downloads_.SharedDownload(url); },
         .Now = [this] { return now_.load(); },
-        .ComparisonLog = &log_,
+        .ComparisonLog = log_,
         .CboeBaseUrl = server_.Url(kCboeChainPath)};
     if (with_ruvuro) {
       seams.Ruvuro = [this](const std::string& symbol) {
@@ -126,7 +129,8 @@ class GammaLevelsServiceTest : public ::testing::Test {
   std::atomic<double> now_ = test::GammaMonday();
   CboeDownloads downloads_{{.Clock = [this] { return now_.load(); }}};
   RuvuroClient ruvuro_{{.Clock = [this] { return now_.load(); }}};
-  GammaComparisonLog log_{data_.DataFolder() + "/gamma-comparison.csv"};
+  const std::shared_ptr<GammaComparisonLog> log_ =
+      std::make_shared<GammaComparisonLog>(data_.DataFolder() + "/gamma-comparison.csv");
 };
 
 TEST_F(GammaLevelsServiceTest, ServicesShareEachDownloadForThirtySeconds) {
@@ -227,11 +231,14 @@ TEST_F(GammaLevelsServiceTest, AnEtfTimeOutFailsTheLoad) {
 TEST_F(GammaLevelsServiceTest, ARequestDuringALoadIsRefused) {
   auto service = NewService();
   Events events(*service);
-  server_.Answer(Path("_SPX.json"), HttpAnswer{.Body = test::CboeChainJson("SPXW", 6000, 25),
-                                               .Delay = std::chrono::milliseconds(400)});
+  std::promise<void> release;
+  server_.Answer(Path("_SPX.json"),
+                 test::HeldAnswer(HttpAnswer{.Body = test::CboeChainJson("SPXW", 6000, 25)},
+                                  release.get_future().share()));
   ASSERT_TRUE(service->Request(UnderlyingIndex::Sp500(), {}));
   EXPECT_TRUE(service->IsDownloading());
   EXPECT_FALSE(service->Request(UnderlyingIndex::Nasdaq100(), {}));
+  release.set_value();
   ASSERT_TRUE(events.Snapshots.WaitForCount(1));
   EXPECT_EQ(service->LastSnapshot()->Underlying, UnderlyingIndex::Sp500());
   EXPECT_EQ(RequestsTo(Path("_NDX.json")), 0u);
@@ -255,7 +262,7 @@ TEST_F(GammaLevelsServiceTest, OwnLevelsNeverAskRuvuroAndRuvuroLevelsAreLabelled
   EXPECT_TRUE(service->HasRuvuroFor("SPX"));
   EXPECT_EQ(RequestsTo("/primary"), 1u);
   EXPECT_EQ(RequestsTo("/secondary"), 1u);
-  EXPECT_EQ(log_.LoadKeys().size(), 1u);
+  EXPECT_EQ(log_->LoadKeys().size(), 1u);
 }
 
 TEST_F(GammaLevelsServiceTest, RuvuroFailuresLeaveANote) {
@@ -335,6 +342,39 @@ TEST_F(GammaLevelsServiceTest, RecomputeRebuildsFromTheChainsHeldOnly) {
             GammaSnapshots::Build(UnderlyingIndex::Sp500(), service->LastSnapshot()->Chain,
                                   service->LastSnapshot()->EtfChain, month, test::GammaMonday(),
                                   std::nullopt));
+}
+
+// A load still running when its service and the program's log go, as at the end of the process:
+// it records into the log it shares, never into a freed one.
+TEST_F(GammaLevelsServiceTest, ALoadEndingAfterItsServiceAndTheLogRecordsIntoALiveLog) {
+  QPromise<std::string> index_chain;
+  index_chain.start();
+  std::atomic<bool> fetching{false};
+  const std::string path = data_.DataFolder() + "/late-comparison.csv";
+  auto log = std::make_shared<GammaComparisonLog>(path);
+  auto service = std::make_unique<GammaLevelsService>(GammaLevelsService::Seams{
+      .Fetch =
+          [&](const std::string&) {
+            fetching = true;
+            return index_chain.future();
+          },
+      .Now = [] { return test::GammaMonday(); },
+      .Ruvuro =
+          [this](const std::string& symbol) {
+            return ruvuro_.SharedDownload(server_.Url("/primary"), symbol);
+          },
+      .ComparisonLog = log,
+      .CboeBaseUrl = server_.Url(kCboeChainPath)});
+  GammaLevelsSettings settings = Ruvuro();
+  settings.IncludeEtf = false;
+  ASSERT_TRUE(service->Request(UnderlyingIndex::Sp500(), settings));
+  ASSERT_TRUE(test::Eventually([&] { return fetching.load(); }));
+
+  service.reset();
+  log.reset();
+  index_chain.addResult(test::CboeChainJson("SPXW", 6000, 25));
+  index_chain.finish();
+  EXPECT_TRUE(test::Eventually([&] { return GammaComparisonLog(path).LoadKeys().size() == 1; }));
 }
 
 }  // namespace
