@@ -107,12 +107,38 @@ int32_t FakeIbkrSessionOpener::PositionRefreshes() const {
 
 QFuture<std::shared_ptr<core::ITradingSession>> FakeRithmicAccount::CreateSessionAsync(
     core::InstrumentPtr instrument, const std::string& trading_symbol, int32_t max_quantity) {
+  std::shared_ptr<core::ITradingSession> session =
+      std::make_shared<FakeTradingSession>(account_id_, std::move(instrument), max_quantity);
+  std::lock_guard lock(mutex_);
+  created_.push_back(trading_symbol);
+  if (!holding_) return core::CompletedFuture(std::move(session));
+  auto promise = std::make_shared<SessionPromise>();
+  promise->start();
+  held_.emplace_back(promise, std::move(session));
+  return promise->future();
+}
+
+void FakeRithmicAccount::HoldSessions() {
+  std::lock_guard lock(mutex_);
+  holding_ = true;
+}
+
+void FakeRithmicAccount::ReleaseSessions() {
+  std::vector<std::pair<std::shared_ptr<SessionPromise>, std::shared_ptr<core::ITradingSession>>>
+      released;
   {
     std::lock_guard lock(mutex_);
-    created_.push_back(trading_symbol);
+    released.swap(held_);
   }
-  return core::CompletedFuture<std::shared_ptr<core::ITradingSession>>(
-      std::make_shared<FakeTradingSession>(account_id_, std::move(instrument), max_quantity));
+  for (auto& [promise, session] : released) {
+    promise->addResult(std::move(session));
+    promise->finish();
+  }
+}
+
+size_t FakeRithmicAccount::HeldSessions() const {
+  std::lock_guard lock(mutex_);
+  return held_.size();
 }
 
 QFuture<void> FakeRithmicAccount::CloseSessionAsync(

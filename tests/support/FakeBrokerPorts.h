@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/trading/CopyGroupPorts.h"
@@ -92,16 +93,26 @@ class FakeRithmicAccount final : public core::IRithmicTradingAccount {
       int32_t max_quantity) override;
   QFuture<void> CloseSessionAsync(std::shared_ptr<core::ITradingSession> session) override;
 
+  // From now on each session created is handed over only when the test releases it.
+  void HoldSessions();
+  // Hands over every session held so far, in the order they were asked for.
+  void ReleaseSessions();
+  size_t HeldSessions() const;
   // The symbols sessions were created for, in order.
   std::vector<std::string> CreatedSymbols() const;
   int32_t Closed() const;
 
  private:
+  using SessionPromise = QPromise<std::shared_ptr<core::ITradingSession>>;
+
   const std::string account_id_;
   const std::optional<bool> is_paper_;
   mutable std::mutex mutex_;
   std::vector<std::string> created_;
   int32_t closed_ = 0;
+  bool holding_ = false;
+  std::vector<std::pair<std::shared_ptr<SessionPromise>, std::shared_ptr<core::ITradingSession>>>
+      held_;
 };
 
 // A market-data hub whose front-month answer the test sets: a symbol, none, or a failure.

@@ -51,13 +51,42 @@ SessionOpenings::SessionOpenings(core::BrokerPorts brokers, core::TradingDestina
                                  Hooks hooks, QObject* parent)
     : QObject(parent), brokers_(brokers), destinations_(destinations), hooks_(std::move(hooks)) {}
 
+QFuture<void> SessionOpenings::Track(QFuture<void> opening) {
+  ++in_flight_;
+  return WhenSettled(std::move(opening), this,
+                     [this](const QFuture<void>&, const std::exception_ptr&) {
+                       if (--in_flight_ > 0) return;
+                       std::vector<QPromise<void>> waiters;
+                       waiters.swap(idle_waiters_);
+                       for (QPromise<void>& waiter : waiters) waiter.finish();
+                       if (outlives_panel_) deleteLater();
+                     });
+}
+
+QFuture<void> SessionOpenings::IdleAsync() {
+  if (in_flight_ == 0) return core::CompletedFuture();
+  QPromise<void> waiter;
+  waiter.start();
+  QFuture<void> idle = waiter.future();
+  idle_waiters_.push_back(std::move(waiter));
+  return idle;
+}
+
+void SessionOpenings::OutlivePanel() {
+  Supersede();
+  if (in_flight_ == 0) return;
+  outlives_panel_ = true;
+  setParent(nullptr);
+}
+
 QFuture<void> SessionOpenings::AfterClose(int32_t generation, std::function<QFuture<void>()> then) {
-  return ThenWhenSettled(hooks_.CloseSession(), this,
-                         [this, generation, then = std::move(then)](
-                             const QFuture<void>&, const std::exception_ptr&) -> QFuture<void> {
-                           if (!IsCurrent(generation)) return core::CompletedFuture();
-                           return then();
-                         });
+  return Track(
+      ThenWhenSettled(hooks_.CloseSession(), this,
+                      [this, generation, then = std::move(then)](
+                          const QFuture<void>&, const std::exception_ptr&) -> QFuture<void> {
+                        if (!IsCurrent(generation)) return core::CompletedFuture();
+                        return then();
+                      }));
 }
 
 void SessionOpenings::Searching(const std::string& symbol) {

@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 #include <cstdint>
 #include <exception>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "VelmorinCharts.App/trading/SessionOrigin.h"
 #include "core/strategies/CopyGroup.h"
@@ -24,7 +26,8 @@ namespace vc::app {
 // groups. Every opening takes a new generation, closes the panel's session and then works on;
 // only the opening holding the newest generation may touch the panel, and one that finds itself
 // superseded closes what it opened. Each returns a future that ends with the opening, whatever
-// its outcome (failures are shown, never raised). UI thread only.
+// its outcome (failures are shown, never raised). A superseded opening calls no hook, so openings
+// still in flight when the panel goes outlive it and still close what they open. UI thread only.
 class SessionOpenings : public QObject {
   Q_OBJECT
 
@@ -64,6 +67,11 @@ class SessionOpenings : public QObject {
 
   // Makes every opening in flight a superseded one.
   void Supersede() { ++generation_; }
+  // Finishes once no opening begun so far is in flight.
+  QFuture<void> IdleAsync();
+  // The panel goes: every opening in flight is superseded and this object stays until they have
+  // ended, then deletes itself; with none in flight it goes with the panel.
+  void OutlivePanel();
 
   // Whether the last Rithmic opening was for this account and symbol: a failed one is not
   // repeated on every change of the connection.
@@ -76,6 +84,8 @@ class SessionOpenings : public QObject {
   struct GroupRun;
 
   int32_t Begin() { return ++generation_; }
+  // Counts the opening as in flight until it ends; the future returned ends with it.
+  QFuture<void> Track(QFuture<void> opening);
   bool IsCurrent(int32_t generation) const { return generation == generation_; }
   // Runs then(generation) once the panel's session is closed, if the opening is still current.
   QFuture<void> AfterClose(int32_t generation, std::function<QFuture<void>()> then);
@@ -106,6 +116,10 @@ class SessionOpenings : public QObject {
   const Hooks hooks_;
   // Raised by every opening; plain, as everything here runs on the UI thread.
   int32_t generation_ = 0;
+  // The openings begun and not ended yet, and the futures of IdleAsync waiting for them.
+  int32_t in_flight_ = 0;
+  std::vector<QPromise<void>> idle_waiters_;
+  bool outlives_panel_ = false;
   // The account (by identity) and symbol of the last Rithmic opening.
   std::optional<std::pair<std::weak_ptr<core::IRithmicTradingAccount>, std::string>> last_rithmic_;
 };

@@ -58,6 +58,8 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   // copy groups.
   TradingPanel(core::BrokerPorts brokers, ChartSnapshotSource chart_snapshot,
                core::TradingDestinations* destinations = nullptr, QWidget* parent = nullptr);
+  // An opening still in flight outlives the panel and closes what it opens.
+  ~TradingPanel() override;
 
   const std::shared_ptr<core::ITradingSession>& Session() const override { return session_; }
   const core::BracketPlans& BracketPlans() const { return bracket_plans_; }
@@ -102,7 +104,8 @@ class TradingPanel : public QFrame, public core::IStrategyTradingPort {
   void FeedReplayTicks(const std::vector<core::Tick>& ticks);
   // Closes the open session; never fails.
   QFuture<void> CloseSessionAsync();
-  // The window closes: no more events, timers or openings, and the session is closed.
+  // The window closes: no more events, timers or openings, and the session is closed; ends once
+  // the openings in flight have ended too, each having closed what it opened.
   QFuture<void> ShutDownAsync();
 
   // The end of every session opening: the session becomes the panel's, its events are

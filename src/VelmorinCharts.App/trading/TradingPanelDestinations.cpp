@@ -198,8 +198,16 @@ QFuture<void> TradingPanel::ShutDownAsync() {
   openings_->Supersede();
   pnl_timer_.stop();
   quote_timer_.stop();
-  return CloseSessionAsync();
+  // A superseded opening still ends by closing what it opened: a Rithmic session would otherwise
+  // stay registered on its account, and members of a copy group stay open.
+  SessionOpenings* const openings = openings_;
+  return ThenWhenSettled(CloseSessionAsync(), openings,
+                         [openings](const QFuture<void>&, const std::exception_ptr&) {
+                           return openings->IdleAsync();
+                         });
 }
+
+TradingPanel::~TradingPanel() { openings_->OutlivePanel(); }
 
 QFuture<void> TradingPanel::UseReplayAccount(core::SimulatedTradingSession::Clock clock) {
   replay_clock_ = std::move(clock);

@@ -4,6 +4,7 @@
 #include <QThreadPool>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "core/marketdata/PriceMath.h"
 #include "core/trading/BreakEvenPlanner.h"
@@ -70,6 +71,25 @@ rti::RequestNewOrder::PriceType PriceTypeOf(core::OrderKind kind) {
       break;
   }
   return rti::RequestNewOrder::MARKET;
+}
+
+// The own protective stops larger than a position that shrank on its side. Nobody else resizes
+// them here (no shared exit group at this broker), and the first of them to fill after another
+// would reverse the position.
+std::vector<RithmicWorkingOrder> OversizedProtectiveStops(
+    int32_t before, int32_t after, const std::vector<RithmicWorkingOrder>& own) {
+  std::vector<RithmicWorkingOrder> oversized;
+  const bool shrank =
+      (before > 0 && after > 0 && after < before) || (before < 0 && after < 0 && after > before);
+  if (!shrank) return oversized;
+  const core::Side exit_side = after > 0 ? core::Side::Sell : core::Side::Buy;
+  const int32_t size = std::abs(after);
+  for (const RithmicWorkingOrder& order : own) {
+    if (order.IsProtective() && order.Side == exit_side && order.Quantity > size) {
+      oversized.push_back(order);
+    }
+  }
+  return oversized;
 }
 
 }  // namespace
@@ -324,7 +344,8 @@ QFuture<void> RithmicTradingSession::FollowConfirmedAsync(int32_t old_position,
   const std::vector<WorkingOrder> own = OwnWorkingOrders();
   auto self = shared_from_this();
   if (new_position != 0 || old_position == 0) {
-    // Exits that must follow the position, with their new quantity.
+    // Exits that must follow the position, with their new quantity: the targets both ways, the
+    // protective stops only down.
     std::vector<core::Order> views;
     for (const WorkingOrder& order : own) views.push_back(ToOrder(order));
     auto resizes = std::make_shared<std::vector<std::pair<WorkingOrder, int32_t>>>();
@@ -334,6 +355,9 @@ QFuture<void> RithmicTradingSession::FollowConfirmedAsync(int32_t old_position,
         if (views[i].OrderId == update.Order.OrderId)
           resizes->emplace_back(own[i], update.Quantity);
       }
+    }
+    for (const WorkingOrder& stop : OversizedProtectiveStops(old_position, new_position, own)) {
+      resizes->emplace_back(stop, std::abs(new_position));
     }
     return FutureSteps::InTurn<std::pair<WorkingOrder, int32_t>>(
                std::move(resizes),

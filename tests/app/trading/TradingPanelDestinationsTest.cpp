@@ -436,8 +436,11 @@ TEST_F(TradingPanelDestinationsTest, ShuttingDownClosesTheSessionAndGivesUpAnOpe
   TradingPanel& panel = NewPanel();
   panel.SelectDestination(core::ChartSource::Ibkr);
   const QFuture<void> opening = panel.Rebind();
-  ASSERT_TRUE(Await(panel.ShutDownAsync()));
+  const QFuture<void> shut_down = panel.ShutDownAsync();
+  Settle();
+  EXPECT_FALSE(shut_down.isFinished());  // it waits for the opening in flight
   opener_.Answer(0, {1, "MESM6"});
+  ASSERT_TRUE(Await(shut_down));
   ASSERT_TRUE(Await(opening));
   EXPECT_TRUE(opener_.Created().empty());
   EXPECT_FALSE(HasSession());
@@ -445,6 +448,47 @@ TEST_F(TradingPanelDestinationsTest, ShuttingDownClosesTheSessionAndGivesUpAnOpe
   ConnectIbkr("DU999");  // no longer heard
   Settle();
   EXPECT_EQ(opener_.Requests(), 1u);
+}
+
+// The shutdown waits for an opening in flight, and what that opening opened is closed once it
+// ends, even when the panel has gone meanwhile.
+TEST_F(TradingPanelDestinationsTest, AGroupOpeningInFlightAtShutdownClosesItsMembersOnceItEnds) {
+  ConnectRithmic(std::make_shared<test::FakeRithmicDataHub>("MESU6"));
+  groups_.SetGroups({{"G", kRithmicName,
+                      std::make_shared<const std::vector<core::CopyLink>>(
+                          std::vector<core::CopyLink>{{kIbkrName, 1}})}});
+  NewPanel();
+  Choose(u"Grupo: G"_s);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return opener_.Requests() == 1; }));
+  EXPECT_EQ(rithmic_account_->CreatedSymbols(), std::vector<std::string>{"MESU6"});
+
+  const QFuture<void> shut_down = panel_->ShutDownAsync();
+  Settle();
+  EXPECT_FALSE(shut_down.isFinished());
+  panel_.reset();
+  opener_.Answer(0, {1, "MESM6"});
+  ASSERT_TRUE(Await(shut_down));
+  EXPECT_EQ(rithmic_account_->Closed(), 1);
+  ASSERT_EQ(opener_.Created().size(), 1u);
+  EXPECT_TRUE(opener_.Created()[0]->Disposed());
+  EXPECT_TRUE(groups_.Created().empty());
+}
+
+TEST_F(TradingPanelDestinationsTest, ARithmicOpeningInFlightAtShutdownClosesItsSessionOnceItEnds) {
+  rithmic_account_->HoldSessions();
+  ConnectRithmic(std::make_shared<test::FakeRithmicDataHub>("MESU6"));
+  TradingPanel& panel = NewPanel();
+  panel.SelectDestination(core::ChartSource::Rithmic);
+  panel.Rebind();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return rithmic_account_->HeldSessions() == 1; }));
+
+  const QFuture<void> shut_down = panel.ShutDownAsync();
+  Settle();
+  EXPECT_FALSE(shut_down.isFinished());
+  panel_.reset();
+  rithmic_account_->ReleaseSessions();
+  ASSERT_TRUE(Await(shut_down));
+  EXPECT_EQ(rithmic_account_->Closed(), 1);
 }
 
 }  // namespace

@@ -59,6 +59,40 @@ TEST_F(SessionTest, TheOwnTargetFollowsAPositionThatGrowsOrShrinks) {
   EXPECT_EQ(LogLinesWith("Salida real KVX~1-1: de 3 a 1 contratos para cubrir la posición"), 1);
 }
 
+// Two entries of one contract each got a protective stop, the second one sized for the whole
+// position: the stop still working once the first one filled must not reverse the position.
+TEST_F(SessionTest, AProtectiveStopLargerThanAPositionThatShrankIsCutToIt) {
+  book_.SetPosition({.Net = 2, .Average = 5000, .Buys = 2});
+  const auto protective = [&](const std::string& basket, double trigger, int quantity) {
+    book_.AddOrder({.BasketId = basket,
+                    .Tag = "KVX-BE~1-" + basket,
+                    .Sell = true,
+                    .PriceType = kStopMarket,
+                    .TriggerPrice = trigger,
+                    .Quantity = quantity});
+  };
+  protective("S1", 4990, 1);
+  protective("S2", 4988, 2);
+  RithmicTradingSession& session = Armed();
+  ASSERT_EQ(session.Latest()->Orders->size(), 2U);
+
+  book_.FillOrder("S1");
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<FakeBookOrder> resting = book_.Orders();
+    return resting.size() == 1 && resting.front().Quantity == 1;
+  }));
+  book_.FillOrder("S2");
+  ASSERT_TRUE(BookShows([](const core::TradingSnapshot& latest) {
+    return latest.PositionQuantity != 1 && latest.Orders->empty();
+  }));
+  EXPECT_EQ(session.CurrentQuantity(), 0);
+  ASSERT_EQ(Baskets(Sent(314)), (std::vector<std::string>{"S2/1"}));
+  const auto& resize = As<rti::RequestModifyOrder>(Sent(314).front());
+  EXPECT_DOUBLE_EQ(resize.trigger_price(), 4988);
+  EXPECT_EQ(resize.price_type(), rti::RequestModifyOrder::STOP_MARKET);
+  EXPECT_EQ(LogLinesWith("Salida real KVX-BE~1-S2: de 2 a 1 contratos para cubrir la posición"), 1);
+}
+
 TEST_F(SessionTest, APositionStillFlatAfterTheWaitLosesItsOwnExits) {
   book_.SetPosition({.Net = 2, .Average = 5000, .Buys = 2});
   ExitsOfALong(book_, 2);

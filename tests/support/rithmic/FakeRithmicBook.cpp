@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <tuple>
 
 #include "core/trading/PositionBook.h"
 #include "rithmic/proto/request_cancel_order.pb.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr int kOrderPlant = 2;
 constexpr int kPnlPlant = 4;
 constexpr int kMarket = 2;
+constexpr int kStopMarket = 4;
 
 template <typename Message>
 std::shared_ptr<Message> Closing(int template_id, const char* code = "0") {
@@ -81,17 +83,16 @@ struct FakeRithmicBook::State {
     return notification;
   }
 
-  // A market order: the fill and the new position. Under Mutex.
+  // A fill at that price: the exchange's notice and the new position. Under Mutex.
   std::pair<std::shared_ptr<rti::ExchangeOrderNotification>,
             std::shared_ptr<rti::InstrumentPnLPositionUpdate>>
-  Fill(const rti::RequestNewOrder& request, const std::string& basket) {
-    const bool sell = request.transaction_type() == rti::RequestNewOrder::SELL;
+  Fill(bool sell, int quantity, double price, const std::string& basket, const std::string& tag) {
     core::PositionBook book{Position.Net, Position.Average, 0};
-    book.Apply(sell ? core::Side::Sell : core::Side::Buy, request.quantity(), MarketPrice);
+    book.Apply(sell ? core::Side::Sell : core::Side::Buy, quantity, price);
     Position.Net = book.Position;
     Position.Average = book.AveragePrice;
     Position.DayClosedPnl += book.RealizedPoints * PointValue;
-    (sell ? Position.Sells : Position.Buys) += request.quantity();
+    (sell ? Position.Sells : Position.Buys) += quantity;
 
     auto fill = std::make_shared<rti::ExchangeOrderNotification>();
     fill->set_template_id(352);
@@ -99,11 +100,12 @@ struct FakeRithmicBook::State {
     fill->set_symbol(Symbol);
     fill->set_notify_type(rti::ExchangeOrderNotification::FILL);
     fill->set_basket_id(basket);
-    fill->set_user_tag(request.user_tag());
+    fill->set_user_tag(tag);
     fill->set_fill_id("F" + std::to_string(++LastFill));
-    fill->set_transaction_type(request.transaction_type());
-    fill->set_fill_size(request.quantity());
-    fill->set_fill_price(MarketPrice);
+    fill->set_transaction_type(sell ? rti::ExchangeOrderNotification::SELL
+                                    : rti::ExchangeOrderNotification::BUY);
+    fill->set_fill_size(quantity);
+    fill->set_fill_price(price);
     fill->set_ssboe(1700000000 + LastFill);
     fill->set_usecs(0);
     fill->set_status("complete");
@@ -133,7 +135,9 @@ FakeRithmicBook::FakeRithmicBook(FakeRithmic& fake, std::string account_id, std:
           const std::string basket = state->NextBasket();
           answer->set_basket_id(basket);
           if (request.price_type() == kMarket) {
-            auto [fill, update] = state->Fill(request, basket);
+            auto [fill, update] =
+                state->Fill(request.transaction_type() == rti::RequestNewOrder::SELL,
+                            request.quantity(), state->MarketPrice, basket, request.user_tag());
             replies.push_back(fill);
             position = update;
           } else {
@@ -216,6 +220,24 @@ void FakeRithmicBook::Remove(const std::string& basket_id) {
   std::lock_guard lock(state_->Mutex);
   std::erase_if(state_->Orders,
                 [&](const FakeBookOrder& order) { return order.BasketId == basket_id; });
+}
+
+void FakeRithmicBook::FillOrder(const std::string& basket_id) {
+  std::shared_ptr<rti::ExchangeOrderNotification> fill;
+  std::shared_ptr<rti::InstrumentPnLPositionUpdate> position;
+  {
+    std::lock_guard lock(state_->Mutex);
+    const auto order =
+        std::find_if(state_->Orders.begin(), state_->Orders.end(),
+                     [&](const FakeBookOrder& resting) { return resting.BasketId == basket_id; });
+    if (order == state_->Orders.end()) return;
+    const double price = order->PriceType == kStopMarket ? order->TriggerPrice : order->Price;
+    std::tie(fill, position) =
+        state_->Fill(order->Sell, order->Quantity, price, order->BasketId, order->Tag);
+    state_->Orders.erase(order);
+  }
+  fake_.Push(*fill, kOrderPlant);
+  fake_.Push(*position, kPnlPlant);
 }
 
 void FakeRithmicBook::FailOrderLists(int count) {

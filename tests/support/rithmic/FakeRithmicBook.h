@@ -38,8 +38,8 @@ struct FakeBookPosition {
 // before the answer) and the position snapshot (402, one 450 before the answer). A market order
 // fills at once at the market price: an exchange FILL (352) follows its answer on the order
 // plant and a position update (450) goes to the PnL plant. Limit and stop orders rest until
-// changed or cancelled. The scripts keep the book's state alive on their own, so the book may go
-// before the fake.
+// changed, cancelled or filled by the test. The scripts keep the book's state alive on their own,
+// so the book may go before the fake.
 class FakeRithmicBook {
  public:
   explicit FakeRithmicBook(FakeRithmic& fake, std::string account_id = "ACC-1",
@@ -51,6 +51,10 @@ class FakeRithmicBook {
   std::string AddOrder(FakeBookOrder order);
   // Takes an order out of the book as if it had ended.
   void Remove(const std::string& basket_id);
+  // Fills a resting order whole at its price (a stop at its trigger), as the exchange would once
+  // the market reached it: it leaves the book, an exchange FILL goes to the order plant and the
+  // new position to the PnL plant. Nothing happens for an order no longer in the book.
+  void FillOrder(const std::string& basket_id);
   std::vector<FakeBookOrder> Orders() const;
   // The next open-order lists are answered with an error instead.
   void FailOrderLists(int count);
