@@ -504,9 +504,11 @@ class ChartWindow : public QWidget {
   // The main chart's trades, orders, plans and break-even mark as the main panel has them.
   void ShowMainTradingState();
   // One list of strategies per chart, over the chart's strategies file beside the drawings.
-  void BuildStrategies(const std::optional<std::string>& drawings_path);
+  void BuildStrategies(const std::optional<std::string>& drawings_path,
+                       const core::StrongObStrategyManager::Planner& planner);
   ChartStrategies* NewStrategies(std::string path, IndicatorLegend* legend, ChartControl* chart,
-                                 core::StrongObStrategyManager::ChartProvider chart_provider);
+                                 core::StrongObStrategyManager::ChartProvider chart_provider,
+                                 const core::StrongObStrategyManager::Planner& planner);
   void CoverAtStartup(core::ChartSource source);
   void ReleaseStartupCoverIfConnectionFailed();
   void WatchConnectionToRestoreLiveData();
@@ -543,7 +545,8 @@ class ChartWindow : public QWidget {
                                   std::vector<QPointer<ChartWindow>> others);
   void FinishExit(ExitChoice choice, const std::vector<QPointer<ChartWindow>>& others);
   void FinishClose(bool confirmed, const std::vector<QPointer<ChartWindow>>& others);
-  // Disposal (ChartWindowDisposal.cpp): feeds, then each trading panel in turn, then the engines.
+  // Disposal (ChartWindowDisposal.cpp): the strategies stop evaluating, the feeds stop, then
+  // each trading panel in turn once no strategy evaluates any more, then the engines.
   void StartDisposal();
   void ShutDownPanels(std::vector<QPointer<TradingPanel>> panels, size_t next);
   void FinishDisposal();
