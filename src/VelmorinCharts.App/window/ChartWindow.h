@@ -440,6 +440,8 @@ class ChartWindow : public QWidget {
   void OptionChainWindowRequested();
   // The window's menu asks the application to show the trade diary.
   void DiaryWindowRequested();
+  // The window's menu asks the application to open a new strategy back-test window.
+  void StrategyReplayRequested();
   // The window's menu asks the application to save the workspace now.
   void WorkspaceSaveRequested();
 
