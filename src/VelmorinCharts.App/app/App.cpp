@@ -124,6 +124,9 @@ App::~App() {
   for (const QPointer<ChartWindow>& replay : std::exchange(replay_windows_, {})) {
     delete replay.data();
   }
+  for (const QPointer<ReplayWindow>& replay : std::exchange(strategy_replays_, {})) {
+    delete replay.data();
+  }
   delete splash_.data();
   delete gamma_comparison_.data();
   // Closed, so they keep their place for the next run, and before the services they read,

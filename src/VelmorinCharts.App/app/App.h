@@ -21,6 +21,7 @@
 #include "VelmorinCharts.App/options/OptionChainService.h"
 #include "VelmorinCharts.App/options/OptionChainWindow.h"
 #include "VelmorinCharts.App/options/OptionsGreeksService.h"
+#include "VelmorinCharts.App/replay/ReplayWindow.h"
 #include "VelmorinCharts.App/updates/UpdateController.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/ChartWindowInputs.h"
@@ -34,8 +35,8 @@
 #include "core/settings/SettingsMirrorService.h"
 #include "core/settings/WindowLayout.h"
 #include "core/settings/WorkspaceLayoutStore.h"
-#include "core/trading/BrokerPorts.h"
 #include "core/strategies/CopyGroupStore.h"
+#include "core/trading/BrokerPorts.h"
 #include "core/trading/TradingDestinations.h"
 #include "core/util/Lazy.h"
 #include "storage/HistoryCache.h"
@@ -162,6 +163,8 @@ class App : public QObject {
   // Shows the one trade diary over the journal, or brings the open one to the front.
   void ShowDiaryWindow();
   DiaryWindow* Diary() const { return diary_; }
+  // Opens a new strategy back-test window, top-level and owned by no window.
+  void OpenStrategyReplay();
 
   // The instruments the measurement windows cycle through.
   static constexpr std::array<const char*, 4> MeasurementSymbols = {"ES", "GC", "CL", "NQ"};
@@ -234,6 +237,9 @@ class App : public QObject {
   // The replay windows made here: those still open when this object goes are deleted with it,
   // before the services they use.
   std::vector<QPointer<ChartWindow>> replay_windows_;
+  // The strategy back-test windows opened here: those still open when this object goes are
+  // deleted with it, which asks their runs to stop, so a long back-test never holds up the exit.
+  std::vector<QPointer<ReplayWindow>> strategy_replays_;
   QPointer<ChartWindow> main_window_;
   bool shutdown_decided_ = false;
   bool saves_on_shutdown_request_ = false;

@@ -114,6 +114,8 @@ ChartWindow* App::CreateReplayChart(const std::string& symbol) {
   ChartWindow* window = build_window_(std::move(inputs));
   // A child of the window goes after the window's own feeds and status bar that use it.
   ibkr.release()->setParent(window);
+  // Its menu still opens strategy back-tests, which this object keeps like any other.
+  connect(window, &ChartWindow::StrategyReplayRequested, this, &App::OpenStrategyReplay);
   std::erase_if(replay_windows_, [](const QPointer<ChartWindow>& gone) { return gone.isNull(); });
   replay_windows_.emplace_back(window);
   return window;
@@ -129,6 +131,7 @@ void App::Register(ChartWindow* window) {
   connect(window, &ChartWindow::GreeksWindowRequested, this, &App::ShowGreeksWindow);
   connect(window, &ChartWindow::OptionChainWindowRequested, this, &App::ShowOptionChainWindow);
   connect(window, &ChartWindow::DiaryWindowRequested, this, &App::ShowDiaryWindow);
+  connect(window, &ChartWindow::StrategyReplayRequested, this, &App::OpenStrategyReplay);
   connect(window, &ChartWindow::WorkspaceSaveRequested, this, &App::SaveWorkspace);
 }
 
@@ -173,6 +176,15 @@ void App::ShowDiaryWindow() {
   auto* window = new DiaryWindow(Journal());
   window->setAttribute(Qt::WA_DeleteOnClose);
   diary_ = window;
+  window->show();
+}
+
+void App::OpenStrategyReplay() {
+  auto* window = new ReplayWindow;
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  std::erase_if(strategy_replays_,
+                [](const QPointer<ReplayWindow>& gone) { return gone.isNull(); });
+  strategy_replays_.emplace_back(window);
   window->show();
 }
 

@@ -11,6 +11,7 @@
 #include "VelmorinCharts.App/dialogs/KitText.h"
 #include "VelmorinCharts.App/strategies/ProgramStrategyDialogs.h"
 #include "VelmorinCharts.App/strategies/StrategyRow.h"
+#include "VelmorinCharts.App/trading/FutureSettled.h"
 #include "core/trading/SessionFutures.h"
 #include "core/util/ContinueOn.h"
 
@@ -211,6 +212,17 @@ QFuture<void> ChartStrategies::ResetFrom(std::vector<QPointer<Manager>> managers
                             return ResetFrom(std::move(managers), next + 1);
                           })
       .unwrap();
+}
+
+QFuture<void> ChartStrategies::StopEvaluatingAsync() {
+  QFuture<void> all = core::CompletedFuture();
+  for (Manager* manager : managers_) {
+    const QFuture<void> stopped = manager->StopEvaluatingAsync();
+    // A strategy removed meanwhile leaves its future cancelled: the others are still waited for.
+    all = ThenWhenSettled(
+        all, this, [stopped](const QFuture<void>&, const std::exception_ptr&) { return stopped; });
+  }
+  return all;
 }
 
 std::optional<std::string> ChartStrategies::ApplyOb(const core::StrongObSettings& ob) const {

@@ -81,6 +81,9 @@ class ChartStrategies : public QObject {
   QFuture<void> RemoveAsync(Manager* manager);
   // A rewound replay: every strategy stops, one after the other, and forgets its run.
   QFuture<void> ResetForReplayAsync();
+  // The window is closing: every strategy stops evaluating at once and cancels nothing; the
+  // future ends once the evaluations in flight have.
+  QFuture<void> StopEvaluatingAsync();
   std::optional<std::string> ApplyOb(const core::StrongObSettings& ob) const;
 
   // Creates a stopped manager with the settings and appends it; the caller saves and rebuilds.

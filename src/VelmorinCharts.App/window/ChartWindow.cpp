@@ -89,7 +89,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   TakeQuotes(inputs.Quotes);
   BuildTradingPanels();
   BuildHedge(inputs);
-  BuildStrategies(inputs.DrawingsPath);
+  BuildStrategies(inputs.DrawingsPath, inputs.StrategyPlanner);
   BuildRoot();
   BuildKeyDispatch();
   if (layout_) RestoreViewState(*layout_);

@@ -445,6 +445,8 @@ class ChartWindow : public QWidget {
   void OptionChainWindowRequested();
   // The window's menu asks the application to show the trade diary.
   void DiaryWindowRequested();
+  // The window's menu asks the application to open a new strategy back-test window.
+  void StrategyReplayRequested();
   // The window's menu asks the application to save the workspace now.
   void WorkspaceSaveRequested();
 
@@ -509,9 +511,11 @@ class ChartWindow : public QWidget {
   // The main chart's trades, orders, plans and break-even mark as the main panel has them.
   void ShowMainTradingState();
   // One list of strategies per chart, over the chart's strategies file beside the drawings.
-  void BuildStrategies(const std::optional<std::string>& drawings_path);
+  void BuildStrategies(const std::optional<std::string>& drawings_path,
+                       const core::StrongObStrategyManager::Planner& planner);
   ChartStrategies* NewStrategies(std::string path, IndicatorLegend* legend, ChartControl* chart,
-                                 core::StrongObStrategyManager::ChartProvider chart_provider);
+                                 core::StrongObStrategyManager::ChartProvider chart_provider,
+                                 const core::StrongObStrategyManager::Planner& planner);
   void CoverAtStartup(core::ChartSource source);
   void ReleaseStartupCoverIfConnectionFailed();
   void WatchConnectionToRestoreLiveData();
@@ -550,7 +554,8 @@ class ChartWindow : public QWidget {
   void FinishClose(bool confirmed, const std::vector<QPointer<ChartWindow>>& others);
   // Once the answer has been acted on: tells the waiting closes whether the window closed.
   void SettleCloseWaiters();
-  // Disposal (ChartWindowDisposal.cpp): feeds, then each trading panel in turn, then the engines.
+  // Disposal (ChartWindowDisposal.cpp): the strategies stop evaluating, the feeds stop, then
+  // each trading panel in turn once no strategy evaluates any more, then the engines.
   void StartDisposal();
   void ShutDownPanels(std::vector<QPointer<TradingPanel>> panels, size_t next);
   void FinishDisposal();

@@ -5,24 +5,38 @@
 #include "VelmorinCharts.App/trading/FutureSettled.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "VelmorinCharts.App/window/WindowReplay.h"
+#include "core/trading/SessionFutures.h"
 #include "core/util/AppLog.h"
 #include "core/util/UncaughtExceptions.h"
 
 namespace vc::app {
 
-// After the close: the feeds stop first, so nothing more reaches the engines or the panels; each
-// trading panel then shuts its session down, one after the other, main panel first; the engines
-// go last. The window stays alive (hidden) until the last step has ended and is deleted after it;
-// until then the application does not quit. A failing step is logged and the next one runs, so a
-// window always finishes its disposal.
+// After the close: the strategies stop evaluating (cancelling nothing: their entries stay
+// working, as the close warning says) and the feeds stop, so nothing more reaches the engines or
+// the panels. Once the evaluations in flight have ended, so that no strategy sends through a panel
+// while another shuts down, each trading panel shuts its session down, one after the other, main
+// panel first; the engines go last. The window stays alive (hidden) until the last step has ended
+// and is deleted after it; until then the application does not quit. A failing step is logged and
+// the next one runs, so a window always finishes its disposal.
 void ChartWindow::StartDisposal() {
   if (disposing_) return;
   disposing_ = true;
   quit_lock_ = std::make_unique<QEventLoopLocker>();
+  QFuture<void> evaluations = core::CompletedFuture();
+  for (ChartStrategies* list : strategies_) {
+    const QFuture<void> stopped = list->StopEvaluatingAsync();
+    evaluations = ThenWhenSettled(
+        evaluations, this,
+        [stopped](const QFuture<void>&, const std::exception_ptr&) { return stopped; });
+  }
   StopFeeds();
   std::vector<QPointer<TradingPanel>> panels;
   for (TradingPanel* panel : AllTradingPanels()) panels.emplace_back(panel);
-  ShutDownPanels(std::move(panels), 0);
+  // An evaluation never fails; a strategy removed meanwhile only leaves its future cancelled.
+  WhenSettled(evaluations, this,
+              [this, panels = std::move(panels)](const QFuture<void>&, const std::exception_ptr&) {
+                ShutDownPanels(panels, 0);
+              });
 }
 
 void ChartWindow::ShutDownPanels(std::vector<QPointer<TradingPanel>> panels, size_t next) {

@@ -14,6 +14,7 @@
 #include "core/settings/PreferencesStore.h"
 #include "core/settings/WindowLayout.h"
 #include "core/strategies/HedgeSettingsStore.h"
+#include "core/strategies/StrongObStrategyManager.h"
 #include "core/trading/BrokerPorts.h"
 #include "core/trading/TradingDestinations.h"
 #include "storage/HistoryCache.h"
@@ -81,6 +82,8 @@ struct ChartWindowInputs {
   // Builds the gamma levels service of the main chart's controller and of the regime watcher;
   // absent: services that download from CBOE and RuvuroTrade.
   std::function<std::unique_ptr<core::GammaLevelsService>()> GammaServices;
+  // Plans the entries of every chart's automatic strategies; absent: each strategy's own planner.
+  core::StrongObStrategyManager::Planner StrategyPlanner;
 };
 
 }  // namespace vc::app

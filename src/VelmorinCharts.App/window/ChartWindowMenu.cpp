@@ -8,7 +8,6 @@
 
 #include "VelmorinCharts.App/dialogs/HotkeysDialog.h"
 #include "VelmorinCharts.App/dialogs/ModalFuture.h"
-#include "VelmorinCharts.App/replay/ReplayWindow.h"
 #include "VelmorinCharts.App/replay/ReplayChartLauncher.h"
 #include "VelmorinCharts.App/shell/AboutDialog.h"
 #include "VelmorinCharts.App/shell/SettingsTransferCommands.h"
@@ -107,12 +106,8 @@ void AddViewCommands(ChartWindow* window, WindowMenuCommands& commands) {
     commands.OptionChain = [window] { emit window->OptionChainWindowRequested(); };
   }
   commands.Diary = [window] { emit window->DiaryWindowRequested(); };
-  // Each choice opens a window of its own, owned by nobody.
-  commands.StrategyReplay = [] {
-    auto* replay = new ReplayWindow;
-    replay->setAttribute(Qt::WA_DeleteOnClose);
-    replay->show();
-  };
+  // Each choice opens a window of its own, which the application keeps.
+  commands.StrategyReplay = [window] { emit window->StrategyReplayRequested(); };
   commands.ChartReplay = [window] {
     WhenDone(window, ReplayChartLauncher::OpenAsync(window), [] {});
   };

@@ -23,27 +23,31 @@ QDateTime ChartWindow::ReplayAwareNow() const {
                                         Qt::UTC);
 }
 
-void ChartWindow::BuildStrategies(const std::optional<std::string>& drawings_path) {
+void ChartWindow::BuildStrategies(const std::optional<std::string>& drawings_path,
+                                  const core::StrongObStrategyManager::Planner& planner) {
   if (measurement_) return;
   const std::string& symbol = instrument_->Symbol;
-  strategies_.push_back(
-      NewStrategies(ChartWindowFiles::StrategyFile(drawings_path, is_main_, symbol, std::nullopt),
-                    legend_, chart_, [this]() -> std::optional<core::StrategyChart> {
-                      core::StrategyChart chart;
-                      chart.Label = Symbol();
-                      chart.Snapshot = [engine = main_engine_] { return engine->Latest(); };
-                      chart.StrongObSettings = [this] { return StrongObSettingsOf(indicators_); };
-                      chart.Trading = trading_panel_.data();
-                      chart.ApplyStrongOb = [this](const core::StrongObSettings& settings) {
-                        return ApplyStrongObToChart(settings);
-                      };
-                      return chart;
-                    }));
+  strategies_.push_back(NewStrategies(
+      ChartWindowFiles::StrategyFile(drawings_path, is_main_, symbol, std::nullopt), legend_,
+      chart_,
+      [this]() -> std::optional<core::StrategyChart> {
+        core::StrategyChart chart;
+        chart.Label = Symbol();
+        chart.Snapshot = [engine = main_engine_] { return engine->Latest(); };
+        chart.StrongObSettings = [this] { return StrongObSettingsOf(indicators_); };
+        chart.Trading = trading_panel_.data();
+        chart.ApplyStrongOb = [this](const core::StrongObSettings& settings) {
+          return ApplyStrongObToChart(settings);
+        };
+        return chart;
+      },
+      planner));
   for (size_t i = 0; i < panes_.size(); ++i) {
     SidePane* pane = panes_[i];
     strategies_.push_back(NewStrategies(
         ChartWindowFiles::StrategyFile(drawings_path, is_main_, symbol, static_cast<int>(i)),
-        pane->Legend(), pane->Chart(), [pane]() -> std::optional<core::StrategyChart> {
+        pane->Legend(), pane->Chart(),
+        [pane]() -> std::optional<core::StrategyChart> {
           core::StrategyChart chart;
           const core::ChartSnapshotPtr latest = pane->Engine()->Latest();
           chart.Label = latest && latest->Instrument ? latest->Instrument->Symbol : pane->Symbol();
@@ -54,13 +58,15 @@ void ChartWindow::BuildStrategies(const std::optional<std::string>& drawings_pat
             return pane->ApplyStrongOb(settings);
           };
           return chart;
-        }));
+        },
+        planner));
   }
 }
 
 ChartStrategies* ChartWindow::NewStrategies(
     std::string path, IndicatorLegend* legend, ChartControl* chart,
-    core::StrongObStrategyManager::ChartProvider chart_provider) {
+    core::StrongObStrategyManager::ChartProvider chart_provider,
+    const core::StrongObStrategyManager::Planner& planner) {
   ChartStrategies::Providers providers;
   providers.Chart = std::move(chart_provider);
   providers.Funds = [this]() -> std::optional<double> {
@@ -73,7 +79,7 @@ ChartStrategies* ChartWindow::NewStrategies(
   providers.Clock = [this] { return ReplayAwareNow(); };
   providers.FastMode = [this] { return IsReplaying(); };
   auto* strategies = new ChartStrategies(std::move(path), legend->SecondRows(),
-                                         std::move(providers), {}, {}, this);
+                                         std::move(providers), {}, planner, this);
   chart->SetHasStrategies(true);
   connect(chart, &ChartControl::StrategiesRequested, strategies,
           [strategies] { strategies->OpenCatalogAsync(); });

@@ -66,7 +66,9 @@ StrongObStrategyManager::StrongObStrategyManager(const AutoStrategySettings& set
       settings_changed_(std::move(settings_changed)),
       clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })),
       fast_mode_(fast_mode ? std::move(fast_mode) : FastMode([] { return false; })),
-      planner_(planner ? std::move(planner) : Planner(DefaultPlanner)) {
+      planner_(planner ? std::move(planner) : Planner(DefaultPlanner)),
+      evaluation_(CompletedFuture()),
+      stopping_(CompletedFuture()) {
   timer_.setInterval(SlowIntervalMs);
   connect(&timer_, &QTimer::timeout, this, &StrongObStrategyManager::Tick);
 }
@@ -110,15 +112,42 @@ void StrongObStrategyManager::Play() {
 }
 
 QFuture<void> StrongObStrategyManager::StopAsync(const std::string& reason) {
+  // A removal right after a stop must not drop the cancels that stop still has to make.
+  if (!running_) return Settled();
+  Halt();
+  // The entries the evaluation in flight still places are cancelled with the others.
+  stopping_ =
+      ContinueOn(this, evaluation_, [this, reason] { return CancelAndReport(reason); }).unwrap();
+  return stopping_;
+}
+
+QFuture<void> StrongObStrategyManager::StopEvaluatingAsync() {
+  Halt();
+  return Settled();
+}
+
+QFuture<void> StrongObStrategyManager::StopFromEvaluation(const std::string& reason) {
   if (!running_) return CompletedFuture();
+  Halt();
+  return CancelAndReport(reason);
+}
+
+void StrongObStrategyManager::Halt() {
   running_ = false;
   timer_.stop();
   ClearQueue();
+}
+
+QFuture<void> StrongObStrategyManager::CancelAndReport(const std::string& reason) {
   return ContinueOn(this, CancelAllPending(), [this, reason] {
     SetStatus("Parada");
     Notify("Estrategia " + DisplayName() + " " + reason);
     emit Changed();
   });
+}
+
+QFuture<void> StrongObStrategyManager::Settled() {
+  return ContinueOn(this, evaluation_, [this] { return stopping_; }).unwrap();
 }
 
 void StrongObStrategyManager::ResetForReplay() {
@@ -153,13 +182,14 @@ void StrongObStrategyManager::Tick() {
   timer_.setInterval(fast_mode_() ? FastIntervalMs : SlowIntervalMs);
   if (!running_ || evaluating_) return;
   evaluating_ = true;
+  answered_ids_.clear();
   QFuture<void> evaluation;
   try {
     evaluation = Evaluate();
   } catch (...) {
     evaluation = FailedFuture(std::current_exception());
   }
-  ContinueOn(this, evaluation, [this](QFuture<void> done) {
+  evaluation_ = ContinueOn(this, evaluation, [this](QFuture<void> done) {
     evaluating_ = false;
     try {
       done.waitForFinished();
@@ -238,7 +268,7 @@ QFuture<void> StrongObStrategyManager::Evaluate() {
                              return panel->CloseAllAsync(false);
                            }).unwrap();
     return ContinueOn(this, closed,
-                      [this] { return StopAsync("parada: alcanzada la pérdida diaria"); })
+                      [this] { return StopFromEvaluation("parada: alcanzada la pérdida diaria"); })
         .unwrap();
   }
   const StrategyChart chart_copy = *chart;
@@ -253,6 +283,8 @@ QFuture<void> StrongObStrategyManager::Proceed(const StrategyChart& chart,
                                                const ChartSnapshotPtr& snapshot,
                                                IStrategyTradingPort* panel, OrderList orders,
                                                int32_t closed, int64_t now) {
+  // Stopped while expiring: no planning, no placing.
+  if (!running_) return CompletedFuture();
   const int32_t last_index = closed - 1;
   if (closed != last_planned_candle_) {
     last_planned_candle_ = closed;
@@ -317,6 +349,7 @@ QFuture<void> StrongObStrategyManager::PlaceQueued(IStrategyTradingPort* panel, 
 QFuture<bool> StrongObStrategyManager::PlaceOne(IStrategyTradingPort* panel, const EntryPlan& plan,
                                                 int32_t last_index, int64_t now, OrderList orders,
                                                 std::optional<double> last_price) {
+  if (!running_) return CompletedFuture(false);
   if (last_price &&
       (plan.Side == Side::Buy ? *last_price <= plan.Entry : *last_price >= plan.Entry)) {
     RemoveFromQueue(plan);
@@ -358,6 +391,7 @@ QFuture<bool> StrongObStrategyManager::Send(IStrategyTradingPort* panel, const E
       throw;
     }
     RemoveFromQueue(plan);
+    if (result.Ok && result.OrderId != 0) answered_ids_.push_back(result.OrderId);
     if (!result.Ok) {
       Notify(DisplayName() + ": no se pudo colocar la entrada (" + result.Error.value_or("") + ")");
     } else {
@@ -368,7 +402,8 @@ QFuture<bool> StrongObStrategyManager::Send(IStrategyTradingPort* panel, const E
       emit Changed();
     }
     guard_.PlaceFinished();
-    return true;
+    // A stop that came while the send was out ends the placing; the entry is its to cancel.
+    return running_;
   });
 }
 
@@ -377,13 +412,14 @@ QFuture<void> StrongObStrategyManager::MakeRoom(IStrategyTradingPort* panel, Ord
   if (now < room_blocked_until_ || placed_.empty()) return CompletedFuture();
   const Placed oldest =
       *OrderCapacity::Oldest(placed_, [](const Placed& entry) { return entry.PlacedCandle; });
-  return ContinueOn(this, CancelAndForget(panel, oldest, orders), [this, oldest, now] {
-    guard_.NoteCancel(settings_, now);
-    room_blocked_until_ = now + RoomBlockMs;
-    Notify(DisplayName() + ": sin sitio para otra orden, cancelada la más antigua (" +
-           SideText(oldest.Side) + " @ " + Price2(oldest.Entry) + ")");
-    emit Changed();
-  });
+  return ContinueOn(
+      this, CancelAndForget(panel, oldest, OrderToCancel(oldest, orders)), [this, oldest, now] {
+        guard_.NoteCancel(settings_, now);
+        room_blocked_until_ = now + RoomBlockMs;
+        Notify(DisplayName() + ": sin sitio para otra orden, cancelada la más antigua (" +
+               SideText(oldest.Side) + " @ " + Price2(oldest.Entry) + ")");
+        emit Changed();
+      });
 }
 
 QFuture<void> StrongObStrategyManager::Expire(IStrategyTradingPort* panel, int32_t last_index,
@@ -394,10 +430,11 @@ QFuture<void> StrongObStrategyManager::Expire(IStrategyTradingPort* panel, int32
   }
   QFuture<void> chain = CompletedFuture();
   for (const Placed& entry : expired) {
-    chain = ContinueOn(this, chain, [this, panel, entry, orders, now] {
-              return ContinueOn(this, CancelAndForget(panel, entry, orders),
-                                [this, now] { guard_.NoteCancel(settings_, now); });
-            }).unwrap();
+    chain =
+        ContinueOn(this, chain, [this, panel, entry, order_id = OrderToCancel(entry, orders), now] {
+          return ContinueOn(this, CancelAndForget(panel, entry, order_id),
+                            [this, now] { guard_.NoteCancel(settings_, now); });
+        }).unwrap();
   }
   return chain;
 }
@@ -410,8 +447,8 @@ QFuture<void> StrongObStrategyManager::CancelAllPending() {
   const OrderList orders = latest && latest->Orders ? latest->Orders : EmptyOrderList();
   QFuture<void> chain = CompletedFuture();
   for (const Placed& entry : std::vector<Placed>(placed_)) {
-    chain = ContinueOn(this, chain, [this, panel, entry, orders] {
-              return CancelAndForget(panel, entry, orders);
+    chain = ContinueOn(this, chain, [this, panel, entry, order_id = OrderToCancel(entry, orders)] {
+              return CancelAndForget(panel, entry, order_id);
             }).unwrap();
   }
   return ContinueOn(this, chain, [this] {
@@ -423,8 +460,7 @@ QFuture<void> StrongObStrategyManager::CancelAllPending() {
 
 QFuture<void> StrongObStrategyManager::CancelAndForget(IStrategyTradingPort* panel,
                                                        const Placed& entry,
-                                                       const OrderList& orders) {
-  const std::optional<int32_t> order_id = FindOrder(entry, orders);
+                                                       std::optional<int32_t> order_id) {
   QFuture<std::optional<std::string>> cancelling = CompletedFuture(std::optional<std::string>());
   if (panel && order_id) {
     try {
@@ -452,6 +488,16 @@ std::optional<int32_t> StrongObStrategyManager::FindOrder(const Placed& entry,
                                                  PriceMath::PriceToTicks(entry.Entry, tick_size_)
                                            : order.Price == entry.Entry;
     if (same_price) return order.OrderId;
+  }
+  return std::nullopt;
+}
+
+std::optional<int32_t> StrongObStrategyManager::OrderToCancel(const Placed& entry,
+                                                              const OrderList& orders) const {
+  if (const std::optional<int32_t> found = FindOrder(entry, orders)) return found;
+  if (entry.OrderId != 0 &&
+      std::ranges::find(answered_ids_, entry.OrderId) != answered_ids_.end()) {
+    return entry.OrderId;
   }
   return std::nullopt;
 }

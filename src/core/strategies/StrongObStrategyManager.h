@@ -86,7 +86,14 @@ class StrongObStrategyManager : public QObject {
 
   void Update(const AutoStrategySettings& settings);
   void Play();
+  // Stops from outside the evaluation (the row, a removal, a replay rewind): the evaluation in
+  // flight sends nothing more and is waited for, then the pending entries are cancelled. When
+  // already stopped, the future ends once what is still ending (an evaluation, a stop's cancels)
+  // has.
   QFuture<void> StopAsync(const std::string& reason);
+  // The window is closing: no evaluation starts again and the one in flight sends nothing more;
+  // nothing is cancelled, so the entries stay working. The future ends with that evaluation.
+  QFuture<void> StopEvaluatingAsync();
   void ResetForReplay();
   void SetStatus(const std::string& text);
   void OnExecution(const ExecutionReport& report);
@@ -103,6 +110,13 @@ class StrongObStrategyManager : public QObject {
   QFuture<void> Evaluate();
   QFuture<void> Proceed(const StrategyChart& chart, const ChartSnapshotPtr& snapshot,
                         IStrategyTradingPort* panel, OrderList orders, int32_t closed, int64_t now);
+  // The stop of the daily loss, made by the evaluation itself: it cannot wait for itself.
+  QFuture<void> StopFromEvaluation(const std::string& reason);
+  // No more timer, queue or sends: every later step of an evaluation sees the strategy stopped.
+  void Halt();
+  QFuture<void> CancelAndReport(const std::string& reason);
+  // Ends once the evaluation in flight and the stop still cancelling have.
+  QFuture<void> Settled();
   void CollectPlans(const StrategyChart& chart, const ChartSnapshot& snapshot, int32_t closed);
   QFuture<void> PlaceQueued(IStrategyTradingPort* panel, int32_t last_index, int64_t now,
                             OrderList orders, std::optional<double> last_price);
@@ -114,10 +128,14 @@ class StrongObStrategyManager : public QObject {
   QFuture<void> Expire(IStrategyTradingPort* panel, int32_t last_index, int64_t now,
                        OrderList orders);
   QFuture<void> CancelAllPending();
-  // Cancels the order of the entry when it is found, ignoring the answer; then forgets it.
+  // Cancels the entry's order when there is one (OrderToCancel), ignoring the answer; then
+  // forgets the entry.
   QFuture<void> CancelAndForget(IStrategyTradingPort* panel, const Placed& entry,
-                                const OrderList& orders);
+                                std::optional<int32_t> order_id);
   std::optional<int32_t> FindOrder(const Placed& entry, const OrderList& orders) const;
+  // The order to cancel for the entry: the one found, or the id its send answered in the latest
+  // evaluation, which the snapshot may not list yet.
+  std::optional<int32_t> OrderToCancel(const Placed& entry, const OrderList& orders) const;
   void Subscribe(IStrategyTradingPort* panel);
   void Forget(const Placed& entry);
   void RemoveFromQueue(const EntryPlan& plan);
@@ -137,6 +155,12 @@ class StrongObStrategyManager : public QObject {
   std::string status_ = "Parada";
   bool running_ = false;
   bool evaluating_ = false;
+  // The evaluation in flight, or the latest one (finished); never fails.
+  QFuture<void> evaluation_;
+  // The latest stop from outside, until its cancels have ended.
+  QFuture<void> stopping_;
+  // The order ids the sends of the latest evaluation were answered with.
+  std::vector<int32_t> answered_ids_;
   std::vector<EntryPlan> queue_;
   std::vector<Placed> placed_;
   OrderGuard guard_;

@@ -16,14 +16,11 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <limits>
 #include <string>
 #include <vector>
@@ -35,6 +32,7 @@
 #include "core/strategies/StrategyPreset.h"
 #include "core/util/AtomicFile.h"
 #include "support/FutureWait.h"
+#include "support/HeldPool.h"
 #include "support/LocaleGuard.h"
 #include "support/TempDataFolder.h"
 
@@ -128,29 +126,6 @@ class NoFreeFileHandles {
  private:
   rlimit saved_{};
   std::vector<int> taken_;
-};
-
-// Holds every pool thread until released, so that a run queued meanwhile starts only then.
-class HeldPool {
- public:
-  HeldPool() : saved_(QThreadPool::globalInstance()->maxThreadCount()) {
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
-    holder_ = QtConcurrent::run([gate = gate_.get_future().share()] { gate.wait(); });
-  }
-  ~HeldPool() { Release(); }
-  void Release() {
-    if (released_) return;
-    released_ = true;
-    gate_.set_value();
-    holder_.waitForFinished();
-    QThreadPool::globalInstance()->setMaxThreadCount(saved_);
-  }
-
- private:
-  int saved_;
-  std::promise<void> gate_;
-  QFuture<void> holder_;
-  bool released_ = false;
 };
 
 class ReplayWindowTest : public testing::Test {
@@ -457,7 +432,7 @@ TEST_F(ReplayWindowTest, CancelShowsCancelledAndKeepsThePreviousResults) {
   ASSERT_EQ(shown.size(), 17);
 
   Number(u"Órdenes vivas máx.")->SetValue(2);
-  HeldPool pool;  // the run waits in the queue until cancelled
+  test::HeldPool pool;  // the run waits in the queue until cancelled
   QFuture<void> outcome = window_->RunAsync();
   ASSERT_TRUE(window_->IsRunning());
   EXPECT_FALSE(window_->RunButton()->isEnabled());
@@ -483,7 +458,7 @@ TEST_F(ReplayWindowTest, ClosingDuringARunStopsItWithoutWaitingAndTheLateEndTouc
   SetDates(Day(2025, 1, 6), Day(2025, 1, 6));
   window_->setAttribute(Qt::WA_DeleteOnClose);
   window_->show();
-  HeldPool pool;
+  test::HeldPool pool;
   window_->RunAsync();
   const QFuture<core::ReplayResult> run = window_->RunningBacktest();
   window_->close();

@@ -3,16 +3,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPromise>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <array>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "VelmorinCharts.App/connections/ConnectionsDialog.h"
 #include "VelmorinCharts.App/connections/KeyringPasswordProtector.h"
@@ -22,6 +28,7 @@
 #include "VelmorinCharts.App/options/OptionChainWindow.h"
 #include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/replay/ReplayLauncherDialog.h"
+#include "VelmorinCharts.App/replay/ReplayWindow.h"
 #include "VelmorinCharts.App/shell/ExitDialog.h"
 #include "VelmorinCharts.App/shell/SplashWindow.h"
 #include "VelmorinCharts.App/shell/TermsDialog.h"
@@ -44,6 +51,8 @@
 #include "support/FakeBrokerPorts.h"
 #include "support/FakeTradingSession.h"
 #include "support/FakeTws.h"
+#include "support/FutureWait.h"
+#include "support/HeldPool.h"
 #include "support/LogFileReader.h"
 #include "support/TempDataFolder.h"
 
@@ -386,6 +395,54 @@ TEST_F(AppStartupTest, TheChartReplayEntryAsksOverTheWindowAndOpensAnUnlistedRep
   EXPECT_TRUE(replay->IsReplaying());
   EXPECT_EQ(replay->Instrument()->Symbol, "MES");
   EXPECT_EQ(app.OpenWindows().size(), 1u);
+}
+
+// A back-test still running when the program ends must not hold up the exit: its window goes
+// with the application object, which asks the run to stop.
+TEST_F(AppStartupTest, StrategyReplayWindowsGoWithTheApplicationAndStopTheirRuns) {
+  AcceptTerms();
+  core::TapeFolder tape;
+  std::vector<std::array<int32_t, 3>> records;
+  for (int32_t i = 0; i < 1440; ++i) {
+    records.push_back({core::At(8, 0, 0) + i * core::At(0, 0, 30), 24000 + (i * 7) % 60, 1});
+  }
+  tape.WriteRecords("MES_20250106.bin", records);
+  auto app = std::make_unique<App>();
+  app->Launch();
+  ASSERT_TRUE(WaitForWindows(*app, 1));
+  WindowMenu* menu = app->MainWindow()->Menu();
+  for (int choice = 0; choice < 2; ++choice) {
+    emit menu->ViewMenu()->aboutToShow();
+    for (QAction* action : menu->ViewMenu()->actions()) {
+      if (action->text() == "Replay de estrategias…") action->trigger();
+    }
+  }
+  std::vector<QPointer<ReplayWindow>> opened;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* replay = qobject_cast<ReplayWindow*>(widget)) opened.emplace_back(replay);
+  }
+  ASSERT_EQ(opened.size(), 2u) << "each choice opens a window of its own";
+  for (const QPointer<ReplayWindow>& replay : opened) {
+    EXPECT_TRUE(replay->isVisible());
+    EXPECT_EQ(replay->parentWidget(), nullptr);
+  }
+  opened[1]->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(opened[1].isNull()) << "deleted on close";
+  ReplayWindow* running = opened[0];
+  running->FolderBox()->setText(QString::fromStdString(tape.Path()));
+  running->FromPicker()->setDate(QDate(2025, 1, 6));
+  running->ToPicker()->setDate(QDate(2025, 1, 6));
+  test::HeldPool pool;  // the run waits in the queue
+  running->RunAsync();
+  ASSERT_TRUE(running->IsRunning()) << running->StatusText().toStdString();
+  const QFuture<core::ReplayResult> run = running->RunningBacktest();
+
+  app.reset();
+  EXPECT_TRUE(opened[0].isNull());
+  pool.Release();
+  ASSERT_TRUE(test::WaitFinished(run));
+  EXPECT_EQ(run.resultCount(), 0);  // it stopped on the request
 }
 
 TEST_F(AppStartupTest, AChartWindowsRequestShowsOneGammaComparisonWindow) {

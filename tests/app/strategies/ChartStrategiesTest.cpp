@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QTimeZone>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,37 @@ class SlowCancelPort : public PaperPort {
 
  private:
   std::vector<std::pair<int32_t, std::shared_ptr<QPromise<std::optional<std::string>>>>> held_;
+};
+
+// A panel whose broker answers entries only when the test says so.
+class HeldSendPort : public PaperPort {
+ public:
+  using PaperPort::PaperPort;
+
+  QFuture<core::StrategyEntryResult> PlaceStrategyEntryAsync(const std::string& strategy_key,
+                                                             core::Side side, core::OrderKind kind,
+                                                             double entry, double, double,
+                                                             int32_t quantity) override {
+    ++sends_;
+    held_ = std::make_shared<QPromise<core::StrategyEntryResult>>();
+    held_->start();
+    order_ = [=, this] {
+      return Session()->PlaceAsync(side, kind, entry, quantity, false, strategy_key).result();
+    };
+    return held_->future();
+  }
+  // Places the held entry and answers with its order id.
+  void Answer() {
+    const std::shared_ptr<QPromise<core::StrategyEntryResult>> held = std::exchange(held_, {});
+    held->addResult(core::StrategyEntryResult{std::nullopt, true, order_().OrderId});
+    held->finish();
+  }
+  int Sends() const { return sends_; }
+
+ private:
+  int sends_ = 0;
+  std::shared_ptr<QPromise<core::StrategyEntryResult>> held_;
+  std::function<core::Order()> order_;
 };
 
 // Runs the event loop until the future has finished.
@@ -342,6 +374,29 @@ TEST_F(ChartStrategiesTest, ASecondRemovePressWhileTheEntriesAreCancellingLeaves
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return watched.isNull();
   }));
+}
+
+// A removal while the strategy's send is out waits for the answer and cancels that entry: no order
+// stays working with nobody left to cancel it, and the other plan is never sent.
+TEST_F(ChartStrategiesTest, RemovingAStrategyWhoseSendIsOutCancelsThatEntry) {
+  HeldSendPort held(session_);
+  trading_ = &held;
+  SaveFile({AutoStrategySettings{}});
+  ChartStrategies& strategies = Open();
+  Manager& manager = *strategies.Managers().at(0);
+  manager.Play();
+  plans_ = {BuyPlan(1, 20000), BuyPlan(2, 19990)};
+  manager.Tick();
+  ASSERT_EQ(held.Sends(), 1);
+
+  const QFuture<void> removed = strategies.RemoveAsync(&manager);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(strategies.Managers().size(), 1u) << "taken off with its send still out";
+  held.Answer();
+  ASSERT_TRUE(Finish(removed));
+  EXPECT_TRUE(strategies.Managers().empty());
+  EXPECT_EQ(held.Sends(), 1);
+  EXPECT_EQ(WorkingOrders(), 0u);
 }
 
 TEST_F(ChartStrategiesTest, PressesOnAStrategyAlreadyRemovedDoNothing) {

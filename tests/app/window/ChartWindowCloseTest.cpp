@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -288,6 +290,63 @@ TEST_F(ChartWindowCloseTest, DisposalRunsInOrderAndKeepsTheWindowUntilItsLastSte
   ASSERT_TRUE(QTest::qWaitFor([&] { return disposed; }, kCloseWaitMs));
   EXPECT_THROW(engine->PostQuote(1, 2), core::ObjectDisposedError);
   EXPECT_THROW(lower->PostQuote(1, 2), core::ObjectDisposedError);
+  EXPECT_TRUE(Gone({0}));
+}
+
+// The strategies stop evaluating before the panels go: a side pane's strategy whose send was out at
+// the close sends nothing more while the main panel shuts down, and cancels nothing.
+TEST_F(ChartWindowCloseTest, NoPaneStrategySendsWhileTheMainPanelShutsDown) {
+  ChartWindowInputs inputs;
+  inputs.Symbol = "ES";
+  inputs.SimulatedSeed = 5;
+  // 10:00 in Madrid on a Tuesday, inside the strategies' default hours.
+  inputs.Clock = [] {
+    return static_cast<double>(
+        QDateTime(QDate(2026, 3, 10), QTime(10, 0), QTimeZone("Europe/Madrid")).toSecsSinceEpoch());
+  };
+  // Two buy entries below the last price, each in a zone of its own.
+  inputs.StrategyPlanner = [](std::span<const core::FootprintCandle> candles,
+                              const core::StrategyChart&, const core::AutoStrategySettings&, double,
+                              std::optional<double> last_price) {
+    const double entry = last_price.value_or(6800) - 20;
+    const auto confirmed = static_cast<int32_t>(candles.size()) - 1;
+    return std::vector<core::EntryPlan>{
+        {1, core::Side::Buy, entry, entry - 4, entry + 4, confirmed, std::nullopt},
+        {2, core::Side::Buy, entry - 5, entry - 9, entry - 1, confirmed, std::nullopt}};
+  };
+  auto* window = new ChartWindow(std::move(inputs));
+  windows_.emplace_back(window);
+  window->show();
+  const auto main_session = Real();
+  main_session->HoldDispose(true);
+  Trade(window, main_session);
+  const auto pane_session = Real();
+  pane_session->SetArmedAsync(true);
+  pane_session->HoldPlacements(true);
+  Trade(window, pane_session, 1);
+  const std::shared_ptr<core::ChartEngine> pane_engine = window->Panes()[1]->Engine();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const core::ChartSnapshotPtr latest = pane_engine->Latest();
+        return latest && !latest->Candles.empty();
+      },
+      kCloseWaitMs));
+  core::StrongObStrategyManager* strategy =
+      window->Strategies()[2]->Attach(core::AutoStrategySettings{});
+  strategy->Play();
+  strategy->Tick();
+  ASSERT_EQ(pane_session->Placements(), 1) << strategy->Status();
+
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(main_session->Disposed()) << "the panels wait for the evaluation in flight";
+  pane_session->ReleasePlacement();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main_session->Disposed(); }, kCloseWaitMs));
+  strategy->Tick();  // as the timer would
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane_session->Placements(), 1);
+  EXPECT_TRUE(pane_session->Cancels().empty());
+
+  main_session->ReleaseDispose();
   EXPECT_TRUE(Gone({0}));
 }
 

@@ -190,27 +190,16 @@ TEST_F(ChartWindowMenuTest, EntriesRaiseTheWindowsRequests) {
   EXPECT_EQ(window->NoticeText(), "Workspace guardado");
 }
 
-TEST_F(ChartWindowMenuTest, EachStrategyReplayChoiceOpensAWindowOfItsOwn) {
+// The application opens the windows and keeps them (the start-up tests).
+TEST_F(ChartWindowMenuTest, EachStrategyReplayChoiceAsksTheApplicationForAWindow) {
   ChartWindow* window = Open();
-  auto open_replays = [] {
-    QList<ReplayWindow*> found;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (auto* replay = qobject_cast<ReplayWindow*>(widget)) found.push_back(replay);
-    }
-    return found;
-  };
-  ASSERT_TRUE(open_replays().isEmpty());
+  QSignalSpy asked(window, &ChartWindow::StrategyReplayRequested);
   TriggerView(window->Menu(), "Replay de estrategias…");
   TriggerView(window->Menu(), "Replay de estrategias…");
-  const QList<ReplayWindow*> opened = open_replays();
-  ASSERT_EQ(opened.size(), 2);
-  for (ReplayWindow* replay : opened) {
-    EXPECT_TRUE(replay->isVisible());
-    EXPECT_EQ(replay->parentWidget(), nullptr);
-    replay->close();
+  EXPECT_EQ(asked.count(), 2);
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    EXPECT_EQ(qobject_cast<ReplayWindow*>(widget), nullptr) << "opened by the chart window itself";
   }
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(open_replays().isEmpty());  // each is deleted on close
 }
 
 TEST_F(ChartWindowMenuTest, AWindowWithIbkrOffersTheGreeksAndTheOptionChainAfterThePointOfControl) {

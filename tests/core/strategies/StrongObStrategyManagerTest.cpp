@@ -11,6 +11,7 @@
 #include "core/strategies/StrongObStrategyManager.h"
 #include "core/trading/SessionFutures.h"
 #include "core/trading/SimulatedTradingSession.h"
+#include "support/FakeTradingSession.h"
 #include "support/FutureWait.h"
 #include "support/TestCandles.h"
 
@@ -62,6 +63,13 @@ class FakePort : public IStrategyTradingPort {
   bool HoldSends = false;
   bool HideIds = false;  // answer without the order id, as a panel that does not know it
   std::shared_ptr<QPromise<StrategyEntryResult>> Held;
+
+  // Answers the held send with the order id; a send that follows holds a promise of its own.
+  void Answer(int32_t order_id) {
+    const std::shared_ptr<QPromise<StrategyEntryResult>> held = Held;
+    held->addResult(StrategyEntryResult{std::nullopt, true, order_id});
+    held->finish();
+  }
 
  private:
   std::shared_ptr<ITradingSession> session_;
@@ -255,6 +263,80 @@ TEST_F(StrongObManagerTest, TickDuringASlowEvaluationDoesNothing) {
   ASSERT_TRUE(test::RunEventsUntil([this] { return !manager_->Evaluating(); }));
   EXPECT_EQ(manager_->PlacedEntries().size(), 1u);
   EXPECT_EQ(manager_->PlacedEntries()[0].OrderId, 77);
+}
+
+// A stop while a send is out: the evaluation sends nothing more, and the stop ends only after
+// the answer, cancelling that entry by the id it got.
+TEST_F(StrongObManagerTest, AStopDuringASendWaitsForItAndCancelsItsEntry) {
+  AutoStrategySettings settings;
+  settings.CancelRearmBlockMs = 0;
+  Build(settings);
+  port_->HoldSends = true;
+  plans_ = {BuyPlan(1, 5010.25, 100), BuyPlan(2, 5008, 100)};
+  manager_->Tick();
+  ASSERT_EQ(port_->Sends, 1);
+
+  const QFuture<void> stopped = manager_->StopAsync("parada");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(stopped.isFinished());
+  const Order placed =
+      session_->PlaceAsync(Side::Buy, OrderKind::Limit, 5010.25, 1, false, "strongob").result();
+  port_->Answer(placed.OrderId);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return stopped.isFinished(); }));
+  EXPECT_EQ(port_->Sends, 1);
+  EXPECT_EQ(port_->Cancels, std::vector<int32_t>{placed.OrderId});
+  EXPECT_EQ(WorkingOrders(), 0u);
+  EXPECT_TRUE(manager_->PlacedEntries().empty());
+  EXPECT_FALSE(manager_->Evaluating());
+  EXPECT_EQ(manager_->Status(), "Parada");
+  EXPECT_EQ(Count("Estrategia Strong OB parada"), 1);
+}
+
+// The session may answer a send before its snapshots list the order: the stop still cancels it.
+TEST_F(StrongObManagerTest, AnEntryAnsweredAfterTheStopIsCancelledBeforeTheSnapshotListsIt) {
+  AutoStrategySettings settings;
+  settings.CancelRearmBlockMs = 0;
+  Build(settings);
+  auto broker = std::make_shared<test::FakeTradingSession>("U1", Instruments::Get("MES"));
+  broker->SetArmedAsync(true);
+  broker->Publish(TradingSnapshot{0, 0, 0, EmptyOrderList()});
+  port_ = std::make_unique<FakePort>(broker);
+  port_->HoldSends = true;
+  plans_ = {BuyPlan(1, 5010.25, 100), BuyPlan(2, 5008, 100)};
+  manager_->Tick();
+  ASSERT_EQ(port_->Sends, 1);
+
+  const QFuture<void> stopped = manager_->StopAsync("parada");
+  const Order placed =
+      broker->PlaceAsync(Side::Buy, OrderKind::Limit, 5010.25, 1, false, "strongob").result();
+  port_->Answer(placed.OrderId);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return stopped.isFinished(); }));
+  EXPECT_EQ(port_->Sends, 1);
+  EXPECT_EQ(broker->Cancels(), std::vector<int32_t>{placed.OrderId});
+}
+
+// Closing the window: the evaluation in flight ends without another send, nothing is cancelled,
+// and no tick evaluates again.
+TEST_F(StrongObManagerTest, StoppingEvaluationSendsNothingMoreAndCancelsNothing) {
+  Build(AutoStrategySettings{});
+  port_->HoldSends = true;
+  plans_ = {BuyPlan(1, 5010.25, 100), BuyPlan(2, 5008, 100)};
+  manager_->Tick();
+  ASSERT_EQ(port_->Sends, 1);
+
+  const QFuture<void> stopped = manager_->StopEvaluatingAsync();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(stopped.isFinished());
+  const Order placed =
+      session_->PlaceAsync(Side::Buy, OrderKind::Limit, 5010.25, 1, false, "strongob").result();
+  port_->Answer(placed.OrderId);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return stopped.isFinished(); }));
+  plans_ = {BuyPlan(3, 5006, 100)};
+  ++closed_;
+  manager_->Tick();
+  EXPECT_EQ(port_->Sends, 1);
+  EXPECT_TRUE(port_->Cancels.empty());
+  EXPECT_EQ(WorkingOrders(), 1u);
 }
 
 TEST_F(StrongObManagerTest, DailyLossStopsForTheMadridDayOnly) {
