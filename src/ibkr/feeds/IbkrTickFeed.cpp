@@ -119,6 +119,12 @@ void IbkrTickFeed::State::Stop() {
       if (client && id != 0) client->cancelTickByTickData(id);
     }
   }
+  {
+    // What the side histories and reloads still await reaches nobody now: their receivers go.
+    std::lock_guard lock(side_mutex_);
+    side_requests_.clear();
+    reload_store_.clear();
+  }
   last_bid_ = kUnknown;
   last_ask_ = kUnknown;
 }

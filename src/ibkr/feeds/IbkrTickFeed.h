@@ -64,10 +64,11 @@ class IbkrTickFeed {
   // Asks for the instrument's contracts; does nothing when started. Throws the gateway's
   // "Sin conexión con el IB Gateway" when it is not connected.
   void Start();
-  // Cancels the tick-by-tick subscriptions and forgets the quote; history requests run on.
+  // Cancels the tick-by-tick subscriptions, forgets the quote and lets go of the side histories
+  // and reloads still awaited; history requests are not cancelled at the gateway.
   void Stop();
   // Downloads one side history again, storing it in the cache when asked; false before a
-  // contract was subscribed to.
+  // contract was subscribed to and once stopped.
   bool ReloadHistory(const SideHistory& side, bool store);
 
  private:

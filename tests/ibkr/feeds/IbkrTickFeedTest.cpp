@@ -379,6 +379,23 @@ TEST_F(IbkrTickFeedTest, SideHistoriesAreDeliveredAndStoredOnlyWhenAReloadAsks) 
   EXPECT_EQ(h_.Tws.RequestsWithId(kReqTickByTick).size(), 2u);
 }
 
+TEST_F(IbkrTickFeedTest, StopLetsGoOfTheReloadsStillAwaitedAndRefusesNewOnes) {
+  ListContracts({kApple});
+  auto feed = MakeFeed(Apple());
+  feed->Start();
+  ASSERT_TRUE(lines_.WaitForPrefix("resolved"));
+  // Nothing answers hourly bars: the reload waits.
+  SideHistory reload = Side(core::Timeframes::H1, 2);
+  const std::weak_ptr<const HistoryHandler> handler = reload.OnHistory;
+  ASSERT_TRUE(feed->ReloadHistory(reload, true));
+  reload = {};
+  ASSERT_TRUE(h_.Tws.WaitForRequest(kReqHistoricalData));
+
+  feed->Stop();
+  EXPECT_TRUE(handler.expired()) << "the pane's sinks are let go";
+  EXPECT_FALSE(feed->ReloadHistory(Side(core::Timeframes::H1, 2), true));
+}
+
 // Chosen on the reader thread, at once.
 TEST_F(IbkrTickFeedTest, AGatewayLostBeforeSubscribingFailsInsteadOfResolving) {
   ListContracts({kMarch});
