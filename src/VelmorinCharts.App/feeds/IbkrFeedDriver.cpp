@@ -1,12 +1,14 @@
 #include "VelmorinCharts.App/feeds/IbkrFeedDriver.h"
 
 #include <QDateTime>
-#include <QThreadPool>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <utility>
+#include <vector>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/feeds/BackfillThread.h"
@@ -44,8 +46,9 @@ struct IbkrFeedDriver::Binding {
   // The last trade posted live by the bindings before this one since the start.
   std::optional<double> LiveUntil;
 
-  std::mutex Lock;  // the back-fill, started on a feed thread
+  std::mutex Lock;  // the back-fill and the panes' loads, started on feed threads
   std::unique_ptr<BackfillThread> Backfill;
+  std::vector<QFuture<void>> RecordedLoads;  // of the panes' reloads
 };
 
 IbkrFeedDriver::IbkrFeedDriver(IbkrConnection& connection, core::IChartInput& input,
@@ -163,25 +166,30 @@ void IbkrFeedDriver::Unbind() {
   binding->Gate->Close();
   binding->Cancellation.request_stop();
   std::unique_ptr<BackfillThread> backfill;
+  std::vector<QFuture<void>> recorded_loads;
   {
     std::lock_guard lock(binding->Lock);
     backfill = std::move(binding->Backfill);
+    recorded_loads = std::move(binding->RecordedLoads);
   }
   if (backfill) backfill->RequestStop();
   if (binding->Feed) binding->Feed->Stop();
   if (binding->Recorded) binding->Recorded->Cancel();
   struct Parts {
+    std::vector<QFuture<void>> RecordedLoads;
     std::unique_ptr<BackfillThread> Backfill;
     std::shared_ptr<storage::TickRecorder> Recorder;
     std::unique_ptr<RecordedHistory> Recorded;
     std::shared_ptr<ibkr::IbkrTickFeed> Feed;
     std::shared_ptr<ibkr::TwsGateway> Gateway;
   };
-  auto parts = std::make_shared<Parts>(Parts{std::move(backfill), std::move(binding->Recorder),
-                                             std::move(binding->Recorded), std::move(binding->Feed),
-                                             std::move(binding->Gateway)});
+  auto parts = std::make_shared<Parts>(
+      Parts{std::move(recorded_loads), std::move(backfill), std::move(binding->Recorder),
+            std::move(binding->Recorded), std::move(binding->Feed), std::move(binding->Gateway)});
   retirements_.Add([parts] {
     try {
+      // They never throw, and their sinks' gate is closed.
+      for (QFuture<void>& load : parts->RecordedLoads) load.waitForFinished();
       parts->Backfill.reset();  // joined before the gateway it asks goes
       SaveRecording(parts->Recorder, parts->Recorded);
       parts->Feed.reset();
@@ -197,6 +205,8 @@ bool IbkrFeedDriver::ReloadPanel(const core::Timeframe& timeframe, int days,
                                  CandleSink recorded_sink, bool store) {
   std::shared_ptr<ibkr::IbkrTickFeed> feed;
   std::shared_ptr<ibkr::TwsGateway> gateway;  // the feed sends through it
+  std::shared_ptr<CallbackGate> gate;
+  Binding* binding = nullptr;  // reached only through the gate, while it lasts
   core::InstrumentPtr instrument;
   {
     std::lock_guard lock(control_.Lock());
@@ -204,28 +214,49 @@ bool IbkrFeedDriver::ReloadPanel(const core::Timeframe& timeframe, int days,
     if (!binding_ || !binding_->Feed || !instrument) return false;
     feed = binding_->Feed;
     gateway = binding_->Gateway;
+    gate = binding_->Gate;
+    binding = binding_.get();
   }
   const int effective_days = core::Timeframes::EffectiveHistoryDays(timeframe, days);
   const double now = Now();
   const double from = now - effective_days * 86400.0;
+  std::function<void()> load_recorded;
+  if (store_) {
+    load_recorded = [tick_store = store_, instrument, tf = &timeframe, from, now, gate,
+                     recorded_sink = Gated(gate, std::move(recorded_sink)), hook = step_hook_] {
+      if (hook) hook(ReloadStep::LoadingRecorded);
+      try {
+        std::vector<core::FootprintCandle> recorded =
+            storage::FootprintCandleLoader::Load(*tick_store, *instrument, *tf, from, now);
+        if (!recorded.empty()) recorded_sink(std::move(recorded));
+      } catch (...) {
+        // Once the binding has ended, nobody waits for these candles.
+        gate->Run([&] {
+          core::AppLog::Error("No se pudo leer el histórico grabado de " + instrument->Symbol,
+                              std::current_exception());
+        });
+      }
+      if (hook) hook(ReloadStep::RecordedDone);
+    };
+  }
+  // Both sinks pass the gate and the load is kept with the binding, whose tear-down waits for
+  // it: once Stop returns, nothing of this reload reaches the chart any more.
   auto on_history = std::make_shared<const ibkr::HistoryHandler>(
-      [store = store_, instrument, tf = &timeframe, from, now,
-       history_sink = std::move(history_sink),
-       recorded_sink = std::move(recorded_sink)](std::vector<core::FootprintCandle> candles) {
-        history_sink(std::move(candles));
-        if (!store) return;
-        QThreadPool::globalInstance()->start([store, instrument, tf, from, now, recorded_sink] {
-          try {
-            std::vector<core::FootprintCandle> recorded =
-                storage::FootprintCandleLoader::Load(*store, *instrument, *tf, from, now);
-            if (!recorded.empty()) recorded_sink(std::move(recorded));
-          } catch (...) {
-            core::AppLog::Error("No se pudo leer el histórico grabado de " + instrument->Symbol,
-                                std::current_exception());
-          }
+      [gate, binding, history_sink = std::move(history_sink),
+       load_recorded = std::move(load_recorded)](std::vector<core::FootprintCandle> candles) {
+        gate->Run([&] {
+          history_sink(std::move(candles));
+          if (!load_recorded) return;
+          QFuture<void> load = QtConcurrent::run(load_recorded);
+          std::lock_guard lock(binding->Lock);
+          std::erase_if(binding->RecordedLoads,
+                        [](const QFuture<void>& earlier) { return earlier.isFinished(); });
+          binding->RecordedLoads.push_back(std::move(load));
         });
       });
-  if (started) started();
+  gate->Run([&] {
+    if (started) started();
+  });
   return feed->ReloadHistory(ibkr::SideHistory{&timeframe, std::move(on_history), effective_days},
                              store);
 }

@@ -18,6 +18,13 @@ namespace vc::app {
 
 class IbkrConnection;
 
+// The steps of a pane's reload where a test can hold the pool task that loads the recorded
+// candles, to replay an interleaving exactly.
+enum class ReloadStep {
+  LoadingRecorded,  // the history went to its sink; the recorded candles are about to be loaded
+  RecordedDone,     // the task is ending, its candles posted or not
+};
+
 // Feeds one chart window from Interactive Brokers. While started it watches the connection and,
 // whenever that has a connected gateway, binds an IbkrTickFeed to it: the front contract's trades
 // and quotes go live into the chart, each trade then queued for the tick recorder; the broker
@@ -48,11 +55,14 @@ class IbkrFeedDriver : public BrokerFeedDriver {
   ~IbkrFeedDriver() override;
 
   // Downloads one side pane's history again: its candles go to history_sink, then those of its
-  // recorded trades to recorded_sink; store asks to keep the bars in the history cache. started
-  // runs right before the request. False, doing nothing, while unbound; false after started
-  // while the contract is not resolved yet.
+  // recorded trades, loaded on the pool, to recorded_sink; store asks to keep the bars in the
+  // history cache. started runs right before the request. False, doing nothing, while unbound;
+  // false after started while the contract is not resolved yet. Like the feed's own callbacks,
+  // the sinks run only while the binding lasts, and Stop waits for the load.
   bool ReloadPanel(const core::Timeframe& timeframe, int days, const std::function<void()>& started,
                    CandleSink history_sink, CandleSink recorded_sink, bool store);
+  // Tests only: called on the thread that reaches each ReloadStep. Set before ReloadPanel.
+  void SetStepHook(std::function<void(ReloadStep)> hook) { step_hook_ = std::move(hook); }
 
  signals:
   void StageChanged(int stage);
@@ -68,6 +78,7 @@ class IbkrFeedDriver : public BrokerFeedDriver {
 
   IbkrConnection& connection_;
   std::shared_ptr<Binding> binding_;  // under the control's lock
+  std::function<void(ReloadStep)> step_hook_;
 };
 
 }  // namespace vc::app

@@ -1,6 +1,7 @@
 #include "core/marketdata/ChartGroup.h"
 
 #include "core/util/Errors.h"
+#include "core/util/OwnThreadRelease.h"
 
 namespace vc::core {
 
@@ -135,7 +136,7 @@ std::vector<SideHistorySink> ChartGroup::SideHistorySinks(const Timeframe& main_
   const std::vector<const Timeframe*> side_timeframes = SideTimeframesFor(main_timeframe);
   std::vector<SideHistorySink> sinks;
   for (size_t i = 0; i < sides_.size(); ++i) {
-    const EnginePtr& engine = sides_[i];
+    const EnginePtr engine = ReleasedOnOwnThread(sides_[i]);
     sinks.push_back(SideHistorySink{
         side_timeframes[i],
         [engine](std::vector<FootprintCandle> candles) { engine->PostHistory(std::move(candles)); },
@@ -148,7 +149,7 @@ std::vector<SideRecordedSink> ChartGroup::SideRecordedSinks(const Timeframe& mai
   const std::vector<const Timeframe*> side_timeframes = SideTimeframesFor(main_timeframe);
   std::vector<SideRecordedSink> sinks;
   for (size_t i = 0; i < sides_.size(); ++i) {
-    const EnginePtr& engine = sides_[i];
+    const EnginePtr engine = ReleasedOnOwnThread(sides_[i]);
     sinks.push_back(
         SideRecordedSink{side_timeframes[i], [engine](std::vector<FootprintCandle> candles) {
                            engine->PostRecordedCandles(std::move(candles));

@@ -34,6 +34,8 @@ enum class GroupStep {
 // engine, so none of them can drop the last one. The group keeps every engine a roster names
 // until no feed thread holds that roster any more (its deleter, run by whichever thread lets go
 // of it last, marks it released), and lets a detached engine go on the UI thread after that.
+// The side panes' sinks hold their engines, and a feed may keep them after the window has gone
+// (a history load ending on a pool thread): what they hold is let go on the engine's thread.
 class ChartGroup : public IChartInput {
  public:
   using EnginePtr = std::shared_ptr<ChartEngine>;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/util/Errors.h"
+#include "core/util/ExceptionText.h"
 #include "ibkr/contracts/ContractLiquidity.h"
 #include "ibkr/contracts/FrontContractResolver.h"
 #include "ibkr/feeds/IbkrTickFeedState.h"
@@ -118,6 +119,12 @@ void IbkrTickFeed::State::Stop() {
       if (client && id != 0) client->cancelTickByTickData(id);
     }
   }
+  {
+    // What the side histories and reloads still await reaches nobody now: their receivers go.
+    std::lock_guard lock(side_mutex_);
+    side_requests_.clear();
+    reload_store_.clear();
+  }
   last_bid_ = kUnknown;
   last_ask_ = kUnknown;
 }
@@ -198,35 +205,48 @@ void IbkrTickFeed::State::Proceed(const std::optional<FrontMonth::Candidate>& ch
   Contract contract;
   contract.ConId = chosen->ConId;
   contract.Exchange = instrument_.Exchange;
-  {
-    std::lock_guard lock(choice_mutex_);
-    contract_ = contract;
-    local_symbol_ = chosen->LocalSymbol;
+  // Subscribed before the contract is announced: a gateway lost meanwhile ends in Failed, never
+  // in a chart that names its contract and waits for trades nobody asked for.
+  std::vector<int> side_ids;
+  try {
+    if (!Subscribe(contract, chosen->LocalSymbol, side_ids)) return;  // stopped meanwhile
+  } catch (...) {
+    Fail(std::current_exception());
+    return;
   }
   if (Resolved) Resolved(chosen->ConId, chosen->LocalSymbol);
-
-  std::vector<int> side_ids;
-  {
-    std::lock_guard lock(choice_mutex_);
-    if (!started_) return;  // stopped meanwhile: nothing to subscribe to
-    const int all_last = gateway_.NextRequestId();
-    const int bid_ask = gateway_.NextRequestId();
-    if (timeframe_) main_id_ = gateway_.NextRequestId();
-    {
-      std::lock_guard sides(side_mutex_);
-      for (const SideHistory& side : side_histories_) {
-        const int id = gateway_.NextRequestId();
-        side_requests_[id] = SideRequest{side, {}};
-        side_ids.push_back(id);
-      }
-    }
-    all_last_id_ = all_last;
-    bid_ask_id_ = bid_ask;
-    std::shared_ptr<EClientSocket> client = gateway_.Client();
-    client->reqTickByTickData(all_last, contract, "AllLast", 0, false);
-    client->reqTickByTickData(bid_ask, contract, "BidAsk", 0, false);
+  try {
+    RequestHistories(contract, side_ids);
+  } catch (...) {
+    Fail(std::current_exception());
   }
-  RequestHistories(contract, side_ids);
+}
+
+bool IbkrTickFeed::State::Subscribe(const Contract& contract, const std::string& local_symbol,
+                                    std::vector<int>& side_ids) {
+  std::lock_guard lock(choice_mutex_);
+  if (!started_) return false;
+  const int all_last = gateway_.NextRequestId();
+  const int bid_ask = gateway_.NextRequestId();
+  const int main = timeframe_ ? gateway_.NextRequestId() : 0;
+  for (size_t i = 0; i < side_histories_.size(); ++i) side_ids.push_back(gateway_.NextRequestId());
+  std::shared_ptr<EClientSocket> client = gateway_.Client();
+  all_last_id_ = all_last;
+  bid_ask_id_ = bid_ask;
+  client->reqTickByTickData(all_last, contract, "AllLast", 0, false);
+  client->reqTickByTickData(bid_ask, contract, "BidAsk", 0, false);
+  contract_ = contract;
+  local_symbol_ = local_symbol;
+  main_id_ = main;
+  std::lock_guard sides(side_mutex_);
+  for (size_t i = 0; i < side_ids.size(); ++i) {
+    side_requests_[side_ids[i]] = SideRequest{side_histories_[i], {}};
+  }
+  return true;
+}
+
+void IbkrTickFeed::State::Fail(const std::exception_ptr& error) {
+  if (Failed) Failed(core::ExceptionMessage(error));
 }
 
 void IbkrTickFeed::State::OnQuote(int request_id, const TwsQuote& quote) {

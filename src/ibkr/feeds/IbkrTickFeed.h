@@ -53,7 +53,9 @@ class IbkrTickFeed {
   IbkrTickFeed(const IbkrTickFeed&) = delete;
   IbkrTickFeed& operator=(const IbkrTickFeed&) = delete;
 
-  // The events, each raised at most once per start; set them before Start.
+  // The events, each raised at most once per start; set them before Start. ContractResolved
+  // comes once the contract's trades and quotes are asked for; Failed when no contract is
+  // listed, or with the gateway's reason when they cannot be asked for.
   void OnFailed(FailedHandler handler);
   void OnContractResolved(ResolvedHandler handler);
   // How long daily volumes are awaited before the front month is taken; set before Start.
@@ -62,10 +64,11 @@ class IbkrTickFeed {
   // Asks for the instrument's contracts; does nothing when started. Throws the gateway's
   // "Sin conexión con el IB Gateway" when it is not connected.
   void Start();
-  // Cancels the tick-by-tick subscriptions and forgets the quote; history requests run on.
+  // Cancels the tick-by-tick subscriptions, forgets the quote and lets go of the side histories
+  // and reloads still awaited; history requests are not cancelled at the gateway.
   void Stop();
   // Downloads one side history again, storing it in the cache when asked; false before a
-  // contract was chosen.
+  // contract was subscribed to and once stopped.
   bool ReloadHistory(const SideHistory& side, bool store);
 
  private:

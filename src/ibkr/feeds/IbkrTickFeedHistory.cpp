@@ -37,7 +37,12 @@ void IbkrTickFeed::State::RequestHistories(const Contract& contract,
   std::vector<std::pair<int, SideHistory>> sides;
   {
     std::lock_guard lock(side_mutex_);
-    for (int id : side_ids) sides.emplace_back(id, side_requests_.at(id).Side);
+    for (int id : side_ids) {
+      // Gone when the feed was stopped meanwhile.
+      if (auto found = side_requests_.find(id); found != side_requests_.end()) {
+        sides.emplace_back(id, found->second.Side);
+      }
+    }
   }
   for (const auto& [id, side] : sides) {
     gateway_.RequestHistoricalBars(id, contract, TwsBars::DurationFor(side.EffectiveDays()),
@@ -55,6 +60,9 @@ bool IbkrTickFeed::State::ReloadHistory(const SideHistory& side, bool store) {
   const int id = gateway_.NextRequestId();
   {
     std::lock_guard lock(side_mutex_);
+    // Stop clears the flag before it drops the awaited requests under this lock, so no reload
+    // registered here outlives it.
+    if (!started_) return false;
     side_requests_[id] = SideRequest{side, {}};
     reload_store_[id] = store;
   }

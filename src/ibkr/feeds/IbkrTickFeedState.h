@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/marketdata/HistoryRequestPlanner.h"
@@ -65,6 +67,13 @@ class IbkrTickFeed::State : public std::enable_shared_from_this<State> {
   void MeasureLiquidityLocked(const std::vector<FrontMonth::Candidate>& nearest);
   void DecideByLiquidity(const std::vector<FrontMonth::Candidate>& nearest);
   void Proceed(const std::optional<FrontMonth::Candidate>& chosen);
+  // Takes the request ids and subscribes to the contract's trades and quotes, the side histories
+  // registered under the ids in side_ids; false, doing nothing, once stopped. Throws when the
+  // gateway is not connected.
+  bool Subscribe(const Contract& contract, const std::string& local_symbol,
+                 std::vector<int>& side_ids);
+  // Raises Failed with the error's text.
+  void Fail(const std::exception_ptr& error);
   void RequestHistories(const Contract& contract, const std::vector<int>& side_ids);
   void EndMainHistory();
   void EndSideHistory(int request_id);

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/feeds/IbkrFeedDriver.h"
 #include "app/feeds/FeedDriverFixture.h"
 #include "support/FakeTws.h"
 #include "support/FutureWait.h"
+#include "support/StepPauses.h"
 #include "support/TwsMessages.h"
 
 namespace vc::app {
@@ -26,6 +28,7 @@ constexpr int kReqContractData = 9;
 constexpr int kReqHistoricalData = 20;
 constexpr int kReqHistoricalTicks = 96;
 constexpr int kReqTickByTick = 97;
+constexpr int kCancelTickByTick = 98;
 constexpr size_t kBarSizeField = 15;
 constexpr size_t kTickTypeField = 13;
 constexpr size_t kTicksStartField = 14;
@@ -298,6 +301,50 @@ TEST_F(IbkrFeedDriverTest, AReconnectNeverCountsATradeTwice) {
   const core::PriceLevel* level = older->LevelAt(5000);
   ASSERT_NE(level, nullptr) << "the recorded footprint came back after the reloaded history";
   EXPECT_EQ(level->BuyVolume + level->SellVolume, 9);
+}
+
+// The window closes while a pane's reload loads its recorded candles: the engines go once the
+// driver has stopped.
+TEST_F(IbkrFeedDriverTest, StoppingWaitsForAPanesRecordedLoadAndNothingReachesThePaneAfter) {
+  const double base = std::floor((Now() - 3600) / 300) * 300;
+  SetBars({{.Time = std::to_string(static_cast<int64_t>(base) - 300),
+            .Open = 5000,
+            .High = 5000,
+            .Low = 5000,
+            .Close = 5000,
+            .Volume = 10}});
+  auto store = NewStore();
+  store->Save("ES", std::vector<core::Tick>{{base + 10, 5000, 1}});
+  Connect();
+  MakeDriver(store);
+  test::StepPauses<ReloadStep> pauses;
+  driver_->SetStepHook([&pauses](ReloadStep step) { pauses.Reached(step); });
+  Start();
+  ASSERT_TRUE(SawStatus("IBKR · ES"));
+
+  pauses.PauseAt(ReloadStep::LoadingRecorded);
+  std::atomic<int> histories = 0;
+  std::atomic<int> recorded = 0;
+  ASSERT_TRUE(driver_->ReloadPanel(
+      core::Timeframes::M5, 1, {}, [&](std::vector<core::FootprintCandle>) { ++histories; },
+      [&](std::vector<core::FootprintCandle>) { ++recorded; }, false));
+  ASSERT_TRUE(pauses.WaitUntilHeld(ReloadStep::LoadingRecorded));
+  EXPECT_EQ(histories.load(), 1);
+
+  std::atomic<int> done_when_stopped = -1;
+  std::thread closing([&] {
+    driver_->Stop();
+    done_when_stopped = pauses.Times(ReloadStep::RecordedDone);
+  });
+  // The binding's gate is closed before its live subscriptions are cancelled.
+  const bool ending = tws_.WaitForRequest(kCancelTickByTick).has_value();
+  pauses.Resume(ReloadStep::LoadingRecorded);
+  closing.join();
+  ASSERT_TRUE(ending);
+  ASSERT_TRUE(test::Eventually([&] { return pauses.Times(ReloadStep::RecordedDone) == 1; }));
+  EXPECT_EQ(done_when_stopped.load(), 1) << "Stop returns once the load has ended";
+  EXPECT_EQ(recorded.load(), 0) << "nothing reaches the pane once its binding has ended";
+  EXPECT_EQ(histories.load(), 1);
 }
 
 }  // namespace

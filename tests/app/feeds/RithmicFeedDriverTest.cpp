@@ -1,16 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <thread>
 
 #include "VelmorinCharts.App/brokers/RithmicConnection.h"
 #include "VelmorinCharts.App/feeds/RithmicFeedDriver.h"
 #include "app/brokers/RithmicConnectionFixture.h"
 #include "app/feeds/FeedDriverFixture.h"
+#include "core/marketdata/ChartEngine.h"
+#include "core/marketdata/ChartGroup.h"
+#include "core/marketdata/IHistoryCache.h"
 #include "rithmic/proto/last_trade.pb.h"
 #include "rithmic/proto/response_front_month_contract.pb.h"
 #include "rithmic/proto/response_login.pb.h"
 #include "rithmic/proto/response_market_data_update.pb.h"
 #include "rithmic/proto/response_time_bar_replay.pb.h"
+#include "support/FutureWait.h"
+#include "support/StepPauses.h"
 #include "support/rithmic/DemoRithmicProfile.h"
 
 namespace vc::app {
@@ -77,6 +87,35 @@ class FailingInput : public RecordingInput {
     return {};
   }
   std::atomic<int> failures_left = 1;
+};
+
+enum class CacheStep {
+  Read,  // a history load asks the cache what it holds
+};
+
+// A history cache that holds nothing, where a test can hold the thread that reads it.
+class HoldingCache : public core::IHistoryCache {
+ public:
+  std::optional<double> NewestOpenTime(const std::string&, const std::string&,
+                                       std::string_view) const override {
+    Pauses.Reached(CacheStep::Read);
+    return std::nullopt;
+  }
+  std::optional<double> CoveredFrom(const std::string&, const std::string&,
+                                    std::string_view) const override {
+    Pauses.Reached(CacheStep::Read);
+    return std::nullopt;
+  }
+  std::vector<core::FootprintCandle> Load(const std::string&, const std::string&, std::string_view,
+                                          double, double) const override {
+    return {};
+  }
+  int Store(const std::string&, const std::string&, const core::Timeframe&,
+            std::span<const core::FootprintCandle>, double, std::optional<double>) const override {
+    return 0;
+  }
+
+  mutable vc::test::StepPauses<CacheStep> Pauses;
 };
 
 // A Rithmic connection over the fake gateway, whose market data answers ESZ6 as the front month,
@@ -238,6 +277,38 @@ TEST_F(RithmicFeedDriverTest, AReconnectNeverCountsATradeTwice) {
     ASSERT_NE(candle, nullptr) << open_time - base;
     EXPECT_EQ(candle->TotalVolume, volume) << open_time - base;
   }
+}
+
+// The window closes while its history still loads: the load ends later on a pool thread, and
+// the side pane's engine, a QObject of the UI thread, is still destroyed there.
+TEST_F(RithmicFeedDriverTest, AHistoryLoadOutlivingTheWindowLetsThePaneEngineGoOnItsOwnThread) {
+  const core::InstrumentPtr es = core::Instruments::Get("ES");
+  auto main = std::make_shared<core::ChartEngine>(es, core::Timeframes::M5, 33);
+  auto side = std::make_shared<core::ChartEngine>(
+      es, *core::SideTimeframes::For(core::Timeframes::M5).first, 33);
+  auto destroyed_on = std::make_shared<vc::test::Gathered<std::thread::id>>();
+  QObject::connect(side.get(), &QObject::destroyed,
+                   [destroyed_on] { destroyed_on->Add(std::this_thread::get_id()); });
+  auto group =
+      std::make_unique<core::ChartGroup>(main, std::vector<core::ChartGroup::EnginePtr>{side});
+  auto cache = std::make_shared<HoldingCache>();
+  cache->Pauses.PauseAt(CacheStep::Read);
+  ASSERT_EQ(Connect(), std::nullopt);
+  driver_ = std::make_unique<RithmicFeedDriver>(*connection_, *group, nullptr, cache);
+  Start();
+  ASSERT_TRUE(cache->Pauses.WaitUntilHeld(CacheStep::Read));
+
+  // The window's disposal: the feed stops, then the group and the engines go.
+  driver_.reset();
+  group.reset();
+  main->Dispose();
+  side->Dispose();
+  main.reset();
+  side.reset();
+  cache->Pauses.Resume(CacheStep::Read);
+
+  ASSERT_TRUE(vc::test::RunEventsUntil([&] { return destroyed_on->Count() == 1; }));
+  EXPECT_EQ(destroyed_on->Values().front(), std::this_thread::get_id());
 }
 
 }  // namespace

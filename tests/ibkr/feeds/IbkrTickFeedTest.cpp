@@ -9,6 +9,7 @@
 #include "ibkr/feeds/IbkrTickFeed.h"
 #include "ibkr/gateway/GatewayHarness.h"
 #include "storage/HistoryCache.h"
+#include "support/StepPauses.h"
 #include "support/TwsMessages.h"
 
 namespace vc::ibkr {
@@ -51,6 +52,11 @@ core::Instrument Apple() {
 }
 
 int64_t NowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+
+// Where a test holds the gateway's reader thread while the feed waits for its contracts.
+enum class ListingStep {
+  DetailsEnded,  // the contracts are listed; the feed has not looked at them yet
+};
 
 std::string Text(const std::optional<double>& value) {
   return value ? General(*value) : std::string("-");
@@ -131,6 +137,22 @@ class IbkrTickFeedTest : public testing::Test {
     return text;
   }
 
+  // Starts the feed and drops the gateway once the contracts are listed, before the feed has
+  // chosen one and subscribed to it.
+  void StartAndDropTheGatewayOnceListed(IbkrTickFeed& feed) {
+    // Connected before the feed's handlers, so it runs first on the reader thread.
+    const QMetaObject::Connection holding = QObject::connect(
+        h_.Gateway.get(), &TwsGateway::ContractDetailsEnded, h_.Gateway.get(),
+        [this](int) { listing_.Reached(ListingStep::DetailsEnded); }, Qt::DirectConnection);
+    listing_.PauseAt(ListingStep::DetailsEnded);
+    feed.Start();
+    const bool listed = listing_.WaitUntilHeld(ListingStep::DetailsEnded);
+    h_.Gateway->Disconnect();
+    listing_.Resume(ListingStep::DetailsEnded);
+    QObject::disconnect(holding);
+    ASSERT_TRUE(listed);
+  }
+
   // Every message sent before has been handled once this returns.
   void Drain() { ASSERT_TRUE(h_.Drain()); }
 
@@ -156,6 +178,7 @@ class IbkrTickFeedTest : public testing::Test {
   test::GatewayHarness h_;
   std::map<std::string, BarScript> bar_scripts_;  // by bar size; set before the feed starts
   test::LineLog lines_;
+  test::StepPauses<ListingStep> listing_;
 };
 
 const TwsMessages::ContractFields kMarch{.ConId = 1,
@@ -354,6 +377,44 @@ TEST_F(IbkrTickFeedTest, SideHistoriesAreDeliveredAndStoredOnlyWhenAReloadAsks) 
   EXPECT_EQ(cache->NewestOpenTime("AAPL", "AAPL", "M15"), bar);
   EXPECT_FALSE(cache->NewestOpenTime("AAPL", "AAPL", "H1"));
   EXPECT_EQ(h_.Tws.RequestsWithId(kReqTickByTick).size(), 2u);
+}
+
+TEST_F(IbkrTickFeedTest, StopLetsGoOfTheReloadsStillAwaitedAndRefusesNewOnes) {
+  ListContracts({kApple});
+  auto feed = MakeFeed(Apple());
+  feed->Start();
+  ASSERT_TRUE(lines_.WaitForPrefix("resolved"));
+  // Nothing answers hourly bars: the reload waits.
+  SideHistory reload = Side(core::Timeframes::H1, 2);
+  const std::weak_ptr<const HistoryHandler> handler = reload.OnHistory;
+  ASSERT_TRUE(feed->ReloadHistory(reload, true));
+  reload = {};
+  ASSERT_TRUE(h_.Tws.WaitForRequest(kReqHistoricalData));
+
+  feed->Stop();
+  EXPECT_TRUE(handler.expired()) << "the pane's sinks are let go";
+  EXPECT_FALSE(feed->ReloadHistory(Side(core::Timeframes::H1, 2), true));
+}
+
+// Chosen on the reader thread, at once.
+TEST_F(IbkrTickFeedTest, AGatewayLostBeforeSubscribingFailsInsteadOfResolving) {
+  ListContracts({kMarch});
+  auto feed = MakeFeed(Mes());
+  StartAndDropTheGatewayOnceListed(*feed);
+  ASSERT_TRUE(lines_.WaitForPrefix("failed")) << testing::PrintToString(lines_.Lines());
+  EXPECT_EQ(lines_.Lines(), Lines{"failed Sin conexión con el IB Gateway"});
+  EXPECT_TRUE(h_.Tws.RequestsWithId(kReqTickByTick).empty());
+}
+
+// Chosen on the timer thread, once the liquidity wait has run out.
+TEST_F(IbkrTickFeedTest, AGatewayLostWhileLiquidityIsMeasuredFailsInsteadOfResolving) {
+  ListContracts({kMarch, kJune});
+  auto feed = MakeFeed(Mes());
+  feed->SetLiquidityWait(std::chrono::milliseconds(1));
+  StartAndDropTheGatewayOnceListed(*feed);
+  ASSERT_TRUE(lines_.WaitForPrefix("failed")) << testing::PrintToString(lines_.Lines());
+  EXPECT_EQ(lines_.Lines(), Lines{"failed Sin conexión con el IB Gateway"});
+  EXPECT_TRUE(h_.Tws.RequestsWithId(kReqTickByTick).empty());
 }
 
 }  // namespace
