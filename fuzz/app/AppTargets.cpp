@@ -6,12 +6,13 @@
 #include "VelmorinCharts.App/brokers/IbkrSettingsFile.h"
 #include "VelmorinCharts.App/dialogs/PathData.h"
 #include "VelmorinCharts.App/feeds/TickJson.h"
+#include "VelmorinCharts.App/feeds/TickServerClient.h"
 #include "VelmorinCharts.App/options/GreeksStateJson.h"
 
 namespace vc::app {
 namespace {
 
-VC_FUZZ_TARGET(TickServerRows) { TickJson::ReadRows(bytes); }
+VC_FUZZ_TARGET(TickServerRows) { TickJson::ReadRows(bytes, TickServerClient::Limit); }
 
 VC_FUZZ_TARGET(IbkrConnectionFile) {
   if (const auto settings = IbkrSettingsFile::FromJsonText(bytes)) {

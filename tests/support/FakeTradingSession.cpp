@@ -70,6 +70,10 @@ void FakeTradingSession::ReleasePlacement() {
 }
 
 QFuture<void> FakeTradingSession::CancelAsync(int32_t order_id) {
+  {
+    std::lock_guard lock(mutex_);
+    cancel_threads_.push_back(std::this_thread::get_id());
+  }
   if (auto refusal = Refusal()) return core::RefusedFuture(*refusal);
   std::lock_guard lock(mutex_);
   if (cancel_failure_) return core::RefusedFuture(*cancel_failure_);
@@ -105,6 +109,11 @@ void FakeTradingSession::ReleaseCancel() {
 std::vector<int32_t> FakeTradingSession::Cancels() const {
   std::lock_guard lock(mutex_);
   return cancels_;
+}
+
+std::vector<std::thread::id> FakeTradingSession::CancelThreads() const {
+  std::lock_guard lock(mutex_);
+  return cancel_threads_;
 }
 
 QFuture<void> FakeTradingSession::ModifyAsync(int32_t, double) {

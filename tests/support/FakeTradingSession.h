@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/trading/ITradingSession.h"
@@ -59,6 +60,8 @@ class FakeTradingSession final : public core::ITradingSession {
   void FailCancels(std::optional<std::string> text);
   // The order ids of the cancels that reached the session armed, in order.
   std::vector<int32_t> Cancels() const;
+  // The thread each call of CancelAsync arrived on, armed or not, in order.
+  std::vector<std::thread::id> CancelThreads() const;
   // Close-alls that reached the session armed.
   int32_t CloseAlls() const { return close_alls_.load(); }
   bool Disposed() const { return disposed_.load(); }
@@ -87,6 +90,7 @@ class FakeTradingSession final : public core::ITradingSession {
   bool hold_cancels_ = false;
   std::optional<std::string> cancel_failure_;
   std::vector<int32_t> cancels_;
+  std::vector<std::thread::id> cancel_threads_;
   std::deque<std::shared_ptr<QPromise<void>>> held_cancels_;
   bool hold_dispose_ = false;
   std::shared_ptr<QPromise<void>> held_dispose_;

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "VelmorinCharts.App/brokers/ConnectionWorker.h"
-#include "VelmorinCharts.App/brokers/HandlerGate.h"
 #include "VelmorinCharts.App/brokers/IbkrSessionOpener.h"
 #include "VelmorinCharts.App/brokers/IbkrTradingPort.h"
 #include "core/trading/IbOrderFanOut.h"
+#include "core/util/HandlerGate.h"
 #include "core/util/TimeSpan.h"
 #include "ibkr/gateway/TwsConnectionSettings.h"
 #include "ibkr/gateway/TwsGateway.h"
@@ -171,7 +171,7 @@ class IbkrConnection : public QObject {
   IbkrTradingPort trading_port_;
   IbkrSessionOpener session_opener_;
   bool account_choice_offered_ = false;
-  HandlerGate handlers_;
+  core::HandlerGate handlers_;
   std::mutex save_mutex_;  // one write of the settings file at a time
 
   mutable std::mutex mutex_;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "VelmorinCharts.App/brokers/HandlerGate.h"
 #include "VelmorinCharts.App/feeds/BindingRetirements.h"
 #include "VelmorinCharts.App/feeds/CallbackGate.h"
 #include "VelmorinCharts.App/feeds/LiveFeedControl.h"
@@ -18,6 +17,7 @@
 #include "core/marketdata/IChartInput.h"
 #include "core/marketdata/IHistoryCache.h"
 #include "core/marketdata/Tick.h"
+#include "core/util/HandlerGate.h"
 #include "storage/TickRecorder.h"
 #include "storage/TickStore.h"
 
@@ -108,7 +108,7 @@ class BrokerFeedDriver : public QObject {
                    std::shared_ptr<const core::IHistoryCache> cache, QObject* parent);
 
   const std::function<QMetaObject::Connection()> watch_;
-  HandlerGate changes_;  // the connection's Changed handler runs only while the driver lives
+  core::HandlerGate changes_;  // the connection's Changed handler runs only while the driver lives
   QMetaObject::Connection subscription_;
 };
 

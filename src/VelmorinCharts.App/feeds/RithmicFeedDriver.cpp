@@ -104,14 +104,16 @@ void RithmicFeedDriver::StartData(Binding& binding) {
     report(std::current_exception());
     return;
   }
-  started.then([report](QFuture<void> done) {
-    try {
-      done.waitForFinished();
-      if (done.isCanceled()) throw core::OperationCanceledError();
-    } catch (...) {
-      report(std::current_exception());
-    }
-  });
+  // A start that ends cancelled skips then(): the future then() returns is cancelled instead.
+  started
+      .then([report](QFuture<void> done) {
+        try {
+          done.waitForFinished();
+        } catch (...) {
+          report(std::current_exception());
+        }
+      })
+      .onCanceled([report] { report(std::make_exception_ptr(core::OperationCanceledError())); });
 }
 
 // With the lock held, possibly on a plant's thread: the callbacks are shut out and the market

@@ -107,7 +107,7 @@ core::TickBatchSource TickServerClient::For(std::string address, std::string sym
                                    std::to_string(response->Status()) + " " +
                                    response->ReasonPhrase());
     }
-    Answer answer = ToTicks(TickJson::ReadRows(ReadBody(*response)), from);
+    Answer answer = ToTicks(TickJson::ReadRows(ReadBody(*response), Limit), from);
     if (answer.Refused > 0) {
       core::AppLog::Warning("Servidor de ticks " + address + ": " + std::to_string(answer.Refused) +
                             " filas descartadas (antes del segundo pedido, fuera de orden o con "

@@ -40,8 +40,9 @@ class TickServerClient {
   // address + "/v1/ticks?symbol=<percent-encoded>&from=<shortest invariant>&limit=20000".
   static std::string RequestUrl(const std::string& address, const std::string& symbol, double from);
   // One request per call, through the process's shared client. A status outside 2xx, a body
-  // that is not the expected JSON or is over 16 MiB, a refused address and the time limits
-  // fail the call; a stop request aborts it. Refused rows are logged at Warning.
+  // that is not the expected JSON, is over 16 MiB or holds more rows than the limit, a refused
+  // address and the time limits fail the call; a stop request aborts it. Refused rows are
+  // logged at Warning.
   static core::TickBatchSource For(std::string address, std::string symbol,
                                    TickServerTimeouts timeouts = {});
   // Rows without time, price or size (or null rows, or of fewer than three elements) are

@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "VelmorinCharts.App/brokers/HandlerGate.h"
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "core/marketdata/Instrument.h"
 #include "core/options/ChainExpiry.h"
 #include "core/options/ChainQuote.h"
 #include "core/options/OptionChainState.h"
 #include "core/options/OptionFamily.h"
+#include "core/util/HandlerGate.h"
 #include "ibkr/gateway/TwsGateway.h"
 #include "ibkr/options/TwsOptionOrders.h"
 
@@ -183,7 +183,7 @@ class OptionChainService : public QObject {
   std::vector<double> shown_strikes_;
   std::string sticky_message_;
 
-  HandlerGate handlers_;  // closed first on destruction
+  core::HandlerGate handlers_;  // closed first on destruction
 };
 
 }  // namespace vc::app

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "VelmorinCharts.App/brokers/HandlerGate.h"
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "core/options/OptionPosition.h"
+#include "core/util/HandlerGate.h"
 #include "ibkr/options/TwsOptionsFeed.h"
 
 namespace vc::app {
@@ -88,7 +88,7 @@ class OptionsGreeksService : public QObject {
   mutable std::mutex sticky_mutex_;
   std::string sticky_message_;  // under sticky_mutex_
 
-  HandlerGate handlers_;  // closed first on destruction
+  core::HandlerGate handlers_;  // closed first on destruction
 };
 
 }  // namespace vc::app

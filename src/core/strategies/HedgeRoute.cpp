@@ -7,6 +7,7 @@
 #include "core/marketdata/PriceMath.h"
 #include "core/strategies/HedgeSettings.h"
 #include "core/trading/SessionFutures.h"
+#include "core/util/ContinueOn.h"
 #include "core/util/Errors.h"
 #include "core/util/RecordText.h"
 #include "core/util/Rounding.h"
@@ -14,16 +15,20 @@
 namespace vc::core {
 namespace {
 
-// Cancels a list of orders in turn, each once the previous cancel completed.
+// Cancels a list of orders in turn, each once the previous cancel completed. A broker completes
+// a cancel on a thread of its own, but the next one goes out from the context's thread (the UI
+// thread), where the session is also destroyed: only there is the session looked at. Dropped
+// unfinished with its context, which cancels the future.
 class SequentialCancel : public std::enable_shared_from_this<SequentialCancel> {
  public:
-  SequentialCancel(ITradingSession* session, std::vector<int32_t> ids)
-      : session_(session), ids_(std::move(ids)) {
+  SequentialCancel(QObject* context, ITradingSession* session, std::vector<int32_t> ids)
+      : context_(context), session_(session), ids_(std::move(ids)) {
     promise_.start();
   }
 
   QFuture<int32_t> Future() { return promise_.future(); }
 
+  // On the context's thread.
   void Next() {
     if (next_ == ids_.size()) {
       promise_.addResult(static_cast<int32_t>(ids_.size()));
@@ -36,7 +41,7 @@ class SequentialCancel : public std::enable_shared_from_this<SequentialCancel> {
     }
     const int32_t id = ids_[next_++];
     std::shared_ptr<SequentialCancel> self = shared_from_this();
-    session_->CancelAsync(id).then([self](QFuture<void> done) {
+    ContinueOn(context_, session_->CancelAsync(id), [self](QFuture<void> done) {
       try {
         done.waitForFinished();
       } catch (...) {
@@ -53,6 +58,7 @@ class SequentialCancel : public std::enable_shared_from_this<SequentialCancel> {
     promise_.finish();
   }
 
+  QObject* const context_;             // outlives every continuation of the run
   QPointer<ITradingSession> session_;  // the session the run started with
   std::vector<int32_t> ids_;
   size_t next_ = 0;
@@ -155,12 +161,12 @@ QFuture<Order> HedgeRoute::SendAsync(const HedgeOrderPlan& plan) const {
   }
 }
 
-QFuture<int32_t> HedgeRoute::CancelWorkingAsync() const {
+QFuture<int32_t> HedgeRoute::CancelWorkingAsync(QObject* context) const {
   ITradingSession* session = session_();
   if (!session) return CompletedFuture<int32_t>(0);
   std::vector<int32_t> ids;
   for (const Order& order : WorkingOrders()) ids.push_back(order.OrderId);
-  auto run = std::make_shared<SequentialCancel>(session, std::move(ids));
+  auto run = std::make_shared<SequentialCancel>(context, session, std::move(ids));
   QFuture<int32_t> future = run->Future();
   run->Next();
   return future;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -48,8 +49,10 @@ class HedgeRoute {
   // Places the plan as a limit at the nearest tick (halves up); refused without a session.
   QFuture<Order> SendAsync(const HedgeOrderPlan& plan) const;
   // Cancels the hedge's working orders one after the other and gives how many; the first
-  // failure ends it and leaves the rest working.
-  QFuture<int32_t> CancelWorkingAsync() const;
+  // failure ends it and leaves the rest working. Called on the context's thread, where each next
+  // cancel is sent from; once the context is gone nothing more is sent and the future is
+  // cancelled.
+  QFuture<int32_t> CancelWorkingAsync(QObject* context) const;
 
  private:
   std::function<ITradingSession*()> session_;

@@ -349,7 +349,7 @@ QFuture<bool> HedgeStrategyManager::TradeSignal(const Signal& signal) {
 
 QFuture<bool> HedgeStrategyManager::TradeExit(const HedgeRouteState& state,
                                               const std::string& label) {
-  return ContinueOn(this, route_->CancelWorkingAsync(),
+  return ContinueOn(this, route_->CancelWorkingAsync(this),
                     [this, state, label](QFuture<int32_t> done) -> QFuture<bool> {
                       int32_t cancelled = 0;
                       try {
@@ -423,7 +423,7 @@ QFuture<std::optional<std::string>> HedgeStrategyManager::CloseRealAsync() {
                       const HedgeRouteState state = route_->State();
                       if (!state.CanSend) return CompletedFuture<Outcome>(state.Problem);
                       return ContinueOn(
-                                 this, route_->CancelWorkingAsync(),
+                                 this, route_->CancelWorkingAsync(this),
                                  [this, state, permit](QFuture<int32_t> done) -> QFuture<Outcome> {
                                    int32_t cancelled = 0;
                                    try {

@@ -128,28 +128,40 @@ GroupTradingSession::GroupTradingSession(
         }
         return members;
       }()) {
-  // Direct connections: each event is raised again at once, on the member's own thread.
+  // Direct connections: each event is raised again at once, on the member's own thread, while
+  // the events gate is open.
   ITradingSession* master = Master().Session.get();
   connect(
       master, &ITradingSession::SnapshotChanged, this,
-      [this](const TradingSnapshot& snapshot) { emit SnapshotChanged(snapshot); },
+      [this, gate = events_](const TradingSnapshot& snapshot) {
+        gate->Run([&] { emit SnapshotChanged(snapshot); });
+      },
       Qt::DirectConnection);
   connect(
       master, &ITradingSession::ExecutionReported, this,
-      [this](const ExecutionReport& report) { emit ExecutionReported(report); },
+      [this, gate = events_](const ExecutionReport& report) {
+        gate->Run([&] { emit ExecutionReported(report); });
+      },
       Qt::DirectConnection);
   for (const Member& member : members_) {
     connect(
         member.Session.get(), &ITradingSession::Faulted, this,
-        [this](const std::exception_ptr& error) { emit Faulted(error); }, Qt::DirectConnection);
+        [this, gate = events_](const std::exception_ptr& error) {
+          gate->Run([&] { emit Faulted(error); });
+        },
+        Qt::DirectConnection);
     connect(
         member.Session.get(), &ITradingSession::OrderRejected, this,
-        [this, account = member.Link.Account](const std::string& text) {
-          emit OrderRejected(account + ": " + text);
+        [this, gate = events_, account = member.Link.Account](const std::string& text) {
+          gate->Run([&] { emit OrderRejected(account + ": " + text); });
         },
         Qt::DirectConnection);
   }
 }
+
+// A member may be raising an event on its own thread right now: the group stays whole until it
+// has returned, and raises nothing after.
+GroupTradingSession::~GroupTradingSession() { events_->Close(); }
 
 bool GroupTradingSession::IsSimulated() const {
   return std::all_of(members_.begin(), members_.end(),

@@ -12,6 +12,7 @@
 #include "core/strategies/CopyGroup.h"
 #include "core/trading/CopyGroupPorts.h"
 #include "core/trading/ITradingSession.h"
+#include "core/util/HandlerGate.h"
 
 namespace vc::core {
 
@@ -19,7 +20,8 @@ namespace vc::core {
 // master first, slaves with their multiplier. An order goes to every member or, refused before
 // anything is sent, to none. What the panel sees (snapshots, fills) is the master's; faults come
 // from every member, and a broker's rejection of any member's order arrives as OrderRejected with
-// the account in front. Events are raised on the thread the member raised them on.
+// the account in front. Events are raised on the thread the member raised them on, and never once
+// the group's destruction has begun: it waits for the events being raised again to return.
 //
 // The member sessions belong to whoever built the group (the trading panel), which closes them;
 // disposing of the group releases nothing.
@@ -36,6 +38,7 @@ class GroupTradingSession final : public ITradingSession, public ICopyGroupSessi
   GroupTradingSession(CopyGroup group,
                       const std::map<std::string, std::shared_ptr<ITradingSession>>& sessions,
                       QObject* parent = nullptr);
+  ~GroupTradingSession() override;
 
   bool IsSimulated() const override;
   SessionKind Kind() const override { return SessionKind::Group; }
@@ -103,6 +106,9 @@ class GroupTradingSession final : public ITradingSession, public ICopyGroupSessi
   // By master order id; UI thread only. Kept for the session's life (a few ids per order), so a
   // cancelled twin still listed by a late snapshot is never taken for another order's twin.
   std::map<int32_t, TwinIds> twins_;
+  // Passed by the members' events on their threads. Shared with the connections, which Qt may
+  // still be calling while it disconnects them from the group being destroyed.
+  const std::shared_ptr<HandlerGate> events_ = std::make_shared<HandlerGate>();
 };
 
 }  // namespace vc::core

@@ -86,6 +86,29 @@ void Prescan(std::string_view text, std::vector<std::pair<size_t, size_t>>* over
   }
 }
 
+// The text as the parser reads it: without a leading byte-order mark, with invalid UTF-8
+// repaired and, when asked, the numbers too large for a double written as null. Refuses nesting
+// too deep. The copies it needs are kept in storage.
+std::string_view Prepared(std::string_view text, JsonOverflow overflow, std::string& storage) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (!IsValidUtf8(text)) {
+    storage = RepairedUtf8(text);
+    text = storage;
+  }
+  std::vector<std::pair<size_t, size_t>> overflows;
+  Prescan(text, overflow == JsonOverflow::AsNull ? &overflows : nullptr);
+  if (overflows.empty()) return text;
+  std::string rewritten;
+  size_t copied = 0;
+  for (const auto& [begin, end] : overflows) {
+    rewritten.append(text.substr(copied, begin - copied)).append("null");
+    copied = end;
+  }
+  rewritten.append(text.substr(copied));
+  storage = std::move(rewritten);
+  return storage;
+}
+
 std::string Quoted(std::string_view what) { return "\"" + std::string(what) + "\""; }
 
 [[noreturn]] void ThrowKind(std::string_view what, std::string_view expected) {
@@ -244,29 +267,20 @@ class Writer {
 }  // namespace
 
 Json ParseJson(std::string_view text, JsonOverflow overflow) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  std::string repaired;
-  if (!IsValidUtf8(text)) {
-    repaired = RepairedUtf8(text);
-    text = repaired;
-  }
-  std::vector<std::pair<size_t, size_t>> overflows;
-  Prescan(text, overflow == JsonOverflow::AsNull ? &overflows : nullptr);
-  std::string rewritten;
-  if (!overflows.empty()) {
-    size_t copied = 0;
-    for (const auto& [begin, end] : overflows) {
-      rewritten.append(text.substr(copied, begin - copied)).append("null");
-      copied = end;
-    }
-    rewritten.append(text.substr(copied));
-    text = rewritten;
-  }
+  std::string storage;
+  text = Prepared(text, overflow, storage);
   try {
     return Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
   } catch (const nlohmann::json::exception& e) {
     throw JsonError(std::string("JSON no válido: ") + e.what());
   }
+}
+
+bool ReadJsonEvents(std::string_view text, Json::json_sax_t& reader, JsonOverflow overflow) {
+  std::string storage;
+  text = Prepared(text, overflow, storage);
+  return Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true,
+                         /*ignore_comments=*/false);
 }
 
 const Json* FindMember(const Json& object, std::string_view name) {

@@ -46,6 +46,13 @@ enum class JsonOverflow {
 
 Json ParseJson(std::string_view text, JsonOverflow overflow = JsonOverflow::Refuse);
 
+// Reads the text as ParseJson does, but hands each value to the reader as it is read instead of
+// building a tree, so the reader decides what is kept. A reader method that returns false ends
+// the reading, and so does a parse error after the reader's parse_error: the answer is then
+// false. What the reader throws passes through; a text nested too deep throws JsonError.
+bool ReadJsonEvents(std::string_view text, Json::json_sax_t& reader,
+                    JsonOverflow overflow = JsonOverflow::Refuse);
+
 // The member of an object with that exact (case-sensitive) name; null when the value is not an
 // object or has no such member.
 const Json* FindMember(const Json& object, std::string_view name);

@@ -8,6 +8,7 @@
 #include "VelmorinCharts.App/feeds/TickServerClient.h"
 #include "core/marketdata/TickBatchSources.h"
 #include "core/util/Errors.h"
+#include "core/util/ExceptionText.h"
 #include "core/util/Json.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDataFolder.h"
@@ -114,7 +115,7 @@ TEST(TickServerClientTest, FailedStatusesBadBodiesAndRefusedAddressesFailTheCall
 }
 
 TEST(TickServerClientTest, ANumberBeyondADoubleReadsAsNullAndAnyBytesAreSafe) {
-  EXPECT_EQ(TickJson::ReadRows(R"([[1e400, 1, 1], [1, "1e999", 1]])"),
+  EXPECT_EQ(TickJson::ReadRows(R"([[1e400, 1, 1], [1, "1e999", 1]])", TickServerClient::Limit),
             (TickRows{TickRow{std::nullopt, 1, 1}, TickRow{1, std::nullopt, 1}}));
   std::mt19937 random(7);
   const std::string valid = R"([[1700000000.5,"5000.25",2,null,5000.5],null,[1,2,3]])";
@@ -127,7 +128,7 @@ TEST(TickServerClientTest, ANumberBeyondADoubleReadsAsNullAndAnyBytesAreSafe) {
       for (int k = 0; k < 3; ++k) body[random() % body.size()] = static_cast<char>(random());
     }
     try {
-      for (const std::optional<TickRow>& row : TickJson::ReadRows(body)) {
+      for (const std::optional<TickRow>& row : TickJson::ReadRows(body, TickServerClient::Limit)) {
         if (!row) continue;
         for (const std::optional<double>& element : *row) {
           EXPECT_TRUE(!element || std::isfinite(*element));
@@ -136,6 +137,39 @@ TEST(TickServerClientTest, ANumberBeyondADoubleReadsAsNullAndAnyBytesAreSafe) {
     } catch (const core::JsonError&) {
     }
   }
+}
+
+// The rows are read one by one and the answer refused at the first row past the limit asked
+// for, whatever that row holds; the back-fill then asks IBKR.
+TEST(TickServerClientTest, AnAnswerOfMoreRowsThanAskedIsRefusedAndIbkrAskedInstead) {
+  LocalHttpServer server;
+  std::string asked;  // as many rows as asked for, the last one null
+  for (int i = 0; i + 1 < TickServerClient::Limit; ++i) {
+    asked += "[" + std::to_string(static_cast<int64_t>(kFrom) + i) + ",5000.25,1],";
+  }
+  asked += "null";
+  EXPECT_EQ(Ask(server, "[" + asked + "]").size(), size_t{TickServerClient::Limit} - 1);
+
+  for (const char* extra : {"[1800000000,5000.25,1]", "null", "[]"}) {
+    SCOPED_TRACE(extra);
+    server.Answer("/v1/ticks", HttpAnswer{.Body = "[" + asked + "," + extra + "]"});
+    std::string note;
+    int fallbacks = 0;
+    const core::TickBatchSource source = core::TickBatchSources::PreferRemote(
+        TickServerClient::For(server.Url(), "ES"),
+        [&](double, std::stop_token) {
+          ++fallbacks;
+          return std::vector<core::Tick>{};
+        },
+        [&](std::exception_ptr error) { note = core::ExceptionMessage(error); });
+    EXPECT_TRUE(source(kFrom, {}).empty());
+    EXPECT_EQ(note, "Respuesta del servidor de ticks no válida: más filas de las pedidas");
+    EXPECT_EQ(fallbacks, 1);
+  }
+
+  // Elements past the fifth are checked but not kept.
+  EXPECT_EQ(TickJson::ReadRows("[[1,2,3,4,5,6]]", 1), (TickRows{TickRow{1, 2, 3, 4, 5}}));
+  EXPECT_THROW(TickJson::ReadRows(R"([[1,2,3,4,5,"x"]])", 1), core::JsonError);
 }
 
 TEST(TickServerClientTest, TheTimeLimitsAreSettable) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/strategies/HedgeRoute.h"
@@ -36,6 +38,18 @@ class HedgeRouteTest : public testing::Test {
     return session;
   }
 
+  // Publishes working orders of the hedge with these ids.
+  static void PublishHedgeOrders(FakeTradingSession& session, const std::vector<int32_t>& ids) {
+    std::vector<Order> orders;
+    for (int32_t id : ids) {
+      orders.emplace_back(id, Side::Sell, OrderKind::Limit, 5000, 1, false);
+      orders.back().StrategyKey = "hedge";
+    }
+    TradingSnapshot snapshot;
+    snapshot.Orders = std::make_shared<const std::vector<Order>>(std::move(orders));
+    session.Publish(snapshot);
+  }
+
   static ChartSnapshotPtr Quotes(std::optional<double> bid, std::optional<double> ask) {
     auto chart = std::make_shared<ChartSnapshot>();
     chart->Bid = bid;
@@ -46,6 +60,7 @@ class HedgeRouteTest : public testing::Test {
   ITradingSession* session_ = nullptr;
   ChartSnapshotPtr chart_;
   HedgeRoute route_;
+  QObject context_;  // what the hedge's cancels continue on
 };
 
 TEST_F(HedgeRouteTest, ProblemsAreFoundInTheirOrder) {
@@ -135,7 +150,7 @@ TEST_F(HedgeRouteTest, PlansAreSentAsHedgeLimitsAtTheNearestTick) {
 }
 
 TEST_F(HedgeRouteTest, OnlyOwnHedgeOrdersAreWorkingAndCancelledOneAfterTheOther) {
-  QFuture<int32_t> none = route_.CancelWorkingAsync();
+  QFuture<int32_t> none = route_.CancelWorkingAsync(&context_);
   ASSERT_TRUE(test::WaitFinished(none));
   EXPECT_EQ(none.result(), 0);
 
@@ -156,7 +171,7 @@ TEST_F(HedgeRouteTest, OnlyOwnHedgeOrdersAreWorkingAndCancelledOneAfterTheOther)
   EXPECT_EQ(working, (std::vector<int32_t>{1, 5}));
 
   session->HoldCancels(true);
-  QFuture<int32_t> cancelled = route_.CancelWorkingAsync();
+  QFuture<int32_t> cancelled = route_.CancelWorkingAsync(&context_);
   EXPECT_EQ(session->Cancels(), (std::vector<int32_t>{1}));  // the second waits for the first
   session->ReleaseCancel();
   EXPECT_EQ(session->Cancels(), (std::vector<int32_t>{1, 5}));
@@ -168,8 +183,34 @@ TEST_F(HedgeRouteTest, OnlyOwnHedgeOrdersAreWorkingAndCancelledOneAfterTheOther)
   // A failing cancel ends the run with its failure.
   session->HoldCancels(false);
   session->SetArmedAsync(false);
-  EXPECT_FALSE(test::FailureOf(route_.CancelWorkingAsync()).empty());
+  EXPECT_FALSE(test::FailureOf(route_.CancelWorkingAsync(&context_)).empty());
   EXPECT_EQ(session->Cancels().size(), 2u);
+}
+
+// A broker completes a cancel on a thread of its own, while the UI thread may be destroying the
+// session: the next cancel goes out from the context's thread, and not at all once it is gone.
+TEST_F(HedgeRouteTest, EachNextCancelGoesOutOnTheContextsThreadWhileItLives) {
+  const auto session = Armed(SessionKind::Ibkr, "MES");
+  session_ = session.get();
+  PublishHedgeOrders(*session, {1, 2});
+  session->HoldCancels(true);
+  const std::thread::id ui = std::this_thread::get_id();
+  auto context = std::make_unique<QObject>();
+
+  QFuture<int32_t> cancelled = route_.CancelWorkingAsync(context.get());
+  std::thread([&] { session->ReleaseCancel(); }).join();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return session->Cancels().size() == 2; }));
+  session->ReleaseCancel();
+  ASSERT_TRUE(test::WaitFinished(cancelled));
+  EXPECT_EQ(cancelled.result(), 2);
+  EXPECT_EQ(session->CancelThreads(), (std::vector<std::thread::id>{ui, ui}));
+
+  QFuture<int32_t> abandoned = route_.CancelWorkingAsync(context.get());
+  context.reset();
+  std::thread([&] { session->ReleaseCancel(); }).join();
+  EXPECT_EQ(session->Cancels(), (std::vector<int32_t>{1, 2, 1}));
+  ASSERT_TRUE(test::WaitFinished(abandoned));
+  EXPECT_TRUE(abandoned.isCanceled());
 }
 
 }  // namespace

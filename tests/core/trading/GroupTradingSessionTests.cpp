@@ -376,6 +376,39 @@ TEST_F(GroupTradingSessionTest, EventsComeFromTheMasterAndFromEveryMemberForFaul
                                             "snapshot 3"}));
 }
 
+// The UI thread destroys the group while a member raises its events on a thread of its own. The
+// group holds B through a handle whose release, in the middle of the group's destruction, lets
+// the members raise their events there.
+TEST_F(GroupTradingSessionTest, EventsRaisedWhileTheGroupIsDestroyedGoNoFurther) {
+  std::atomic<int> raised{0};
+  QObject receiver;
+  const auto raise_on_member_thread = [&] {
+    std::thread([&] {
+      M("A").Publish(1, {});
+      emit M("B").OrderRejected("margen insuficiente");
+    }).join();
+  };
+  const CopyGroup group{
+      "Fondo", "A", std::make_shared<const std::vector<CopyLink>>(std::vector<CopyLink>{{"B", 2}})};
+  std::map<std::string, std::shared_ptr<ITradingSession>> sessions = {
+      {"A", members_.at("A")},
+      {"B", std::shared_ptr<ITradingSession>(members_.at("B").get(),
+                                             [&](ITradingSession*) { raise_on_member_thread(); })}};
+  auto doomed = std::make_unique<GroupTradingSession>(group, sessions);
+  sessions.clear();
+  QObject::connect(
+      doomed.get(), &ITradingSession::SnapshotChanged, &receiver, [&] { raised.fetch_add(1); },
+      Qt::DirectConnection);
+  QObject::connect(
+      doomed.get(), &ITradingSession::OrderRejected, &receiver, [&] { raised.fetch_add(1); },
+      Qt::DirectConnection);
+  raise_on_member_thread();
+  ASSERT_EQ(raised.load(), 2);
+
+  doomed.reset();
+  EXPECT_EQ(raised.load(), 2);
+}
+
 // Members answer and raise their events from threads of their own, as broker sessions do.
 TEST_F(GroupTradingSessionTest, MembersOnTheirOwnThreadsAreServedOneAfterAnother) {
   Build({{"B", 2}, {"C", 1}});

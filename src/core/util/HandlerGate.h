@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace vc::app {
+namespace vc::core {
 
 // Lets callbacks that other threads raise into an object run only while the object lives: its
 // destructor closes the gate, which waits for the callbacks already running to return. A
@@ -34,4 +34,4 @@ class HandlerGate {
   bool open_ = true;
 };
 
-}  // namespace vc::app
+}  // namespace vc::core

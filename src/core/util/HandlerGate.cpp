@@ -1,6 +1,6 @@
-#include "VelmorinCharts.App/brokers/HandlerGate.h"
+#include "core/util/HandlerGate.h"
 
-namespace vc::app {
+namespace vc::core {
 
 bool HandlerGate::Enter() {
   std::lock_guard lock(mutex_);
@@ -20,4 +20,4 @@ void HandlerGate::Close() {
   idle_.wait(lock, [this] { return running_ == 0; });
 }
 
-}  // namespace vc::app
+}  // namespace vc::core
