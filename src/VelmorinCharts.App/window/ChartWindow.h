@@ -484,6 +484,8 @@ class ChartWindow : public QWidget {
   void FreezeSideQuickTimeframes(int side, const core::Timeframe& current);
   // Each chart's crosshair is shown on every other chart of the window.
   void LinkCrosshairs();
+  // Each chart's hints are shown in the notice line.
+  void WireHints();
   // The widgets around the charts that a maximise hides.
   std::vector<QWidget*> ChromeElements() const;
   void WireSourceEvents();

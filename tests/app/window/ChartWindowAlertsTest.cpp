@@ -117,5 +117,18 @@ TEST_F(ChartWindowAlertsTest, AnArmedLineNearTheSimulatedPriceRaisesItsAlarm) {
   EXPECT_TRUE(window.Chart()->Drawings()->front()->AlarmFired);
 }
 
+// The hints a chart raises (a double click without a closed swing, a marked range without volume
+// by price) are shown in the window's notice line, from the main chart and from each side pane.
+TEST_F(ChartWindowAlertsTest, EveryChartsHintsReachTheNoticeLine) {
+  ChartWindow& window = Open();
+  const std::vector<ChartControl*> charts = window.AllCharts();
+  ASSERT_EQ(charts.size(), 3u);
+  for (size_t i = 0; i < charts.size(); ++i) {
+    const QString hint = QString::fromUtf8(ChartControl::NoSwingHint) + QString::number(i);
+    emit charts[i]->Hint(hint);
+    EXPECT_EQ(window.NoticeText().toStdString(), hint.toStdString()) << "chart " << i;
+  }
+}
+
 }  // namespace
 }  // namespace vc::app
