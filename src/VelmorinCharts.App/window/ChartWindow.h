@@ -396,7 +396,8 @@ class ChartWindow : public QWidget {
   void UpdateChartMacroEvents();
 
   // Alerts of the window timer (ChartWindowAlerts.cpp): price alarms of the main chart's
-  // drawings, then confirmed CRT entries of the "crt" indicator.
+  // drawings, then confirmed CRT entries of the "crt" indicator. Both wait, after a change of
+  // instrument, until the main engine shows the new instrument.
   void CheckLineAlarms();
   void CheckCrtEntryAlerts();
 
@@ -525,6 +526,9 @@ class ChartWindow : public QWidget {
   // The panel's macro filters as the preferences have them, without raising their events.
   void ApplyLeftPanelPreferences();
   void TakeNotifiers(ChartWindowInputs& inputs);
+  // The main engine's latest snapshot while it shows the window's instrument; none until the
+  // engine has published the instrument chosen last.
+  core::ChartSnapshotPtr LatestOfInstrument() const;
   void PlaySound(std::string_view event_key);
   // The window's clock as a local time, for the alert log.
   QDateTime CurrentTime() const;

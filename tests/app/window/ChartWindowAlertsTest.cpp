@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QTest>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,85 @@ TEST_F(ChartWindowAlertsTest, EveryChartsHintsReachTheNoticeLine) {
     emit charts[i]->Hint(hint);
     EXPECT_EQ(window.NoticeText().toStdString(), hint.toStdString()) << "chart " << i;
   }
+}
+
+// Holds a chart engine's thread inside its next publication until Release, so the engine's
+// latest snapshot stays what it was while the window goes on.
+class PublicationHold {
+ public:
+  explicit PublicationHold(core::ChartEngine& engine) {
+    // A publication already under way keeps the state it waits on.
+    connection_ = QObject::connect(
+        &engine, &core::ChartEngine::Published, &engine,
+        [state = state_](const core::ChartSnapshotPtr&) {
+          std::unique_lock lock(state->Mutex);
+          if (state->Released) return;
+          state->Held = true;
+          state->Changed.notify_all();
+          state->Changed.wait(lock, [&] { return state->Released; });
+        },
+        Qt::DirectConnection);
+  }
+  ~PublicationHold() {
+    QObject::disconnect(connection_);
+    Release();
+  }
+
+  bool WaitUntilHeld() {
+    std::unique_lock lock(state_->Mutex);
+    return state_->Changed.wait_for(lock, std::chrono::milliseconds(kWaitMs),
+                                    [&] { return state_->Held; });
+  }
+  void Release() {
+    std::lock_guard lock(state_->Mutex);
+    state_->Released = true;
+    state_->Changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool Held = false;
+    bool Released = false;
+  };
+
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  QMetaObject::Connection connection_;
+};
+
+// Right after a change of instrument the engine still shows the old instrument's candles until
+// it has published the new one. A drawing of the new symbol first seen against the old price
+// would count as away from the price and fire as soon as the new price shows up by it.
+TEST_F(ChartWindowAlertsTest, AnAlarmIsNotJudgedAgainstThePreviousInstrumentsPrice) {
+  ChartWindow& window = Open("ES");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window.MainEngine()->Latest()->Candles.Count() > 0; }, kWaitMs));
+  PublicationHold hold(*window.MainEngine());
+  ASSERT_TRUE(hold.WaitUntilHeld());
+  ASSERT_EQ(window.MainEngine()->Latest()->Instrument->Symbol, "ES");
+
+  window.ChangeInstrument("NQ");
+  // Wherever the simulated Nasdaq wanders, its price lies in the box; the S&P's lies far below.
+  auto box = std::make_shared<core::Drawing>();
+  box->Kind = core::DrawingKind::Rectangle;
+  box->Points = core::MakePointList({{kNow - 86400, 12000}, {kNow, 48000}});
+  window.Chart()->SetDrawings({box});
+  window.CheckLineAlarms();
+  ASSERT_EQ(window.MainEngine()->Latest()->Instrument->Symbol, "ES") << "still held";
+
+  hold.Release();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const core::ChartSnapshotPtr latest = window.MainEngine()->Latest();
+        return latest->Instrument->Symbol == "NQ" && latest->Candles.Count() > 0;
+      },
+      kWaitMs));
+  window.CheckLineAlarms();
+  EXPECT_TRUE(alerts_.Entries().empty());
+  EXPECT_TRUE(sounds_.empty());
+  ASSERT_EQ(window.Chart()->Drawings()->size(), 1u);
+  EXPECT_FALSE(window.Chart()->Drawings()->front()->AlarmFired);
 }
 
 }  // namespace
