@@ -348,6 +348,7 @@ class FootprintChartControl : public QWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void childEvent(QChildEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -359,6 +360,9 @@ class FootprintChartControl : public QWidget {
   void RefreshBarTimer();
   void WatchWindow();
 
+  // Where the control's own child widgets, such as its indicator legend, lie over the chart: the
+  // HUD gives way to them.
+  std::vector<core::ChartRect> CoveredAreas() const;
   // The frame to draw now; none when there is nothing to draw (no engine or no candles to show).
   std::shared_ptr<const FootprintDrawOperation> PrepareFrame(bool& fill_background);
   std::optional<core::DrawingsOverlay> CurrentDrawingsOverlay(const core::ChartSnapshot& snapshot);

@@ -17,7 +17,9 @@ namespace vc::app {
 // instances with show/hide, settings and remove buttons, a "+" menu of the catalog, and the Auto
 // zoom and cross-trading chips. It holds no indicator logic: it shows the list it is given and
 // raises signals, which the chart window answers by changing the list and handing it back before
-// a Rebuild. Starts collapsed with an empty list. UI thread.
+// a Rebuild. Starts collapsed with an empty list. It is as large as its content, but never
+// reaches over its chart's price axis: there its top line goes on over a second line and the
+// captions shorten. UI thread.
 class IndicatorLegend : public QFrame {
   Q_OBJECT
 
@@ -70,6 +72,8 @@ class IndicatorLegend : public QFrame {
   void AutoZoomToggleRequested();
 
  protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // The legend keeps every press, so nothing reaches the chart beneath it.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -78,6 +82,8 @@ class IndicatorLegend : public QFrame {
 
  private:
   QWidget* BuildRow(const core::ActiveIndicator& item);
+  // Takes the size of the content, within the room left of the chart's price axis.
+  void FitToChart();
   void OpenAddMenu();
 
   core::ActiveIndicators indicators_;
