@@ -168,6 +168,19 @@ bool FootprintChartControl::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void FootprintChartControl::ReportTradingLabels(const render::FrameInputs& inputs) {
+  QList<QRect> boxes;
+  for (const core::ChartRect& box :
+       render::FootprintRenderer::TradingLabelBoxes(*layout_, inputs.TradingLines.get())) {
+    boxes.append(QRectF(box.Left, box.Top, box.Width, box.Height).toAlignedRect());
+  }
+  if (boxes == trading_labels_) return;
+  trading_labels_ = boxes;
+  // Widgets are not moved while the chart paints.
+  QMetaObject::invokeMethod(
+      this, [this, boxes] { emit TradingLabelsMoved(boxes); }, Qt::QueuedConnection);
+}
+
 std::vector<core::ChartRect> FootprintChartControl::CoveredAreas() const {
   std::vector<core::ChartRect> areas;
   for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -255,6 +268,7 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
   inputs.NoLiveData = !IsLiveData();
   inputs.Gamma = gamma_;
   inputs.CoveredAreas = CoveredAreas();
+  ReportTradingLabels(inputs);
   frame.Style = renderer_->Style.load();
   frame.FootprintMode = renderer_->FootprintMode.load();
   frame.ShowCandlePointOfControl = renderer_->ShowCandlePointOfControl.load();

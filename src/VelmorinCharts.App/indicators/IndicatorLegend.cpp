@@ -17,8 +17,9 @@ namespace {
 
 const QColor kGrey{QRgb{0x7d8590}};
 constexpr int kCaptionWidth = 120;
-// Left free between the legend and the chart's price axis.
+// Left free between the legend and the chart's price axis, and below a trading label.
 constexpr int kAxisGap = 4;
+constexpr int kLabelGap = 2;
 const QColor kActive{QRgb{0xf2cc60}};
 const QColor kCaption{QRgb{0xe6edf3}};
 
@@ -159,6 +160,23 @@ void IndicatorLegend::FitToChart() {
   const int height = content->hasHeightForWidth() ? content->totalHeightForWidth(width)
                                                   : content->sizeHint().height();
   if (size() != QSize(width, height)) resize(width, height);
+  // Each box passed lies above the new place, so the walk down ends.
+  QRect place(Left, Top, width, height);
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const QRect& box : keep_clear_) {
+      if (box.intersects(place)) {
+        place.moveTop(box.bottom() + 1 + kLabelGap);
+        moved = true;
+      }
+    }
+  }
+  if (pos() != place.topLeft()) move(place.topLeft());
+}
+
+void IndicatorLegend::KeepClearOf(const QList<QRect>& boxes) {
+  keep_clear_ = boxes;
+  FitToChart();
 }
 
 void IndicatorLegend::Rebuild() {

@@ -150,6 +150,7 @@ void SidePane::WireLegend() {
   connect(legend_, &IndicatorLegend::AutoZoomToggleRequested, chart_,
           &ChartControl::ToggleAutoZoom);
   connect(chart_, &ChartControl::AutoZoomChanged, legend_, &IndicatorLegend::ShowAutoZoom);
+  connect(chart_, &ChartControl::TradingLabelsMoved, legend_, &IndicatorLegend::KeepClearOf);
 }
 
 void SidePane::WireShield() {
