@@ -2,12 +2,11 @@
 
 #include <QFont>
 #include <QTest>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "PublicationHold.h"
 #include "VelmorinCharts.App/market/MacroCalendarService.h"
 #include "WindowNoticesHarness.h"
 #include "core/drawings/DrawingPoint.h"
@@ -132,51 +131,6 @@ TEST_F(ChartWindowAlertsTest, EveryChartsHintsReachTheNoticeLine) {
   }
 }
 
-// Holds a chart engine's thread inside its next publication until Release, so the engine's
-// latest snapshot stays what it was while the window goes on.
-class PublicationHold {
- public:
-  explicit PublicationHold(core::ChartEngine& engine) {
-    // A publication already under way keeps the state it waits on.
-    connection_ = QObject::connect(
-        &engine, &core::ChartEngine::Published, &engine,
-        [state = state_](const core::ChartSnapshotPtr&) {
-          std::unique_lock lock(state->Mutex);
-          if (state->Released) return;
-          state->Held = true;
-          state->Changed.notify_all();
-          state->Changed.wait(lock, [&] { return state->Released; });
-        },
-        Qt::DirectConnection);
-  }
-  ~PublicationHold() {
-    QObject::disconnect(connection_);
-    Release();
-  }
-
-  bool WaitUntilHeld() {
-    std::unique_lock lock(state_->Mutex);
-    return state_->Changed.wait_for(lock, std::chrono::milliseconds(kWaitMs),
-                                    [&] { return state_->Held; });
-  }
-  void Release() {
-    std::lock_guard lock(state_->Mutex);
-    state_->Released = true;
-    state_->Changed.notify_all();
-  }
-
- private:
-  struct State {
-    std::mutex Mutex;
-    std::condition_variable Changed;
-    bool Held = false;
-    bool Released = false;
-  };
-
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-  QMetaObject::Connection connection_;
-};
-
 // Right after a change of instrument the engine still shows the old instrument's candles until
 // it has published the new one. A drawing of the new symbol first seen against the old price
 // would count as away from the price and fire as soon as the new price shows up by it.
@@ -185,7 +139,7 @@ TEST_F(ChartWindowAlertsTest, AnAlarmIsNotJudgedAgainstThePreviousInstrumentsPri
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return window.MainEngine()->Latest()->Candles.Count() > 0; }, kWaitMs));
   PublicationHold hold(*window.MainEngine());
-  ASSERT_TRUE(hold.WaitUntilHeld());
+  ASSERT_TRUE(hold.WaitUntilHeld(kWaitMs));
   ASSERT_EQ(window.MainEngine()->Latest()->Instrument->Symbol, "ES");
 
   window.ChangeInstrument("NQ");

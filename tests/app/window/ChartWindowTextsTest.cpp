@@ -9,14 +9,18 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PublicationHold.h"
 #include "VelmorinCharts.App/brokers/IbkrConnection.h"
 #include "VelmorinCharts.App/dialogs/ElidedLabel.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 #include "core/chart/ChartGeometry.h"
+#include "core/trading/Order.h"
+#include "core/trading/TradingSnapshot.h"
 #include "render/FootprintRenderer.h"
 
 namespace vc::app {
@@ -153,6 +157,80 @@ TEST_F(ChartWindowTextsTest, EachLegendStaysLeftOfThePriceAxisAndTheTrendBoxGoes
       }
     }
   }
+  for (ChartControl* chart : charts) chart->Renderer().RecordTextsInto(nullptr);
+}
+
+// A position's and its orders' labels rank above the legend: where they would lie under it, the
+// legend of each chart moves down past them.
+TEST_F(ChartWindowTextsTest, EachLegendMovesDownPastTheTradingLabelsOfItsChart) {
+  ChartWindow& window = Open();
+  const std::vector<ChartControl*> charts = window.AllCharts();
+  std::vector<std::vector<render::FootprintRenderer::DrawnText>> texts(charts.size());
+  for (size_t i = 0; i < charts.size(); ++i) charts[i]->Renderer().RecordTextsInto(&texts[i]);
+  const std::vector<IndicatorLegend*> legends = window.AllLegends();
+  ASSERT_EQ(legends.size(), charts.size());
+  window.show();
+  window.resize(1100, 700);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const ChartControl* chart : charts) {
+          if (!chart->Layout() || chart->Layout()->Width != chart->width()) return false;
+        }
+        return true;
+      },
+      kWaitMs));
+  // The labels of a trading line drawn in the last frame of chart i.
+  const auto labels_of = [&](size_t i) {
+    std::vector<QRectF> boxes;
+    for (const render::FootprintRenderer::DrawnText& text : texts[i]) {
+      if (text.Text.startsWith(u"Posici\u00f3n") || text.Text.startsWith(u"Sell")) {
+        boxes.push_back(text.Box);
+      }
+    }
+    return boxes;
+  };
+  // The charts' candles stay as they are, so that the labels stay where they are put.
+  std::vector<std::unique_ptr<PublicationHold>> holds;
+  for (ChartControl* chart : charts) {
+    holds.push_back(std::make_unique<PublicationHold>(*chart->Engine()));
+    ASSERT_TRUE(holds.back()->WaitUntilHeld(kWaitMs));
+  }
+  std::vector<QRect> corners;
+  for (size_t i = 0; i < charts.size(); ++i) {
+    // A long position whose label lies across the middle of the legend, its stop just below.
+    charts[i]->repaint();
+    const core::FootprintLayout layout = *charts[i]->Layout();
+    const QRect legend = legends[i]->geometry();
+    corners.push_back(legend);
+    const auto ticks = static_cast<int32_t>(
+        layout.HighestTicks -
+        std::lround((legend.center().y() - layout.RowHeight / 2) / layout.RowHeight));
+    const double price = ticks * layout.TickSize;
+    core::TradingSnapshot snapshot;
+    snapshot.PositionQuantity = 1;
+    snapshot.AveragePrice = price;
+    snapshot.Orders = std::make_shared<const std::vector<core::Order>>(std::vector<core::Order>{
+        core::Order(11, core::Side::Sell, core::OrderKind::Stop, price - layout.TickSize, 1)});
+    charts[i]->SetTradingState(snapshot);
+  }
+  bool any_under_a_legend = false;
+  for (size_t i = 0; i < charts.size(); ++i) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labels_of(i).size() == 2; }, kWaitMs)) << i;
+    for (const QRectF& label : labels_of(i)) {
+      any_under_a_legend = any_under_a_legend || label.intersects(QRectF(corners[i]));
+    }
+    // The legend moves once the frame has shown where the labels stand.
+    const auto clear = [&] {
+      for (const QRectF& label : labels_of(i)) {
+        if (label.intersects(QRectF(legends[i]->geometry()))) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(clear, 5000))
+        << "chart " << i << ": legend at y " << legends[i]->y() << ", height "
+        << legends[i]->height();
+  }
+  EXPECT_TRUE(any_under_a_legend) << "the labels must start under a legend to test anything";
   for (ChartControl* chart : charts) chart->Renderer().RecordTextsInto(nullptr);
 }
 

@@ -227,12 +227,16 @@ TEST(FrameTextsTest, TheNumbersUnderACandleAreDrawnOnlyWhereTheyFitItsColumn) {
     }
     return stats;
   };
-  // Narrow columns: what is drawn fits its column.
-  const TextsFrame narrow = DrawTextsFrame(420, 330, 0.35, FrameInputs{});
-  for (const FootprintRenderer::DrawnText& text : stats_of(narrow)) {
-    EXPECT_LE(text.Box.width(), narrow.Layout.ColumnWidth) << Describe(text);
+  // Narrow columns, down to the least zoom that still shows footprint cells: what is drawn fits
+  // its column.
+  for (const double zoom : {0.27, 0.3, 0.35}) {
+    const TextsFrame narrow = DrawTextsFrame(420, 330, zoom, FrameInputs{});
+    const std::string at = "zoom " + std::to_string(zoom);
+    for (const FootprintRenderer::DrawnText& text : stats_of(narrow)) {
+      EXPECT_LE(text.Box.width(), narrow.Layout.ColumnWidth) << at << " " << Describe(text);
+    }
+    EXPECT_EQ(OverlappingPairs(stats_of(narrow)), std::vector<std::string>{}) << at;
   }
-  EXPECT_EQ(OverlappingPairs(stats_of(narrow)), std::vector<std::string>{});
   // Wide columns: every candle shows its delta and volume.
   const TextsFrame wide = DrawTextsFrame(960, 540, 1.2, FrameInputs{});
   EXPECT_EQ(stats_of(wide).size(), static_cast<size_t>(wide.Layout.VisibleCount()));
