@@ -3,7 +3,9 @@
 #include <QPen>
 #include <QString>
 #include <algorithm>
+#include <optional>
 
+#include "core/chart/ChartGeometry.h"
 #include "core/indicators/BarTimer.h"
 #include "render/ChartFonts.h"
 #include "render/ChartPalette.h"
@@ -22,8 +24,9 @@ constexpr double PaddingWithoutProgress = 8;
 constexpr double MinPanelForBox = 20;  // a lower volume panel cannot hold the box
 constexpr double PanelMargin = 6;
 constexpr double HorizontalPadding = 26;
+constexpr double MinHorizontalPadding = 8;
 constexpr double AxisGap = 10;
-constexpr double AbovePriceAreaBottom = 6;
+constexpr double ColumnMargin = 3;  // between the box and the sides of the price axis' column
 constexpr double BoxRadius = 7;
 constexpr double TrackInset = 8;
 constexpr double TrackTop = 6;  // above the box's bottom
@@ -59,27 +62,51 @@ void FootprintRenderer::DrawBarTimer(QPainter& painter, const core::ChartSnapsho
   const QColor text_color =
       ColorOf(warning ? settings.WarningColor.value_or("") : settings.TextColor.value_or(""));
 
-  const GlyphFont font(ChartFonts::MonoTypeface(true),
-                       std::clamp(layout.VolumeHeight * FontShare, MinFontSize, MaxFontSize));
+  const double size = std::clamp(layout.VolumeHeight * FontShare, MinFontSize, MaxFontSize);
+  const bool in_axis = !(settings.BottomInset > 0);
+  double left = 0;
+  double right = 0;
+  double padding = HorizontalPadding;
+  std::optional<GlyphFont> sized;
+  if (in_axis) {
+    // The price axis' column beside the volume panel holds nothing else: there the box covers
+    // neither the newest candle's volume nor any text. Too long a time gets a smaller font.
+    left = layout.AxisLeft + ColumnMargin;
+    right = layout.Width - ColumnMargin;
+    const double room = right - left;
+    const double measured = GlyphFont(ChartFonts::MonoTypeface(true), size).Measure(text);
+    const double fitting = measured + MinHorizontalPadding > room && measured > 0
+                               ? size * (room - MinHorizontalPadding) / measured
+                               : size;
+    sized.emplace(ChartFonts::MonoTypeface(true), std::max(1.0, fitting));
+    padding = std::clamp(room - sized->Measure(text), MinHorizontalPadding, HorizontalPadding);
+    const double middle = (left + right) / 2;
+    left = middle - (sized->Measure(text) + padding) / 2;
+    right = middle + (sized->Measure(text) + padding) / 2;
+  } else {
+    sized.emplace(ChartFonts::MonoTypeface(true), size);
+    right = layout.AxisLeft - AxisGap;
+    left = right - (sized->Measure(text) + padding);
+  }
+  const GlyphFont& font = *sized;
   double height = font.Ascent() + font.Descent() +
                   (settings.ShowProgress ? PaddingWithProgress : PaddingWithoutProgress);
-  if (layout.VolumeHeight >= MinPanelForBox) {
-    height = std::min(height, layout.VolumeHeight - PanelMargin);
-  }
-  const double width = font.Measure(text) + HorizontalPadding;
-  const double right = layout.AxisLeft - AxisGap;
-  const double left = right - width;
+  const bool beside_volume = layout.VolumeHeight >= MinPanelForBox;
+  const double band = beside_volume ? layout.VolumeHeight : core::ChartGeometry::SummaryHeight;
+  if (beside_volume || in_axis) height = std::min(height, band - PanelMargin);
   double top = 0;
-  if (settings.BottomInset > 0) {
+  if (!in_axis) {
     // The frame's clip has ended: the bottom of the clip is the bottom of the control.
     top = layout.Height - settings.BottomInset - height;
-  } else if (layout.VolumeHeight >= MinPanelForBox) {
+  } else if (beside_volume) {
     top = layout.VolumeTop() + (layout.VolumeHeight - height) / 2;
   } else {
-    top = layout.PlotHeight - height - AbovePriceAreaBottom;
+    top = layout.VolumeTop() + layout.VolumeHeight +
+          (core::ChartGeometry::SummaryHeight - height) / 2;
   }
   const double bottom = top + height;
   const QRectF box(QPointF(left, top), QPointF(right, bottom));
+  NoteText(box, text);
 
   FillRounded(painter, box, BoxRadius, ColorOf(settings.BackgroundColor.value_or("")), true);
   {

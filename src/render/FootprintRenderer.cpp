@@ -55,6 +55,7 @@ FootprintRenderer::~FootprintRenderer() { ClearCache(); }
 void FootprintRenderer::Render(QPainter& painter, const core::ChartSnapshot& snapshot,
                                const core::FootprintLayout& layout, const FrameInputs& inputs) {
   PainterSave frame(painter);
+  if (recorded_texts_ != nullptr) recorded_texts_->clear();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -101,7 +102,10 @@ void FootprintRenderer::Render(QPainter& painter, const core::ChartSnapshot& sna
   DrawSummaries(painter, snapshot.Candles, layout);
   if (inputs.Crosshair) DrawCrosshairLabel(painter, *inputs.Crosshair, layout, snapshot);
   if (layout.ShowHud) {
-    DrawHud(painter, snapshot, layout, inputs.Crosshair ? &*inputs.Crosshair : nullptr);
+    // Trading labels and the chart's widgets rank above the HUD: it gives way to them.
+    std::vector<core::ChartRect> keep_clear = TradingLabelBoxes(layout, inputs.TradingLines.get());
+    keep_clear.insert(keep_clear.end(), inputs.CoveredAreas.begin(), inputs.CoveredAreas.end());
+    DrawHud(painter, snapshot, layout, inputs.Crosshair ? &*inputs.Crosshair : nullptr, keep_clear);
   }
   if (inputs.CrtStatistics) DrawCrtStatistics(painter, layout, *inputs.CrtStatistics);
 }
@@ -192,6 +196,19 @@ const GlyphFont& FootprintRenderer::CellGlyphs(double pixel_size, bool bold) {
   if (!glyphs || glyphs->PixelSize() != pixel_size)
     glyphs.emplace(bold ? bold_ : regular_, pixel_size);
   return *glyphs;
+}
+
+void FootprintRenderer::NoteText(const QRectF& box, const QString& text) {
+  if (recorded_texts_ != nullptr) recorded_texts_->push_back({box, text});
+}
+
+QRectF FootprintRenderer::TextBox(const GlyphFont& font, double x, double y, QStringView text,
+                                  TextAlign align) {
+  const double width = font.Measure(text);
+  const double left = align == TextAlign::Left    ? x
+                      : align == TextAlign::Right ? x - width
+                                                  : x - width / 2;
+  return QRectF(left, y - font.Ascent(), width, font.Ascent() + font.Descent());
 }
 
 void FootprintRenderer::DrawLabel(QPainter& painter, double x, double y, QStringView text,

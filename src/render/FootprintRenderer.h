@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -87,6 +88,17 @@ class FootprintRenderer {
   void SetClock(std::function<double()> clock);
   // The clock's time, read once per frame by the steps that need it.
   double Now() const;
+
+  // One label of a frame and the box it covers, in chart pixels.
+  struct DrawnText {
+    QRectF Box;
+    QString Text;
+  };
+  // Test hook: while set, each frame puts here the labels it draws of the price axis, the
+  // currency, the HUD (its header, and its trend box as one), the countdown, the trading lines
+  // and the statistics and times under the candles; a single step drawn alone adds its own.
+  // Drawing thread only.
+  void RecordTextsInto(std::vector<DrawnText>* texts) { recorded_texts_ = texts; }
 
   // Drops every recorded column picture; for a chart attached to another engine.
   void ClearCache();
@@ -189,6 +201,9 @@ class FootprintRenderer {
                          const core::FootprintLayout& layout);
   void DrawTradingLines(QPainter& painter, const core::FootprintLayout& layout,
                         const core::TradingOverlay* overlay);
+  // Where the drawn trading lines' labels and chips lie.
+  static std::vector<core::ChartRect> TradingLabelBoxes(const core::FootprintLayout& layout,
+                                                        const core::TradingOverlay* overlay);
   // One leg chip of a trading line.
   void DrawChip(QPainter& painter, const core::ChartRect& box, const core::TradingChip& chip);
   // The close button of a trading line's label: a dark square with a cross, centred in the
@@ -233,16 +248,27 @@ class FootprintRenderer {
                             const core::FootprintLayout& layout);
   void DrawSummaries(QPainter& painter, const core::CandleList& candles,
                      const core::FootprintLayout& layout);
-  // The delta and volume of one candle centred on x, in the pen colour already set.
-  void DrawBarStats(QPainter& painter, double delta, double volume, double pitch, double x,
-                    double y);
+  // The delta and volume of one candle centred on x, in the pen colour already set; a text that
+  // does not fit the column's width shortens or is left out.
+  void DrawBarStats(QPainter& painter, double delta, double volume, double pitch,
+                    double column_width, double x, double y);
   void DrawCrosshairLabel(QPainter& painter, const core::CrosshairInfo& crosshair,
                           const core::FootprintLayout& layout, const core::ChartSnapshot& snapshot);
+  // `keep_clear`: what the HUD must not cover, such as the trading lines' labels and the areas
+  // of the chart that widgets cover.
   void DrawHud(QPainter& painter, const core::ChartSnapshot& snapshot,
-               const core::FootprintLayout& layout, const core::CrosshairInfo* crosshair);
-  // The boxed trend rows of the HUD, the first baseline at `top`, the box ending at `right`.
-  void DrawHudRows(QPainter& painter, const std::vector<core::HudRow>& rows, double top,
-                   double right);
+               const core::FootprintLayout& layout, const core::CrosshairInfo* crosshair,
+               std::span<const core::ChartRect> keep_clear = {});
+  // The HUD's first line, its last fields left out where it would reach the price axis or what
+  // it must keep clear of.
+  void DrawHudHeader(QPainter& painter, QString header, const core::FootprintLayout& layout,
+                     std::span<const core::ChartRect> keep_clear);
+  // The boxed trend rows of the HUD, the first baseline at `top`, the box ending at `right`. It
+  // moves down below what it must keep clear of and leaves out the rows that would reach below
+  // `bottom`; a row too wide for the room leaves out its last segments.
+  void DrawHudRows(QPainter& painter, std::vector<core::HudRow> rows, double top, double right,
+                   std::span<const core::ChartRect> keep_clear = {},
+                   double bottom = std::numeric_limits<double>::infinity());
   void DrawCrtStatistics(QPainter& painter, const core::FootprintLayout& layout,
                          const core::CrtStatsHud& statistics);
 
@@ -261,6 +287,13 @@ class FootprintRenderer {
   };
 
   ColumnSwitches Switches() const;
+  // The font a HUD cell's text is drawn with: large or not, or the fallback for its characters.
+  QFont HudCellFont(const core::HudCell& cell, const QString& text);
+  // Adds a drawn label to the recorded texts, when they are recorded.
+  void NoteText(const QRectF& box, const QString& text);
+  // The box of a text drawn with the glyph font at x (aligned) on the baseline y.
+  static QRectF TextBox(const GlyphFont& font, double x, double y, QStringView text,
+                        TextAlign align);
   void DrawCandles(QPainter& painter, const core::CandleList& candles,
                    const core::FootprintLayout& layout, const GlyphFont& cell_font);
   void DrawColumn(QPainter& painter, const core::FrozenCandle& candle, double x,
@@ -343,6 +376,7 @@ class FootprintRenderer {
   std::optional<GlyphFont> cell_glyphs_;
   std::optional<GlyphFont> bold_cell_glyphs_;
   std::thread::id glyphs_thread_;
+  std::vector<DrawnText>* recorded_texts_ = nullptr;
 };
 
 }  // namespace vc::render

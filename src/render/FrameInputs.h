@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/chart/ChartRect.h"
 #include "core/chart/CrosshairInfo.h"
 #include "core/drawings/DrawingsOverlay.h"
 #include "core/structure/CrtSettings.h"
@@ -37,6 +38,8 @@ struct FrameInputs {
   std::shared_ptr<const core::CrtStatsHud> CrtStatistics;  // no box when absent
   // The chart receives no live data: the bar timer then shows "--:--".
   bool NoLiveData = false;
+  // Where the chart's own widgets (its indicator legend) cover it: the HUD keeps clear of them.
+  std::vector<core::ChartRect> CoveredAreas;
 };
 
 }  // namespace vc::render

@@ -39,8 +39,14 @@ void FootprintRenderer::DrawPriceAxis(QPainter& painter, const core::FootprintLa
     PixelShapes::StrokeHorizontal(painter, y + layout.RowHeight, 0, layout.AxisLeft, grid);
     const double price =
         core::RoundAwayFromZero(static_cast<double>(ticks) * layout.TickSize, tick_decimals);
-    DrawLabel(painter, layout.AxisLeft + TextInset, y + layout.RowHeight / 2 + centring,
-              QString::fromStdString(core::NumberFormat::Fixed(price, decimals)), muted);
+    const QString label = QString::fromStdString(core::NumberFormat::Fixed(price, decimals));
+    const double baseline = y + layout.RowHeight / 2 + centring;
+    const QRectF box = TextBox(font, layout.AxisLeft + TextInset, baseline, label, TextAlign::Left);
+    // A label under the currency or past the bottom of the price area would be cut: it is left
+    // out, its grid line stays.
+    if (box.top() < CurrencyBandHeight || box.bottom() > layout.PlotHeight) continue;
+    DrawLabel(painter, layout.AxisLeft + TextInset, baseline, label, muted);
+    NoteText(box, label);
   }
   painter.setPen(text_pen_);
 }
@@ -50,8 +56,14 @@ void FootprintRenderer::DrawCurrencyLabel(QPainter& painter, const core::Footpri
   PixelShapes::Fill(painter,
                     QRectF(QPointF(layout.AxisLeft, 0), QPointF(layout.Width, CurrencyBandHeight)),
                     ChartPalette::Color(ChartPalette::Background));
-  DrawLabel(painter, layout.AxisLeft + TextInset, CurrencyBaseline,
-            QString::fromStdString(currency), ChartPalette::Color(ChartPalette::MutedText));
+  const QString text = QString::fromStdString(currency);
+  DrawLabel(painter, layout.AxisLeft + TextInset, CurrencyBaseline, text,
+            ChartPalette::Color(ChartPalette::MutedText));
+  if (!text.isEmpty()) {
+    NoteText(TextBox(LabelGlyphs(false), layout.AxisLeft + TextInset, CurrencyBaseline, text,
+                     TextAlign::Left),
+             text);
+  }
   painter.setPen(text_pen_);
 }
 

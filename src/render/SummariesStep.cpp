@@ -20,6 +20,9 @@ constexpr double TimeBaseline = 51;
 constexpr double OneLinePitch = 100;  // from this pitch on, delta and volume share a line
 constexpr double LabelledPitch = 44;  // from this pitch on, the lines carry their "Δ " and "V "
 constexpr double LinePitch = 11;
+// Left free on each side of a statistics text within its column, so neighbours never run
+// together.
+constexpr double StatsSideMargin = 3;
 
 QString LocalTime(double seconds) {
   const QDateTime local = QDateTime::fromMSecsSinceEpoch(core::SaturatingToInt64(seconds * 1000));
@@ -43,32 +46,42 @@ void FootprintRenderer::DrawSummaries(QPainter& painter, const core::CandleList&
     const double cx = layout.ColumnLeft(i) + layout.ColumnWidth / 2;
     if (stats) {
       painter.setPen(candle.Delta > 0 ? up_pen_ : candle.Delta < 0 ? down_pen_ : muted_pen_);
-      DrawBarStats(painter, candle.Delta, candle.TotalVolume, layout.ColumnPitch, cx,
-                   band + StatsBaseline);
+      DrawBarStats(painter, candle.Delta, candle.TotalVolume, layout.ColumnPitch,
+                   layout.ColumnWidth, cx, band + StatsBaseline);
     }
     // Counted from the first candle of the list, so the labelled candles stay while scrolling.
     if (i % every == 0) {
-      DrawLabel(painter, cx, band + TimeBaseline, LocalTime(candle.OpenTime), muted,
-                TextAlign::Center);
+      const QString time = LocalTime(candle.OpenTime);
+      DrawLabel(painter, cx, band + TimeBaseline, time, muted, TextAlign::Center);
+      NoteText(TextBox(LabelGlyphs(false), cx, band + TimeBaseline, time, TextAlign::Center), time);
     }
   }
   painter.setPen(text_pen_);
 }
 
 void FootprintRenderer::DrawBarStats(QPainter& painter, double delta, double volume, double pitch,
-                                     double x, double y) {
+                                     double column_width, double x, double y) {
   const QString d = NumberText::Signed(delta);
   const QString v = NumberText::Plain(volume);
-  if (pitch >= OneLinePitch) {
-    LabelGlyphs(false).Draw(painter, x, y,
-                            QStringLiteral("\u0394 ") + d + QStringLiteral("  V ") + v,
-                            TextAlign::Center);
-  } else if (pitch >= LabelledPitch) {
-    LabelGlyphs(false).Draw(painter, x, y, QStringLiteral("\u0394 ") + d, TextAlign::Center);
-    LabelGlyphs(false).Draw(painter, x, y + LinePitch, QStringLiteral("V ") + v, TextAlign::Center);
-  } else {
-    LabelGlyphs(true).Draw(painter, x, y, d, TextAlign::Center);
-    LabelGlyphs(true).Draw(painter, x, y + LinePitch, v, TextAlign::Center);
+  const double room = column_width - 2 * StatsSideMargin;
+  // Draws the text when it fits the column.
+  const auto draw = [&](bool small, double baseline, const QString& text) {
+    const GlyphFont& font = LabelGlyphs(small);
+    if (font.Measure(text) > room) return false;
+    font.Draw(painter, x, baseline, text, TextAlign::Center);
+    NoteText(TextBox(font, x, baseline, text, TextAlign::Center), text);
+    return true;
+  };
+  if (pitch >= OneLinePitch &&
+      draw(false, y, QStringLiteral("\u0394 ") + d + QStringLiteral("  V ") + v)) {
+    return;
+  }
+  // A labelled line too wide for its column shortens to the bare number in the small font, and
+  // a number wider still is left out.
+  const bool labelled = pitch >= LabelledPitch;
+  if (!(labelled && draw(false, y, QStringLiteral("\u0394 ") + d))) draw(true, y, d);
+  if (!(labelled && draw(false, y + LinePitch, QStringLiteral("V ") + v))) {
+    draw(true, y + LinePitch, v);
   }
 }
 

@@ -3,6 +3,7 @@
 // chips and close boxes lie comes from TradingLineGeometry, which the chart's hit tests share.
 #include <QString>
 #include <algorithm>
+#include <vector>
 
 #include "core/chart/TradingLineGeometry.h"
 #include "core/chart/TradingOverlay.h"
@@ -40,30 +41,71 @@ void FillRounded(QPainter& painter, const QRectF& rect, const QColor& color, boo
 
 }  // namespace
 
+namespace {
+
+double TradingLineY(const core::FootprintLayout& layout, double price) {
+  return layout.TicksToTop(core::PriceMath::PriceToTicks(price, layout.TickSize)) +
+         layout.RowHeight / 2;
+}
+
+bool TradingLineSkipped(const core::FootprintLayout& layout, double y) {
+  return y < -SkipMargin || y > layout.PlotHeight + SkipMargin;
+}
+
+std::vector<core::TradingLineGeometry::PlacedLine> PlacedTradingLines(
+    const core::FootprintLayout& layout, const std::vector<core::TradingLine>& lines) {
+  return core::TradingLineGeometry::Place(
+      lines, [&layout](double price) { return TradingLineY(layout, price); }, layout.AxisLeft);
+}
+
+}  // namespace
+
+std::vector<core::ChartRect> FootprintRenderer::TradingLabelBoxes(
+    const core::FootprintLayout& layout, const core::TradingOverlay* overlay) {
+  std::vector<core::ChartRect> boxes;
+  if (!overlay || !overlay->Lines) return boxes;
+  const std::vector<core::TradingLine>& lines = *overlay->Lines;
+  const std::vector<core::TradingLineGeometry::PlacedLine> placed =
+      PlacedTradingLines(layout, lines);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (TradingLineSkipped(layout, TradingLineY(layout, lines[i].Price))) continue;
+    boxes.push_back(placed[i].Label);
+    for (const core::TradingLineGeometry::ChipBox& chip : placed[i].Chips) {
+      boxes.push_back(chip.Box);
+    }
+  }
+  return boxes;
+}
+
 void FootprintRenderer::DrawTradingLines(QPainter& painter, const core::FootprintLayout& layout,
                                          const core::TradingOverlay* overlay) {
   if (!overlay || !overlay->Lines) return;
   const QColor text = ChartPalette::Color(ChartPalette::TradingLabelText);
-  for (const core::TradingLine& line : *overlay->Lines) {
-    const double y = layout.TicksToTop(core::PriceMath::PriceToTicks(line.Price, layout.TickSize)) +
-                     layout.RowHeight / 2;
-    if (y < -SkipMargin || y > layout.PlotHeight + SkipMargin) continue;
-    const QColor color = ColorOf(line.Color);
-
-    DrawingStrokes::Aliased(painter, QPointF(0, y), QPointF(layout.AxisLeft, y), color,
-                            line.Dashed ? DashedWidth : SolidWidth,
+  const std::vector<core::TradingLine>& lines = *overlay->Lines;
+  const std::vector<core::TradingLineGeometry::PlacedLine> placed =
+      PlacedTradingLines(layout, lines);
+  // Every line first, then the labels over them: no line crosses another line's label.
+  for (const core::TradingLine& line : lines) {
+    const double y = TradingLineY(layout, line.Price);
+    if (TradingLineSkipped(layout, y)) continue;
+    DrawingStrokes::Aliased(painter, QPointF(0, y), QPointF(layout.AxisLeft, y),
+                            ColorOf(line.Color), line.Dashed ? DashedWidth : SolidWidth,
                             line.Dashed ? std::optional<DashEffect>(DashedEffect) : std::nullopt);
-
-    const core::ChartRect box = core::TradingLineGeometry::LabelBox(line, y, layout.AxisLeft);
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const core::TradingLine& line = lines[i];
+    if (TradingLineSkipped(layout, TradingLineY(layout, line.Price))) continue;
+    const QColor color = ColorOf(line.Color);
+    const core::ChartRect& box = placed[i].Label;
     QColor fill = color;
     fill.setAlpha(LabelAlpha);
     FillRounded(painter, RectOf(box), fill, false);
+    const QString label = QString::fromStdString(placed[i].Text);
     texts_.Draw(painter, TradingFont(), box.Left + TextInset,
-                box.Top + box.Height / 2 + BaselineBelowCentre,
-                QString::fromStdString(core::TradingLineGeometry::Text(line)), text);
+                box.Top + box.Height / 2 + BaselineBelowCentre, label, text);
+    NoteText(RectOf(box), label);
     if (line.Closable) DrawCloseButton(painter, core::TradingLineGeometry::CloseBox(box), box);
-    for (const core::TradingLineGeometry::ChipBox& chip :
-         core::TradingLineGeometry::ChipBoxes(line, y, layout.AxisLeft)) {
+    for (const core::TradingLineGeometry::ChipBox& chip : placed[i].Chips) {
       DrawChip(painter, chip.Box, chip.Chip);
     }
   }
@@ -86,9 +128,10 @@ void FootprintRenderer::DrawChip(QPainter& painter, const core::ChartRect& box,
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(RectOf(box), Radius, Radius);
   }
+  const QString leg = QString::fromStdString(chip.Leg);
   texts_.Draw(painter, TradingFont(), box.Left + box.Width / 2,
-              box.Top + box.Height / 2 + BaselineBelowCentre, QString::fromStdString(chip.Leg),
-              color, TextAlign::Center);
+              box.Top + box.Height / 2 + BaselineBelowCentre, leg, color, TextAlign::Center);
+  NoteText(RectOf(box), leg);
 }
 
 void FootprintRenderer::DrawCloseButton(QPainter& painter, const core::ChartRect& close_box,

@@ -1,5 +1,6 @@
 #include "VelmorinCharts.App/chart/FootprintChartControl.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
@@ -143,11 +144,52 @@ void FootprintChartControl::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) RepaintIfMissed();
 }
 
+void FootprintChartControl::childEvent(QChildEvent* event) {
+  QWidget::childEvent(event);
+  // A child widget that moves, resizes, shows or hides changes where the HUD may stand.
+  if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+}
+
 bool FootprintChartControl::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watched_window_.data()) {
     if (event->type() == QEvent::WindowStateChange) RepaintIfMissed();
+  } else if (watched->parent() == this && watched->isWidgetType()) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+        if (!static_cast<QWidget*>(watched)->isWindow()) RequestRepaint(RepaintView);
+        break;
+      default:
+        break;
+    }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void FootprintChartControl::ReportTradingLabels(const render::FrameInputs& inputs) {
+  QList<QRect> boxes;
+  for (const core::ChartRect& box :
+       render::FootprintRenderer::TradingLabelBoxes(*layout_, inputs.TradingLines.get())) {
+    boxes.append(QRectF(box.Left, box.Top, box.Width, box.Height).toAlignedRect());
+  }
+  if (boxes == trading_labels_) return;
+  trading_labels_ = boxes;
+  // Widgets are not moved while the chart paints.
+  QMetaObject::invokeMethod(
+      this, [this, boxes] { emit TradingLabelsMoved(boxes); }, Qt::QueuedConnection);
+}
+
+std::vector<core::ChartRect> FootprintChartControl::CoveredAreas() const {
+  std::vector<core::ChartRect> areas;
+  for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow() || !child->isVisible()) continue;
+    const QRect area = child->geometry();
+    areas.push_back({static_cast<double>(area.x()), static_cast<double>(area.y()),
+                     static_cast<double>(area.width()), static_cast<double>(area.height())});
+  }
+  return areas;
 }
 
 void FootprintChartControl::paintEvent(QPaintEvent* /*event*/) {
@@ -225,6 +267,8 @@ std::shared_ptr<const FootprintDrawOperation> FootprintChartControl::PrepareFram
   if (timer_settings_) frame.TimerSecond = QDateTime::currentSecsSinceEpoch();
   inputs.NoLiveData = !IsLiveData();
   inputs.Gamma = gamma_;
+  inputs.CoveredAreas = CoveredAreas();
+  ReportTradingLabels(inputs);
   frame.Style = renderer_->Style.load();
   frame.FootprintMode = renderer_->FootprintMode.load();
   frame.ShowCandlePointOfControl = renderer_->ShowCandlePointOfControl.load();

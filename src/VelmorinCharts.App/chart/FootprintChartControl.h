@@ -332,6 +332,9 @@ class FootprintChartControl : public QWidget {
   void StrategiesRequested();
   // A short message for the window's status area.
   void Hint(QString text);
+  // Where the trading lines' labels and chips stand now, in the control's pixels; raised after a
+  // frame in which they moved. Widgets over the chart, such as its legend, keep clear of them.
+  void TradingLabelsMoved(QList<QRect> boxes);
   // Every pointer move and the pointer leaving; none when the pointer is not over a candle time.
   void CrosshairMoved(std::optional<vc::app::CrosshairPoint> crosshair);
 
@@ -348,6 +351,7 @@ class FootprintChartControl : public QWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void childEvent(QChildEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -359,6 +363,11 @@ class FootprintChartControl : public QWidget {
   void RefreshBarTimer();
   void WatchWindow();
 
+  // Where the control's own child widgets, such as its indicator legend, lie over the chart: the
+  // HUD gives way to them.
+  std::vector<core::ChartRect> CoveredAreas() const;
+  // Raises TradingLabelsMoved, after the frame being prepared, when the labels moved.
+  void ReportTradingLabels(const render::FrameInputs& inputs);
   // The frame to draw now; none when there is nothing to draw (no engine or no candles to show).
   std::shared_ptr<const FootprintDrawOperation> PrepareFrame(bool& fill_background);
   std::optional<core::DrawingsOverlay> CurrentDrawingsOverlay(const core::ChartSnapshot& snapshot);
@@ -405,6 +414,7 @@ class FootprintChartControl : public QWidget {
   const std::shared_ptr<PublicationGate> gate_ = std::make_shared<PublicationGate>();
   FrameCache frame_cache_;
   std::shared_ptr<const FootprintDrawOperation> last_operation_;
+  QList<QRect> trading_labels_;  // as last reported by TradingLabelsMoved
 
   std::shared_ptr<core::ChartEngine> engine_;
   QMetaObject::Connection publication_;

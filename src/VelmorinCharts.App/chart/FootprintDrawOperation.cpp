@@ -29,7 +29,8 @@ bool FootprintFrame::operator==(const FootprintFrame& other) const {
          !b.TradingLines && a.MacroEvents == b.MacroEvents && a.Trades == b.Trades &&
          a.Crt == b.Crt && a.Gamma == b.Gamma && SameSettings(a.BarTimer, b.BarTimer) &&
          a.CrtStatistics == b.CrtStatistics && a.NoLiveData == b.NoLiveData &&
-         Style == other.Style && FootprintMode == other.FootprintMode &&
+         a.CoveredAreas == b.CoveredAreas && Style == other.Style &&
+         FootprintMode == other.FootprintMode &&
          ShowCandlePointOfControl == other.ShowCandlePointOfControl &&
          AmountsHidden == other.AmountsHidden && TimerSecond == other.TimerSecond &&
          Width == other.Width && Height == other.Height;

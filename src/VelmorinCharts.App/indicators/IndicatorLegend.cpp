@@ -4,14 +4,22 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
+#include "VelmorinCharts.App/dialogs/ElidedLabel.h"
 #include "VelmorinCharts.App/dialogs/KitText.h"
+#include "VelmorinCharts.App/panels/FlowLayout.h"
+#include "core/chart/ChartGeometry.h"
 #include "core/indicators/IndicatorDescriptions.h"
 
 namespace vc::app {
 namespace {
 
 const QColor kGrey{QRgb{0x7d8590}};
+constexpr int kCaptionWidth = 120;
+// Left free between the legend and the chart's price axis, and below a trading label.
+constexpr int kAxisGap = 4;
+constexpr int kLabelGap = 2;
 const QColor kActive{QRgb{0xf2cc60}};
 const QColor kCaption{QRgb{0xe6edf3}};
 
@@ -39,6 +47,16 @@ QPushButton* SymbolButton(const QString& symbol, const QString& hint, double pix
   return button;
 }
 
+// A row's caption: at least 120 px wide while the chart has room, shortened with an ellipsis in
+// a narrow chart.
+class Caption : public ElidedLabel {
+ public:
+  using ElidedLabel::ElidedLabel;
+  QSize sizeHint() const override {
+    return ElidedLabel::sizeHint().expandedTo(QSize(kCaptionWidth, 0));
+  }
+};
+
 QPushButton* Chip(const QString& text) {
   auto* chip = new QPushButton(text);
   chip->setCursor(Qt::PointingHandCursor);
@@ -62,6 +80,8 @@ IndicatorLegend::IndicatorLegend(QWidget* parent) : QFrame(parent) {
   setStyleSheet(QStringLiteral(
       "#IndicatorLegend { background-color: rgba(20, 23, 28, 204); border-radius: 4px; }"));
   move(Left, Top);
+  // The legend floats over its chart, in no layout: it sizes itself (FitToChart).
+  if (parent != nullptr) parent->installEventFilter(this);
 
   header_ = new QWidget;
   header_->setCursor(Qt::PointingHandCursor);
@@ -70,7 +90,12 @@ IndicatorLegend::IndicatorLegend(QWidget* parent) : QFrame(parent) {
   header_layout->setContentsMargins(0, 0, 0, 0);
   header_layout->setSpacing(6);
   header_layout->addWidget(toggle_);
-  header_layout->addWidget(KitLabel(QStringLiteral("Indicadores"), 0, kGrey));
+  // In a chart too narrow for it the title shortens with an ellipsis.
+  auto* title = new ElidedLabel(QStringLiteral("Indicadores"));
+  title->setTextFormat(Qt::PlainText);
+  title->setFont(KitFont(0));
+  SetTextColour(title, kGrey);
+  header_layout->addWidget(title, 1);
 
   add_button_ = SymbolButton(QStringLiteral("+"), QStringLiteral("Añadir un indicador"), 15);
   connect(add_button_, &QPushButton::clicked, this, &IndicatorLegend::OpenAddMenu);
@@ -80,14 +105,15 @@ IndicatorLegend::IndicatorLegend(QWidget* parent) : QFrame(parent) {
   auto_chip_ = Chip(QStringLiteral("Auto"));
   connect(auto_chip_, &QPushButton::clicked, this, &IndicatorLegend::AutoZoomToggleRequested);
 
-  auto* top_line = new QHBoxLayout;
-  top_line->setContentsMargins(0, 0, 0, 0);
+  // In a narrow chart the top line goes on over a second line.
+  auto* top_line = new FlowLayout;
   top_line->setSpacing(10);
+  top_line->SetLineSpacing(4);
   top_line->addWidget(header_);
   top_line->addWidget(add_button_);
   top_line->addWidget(cross_chip_);
   top_line->addWidget(auto_chip_);
-  top_line->addStretch(1);
+  for (int i = 0; i < top_line->count(); ++i) top_line->itemAt(i)->setAlignment(Qt::AlignVCenter);
 
   rows_ = new QWidget;
   rows_layout_ = new QVBoxLayout(rows_);
@@ -109,6 +135,50 @@ IndicatorLegend::IndicatorLegend(QWidget* parent) : QFrame(parent) {
   Rebuild();
 }
 
+bool IndicatorLegend::event(QEvent* event) {
+  const bool handled = QFrame::event(event);
+  // A row, a chip or a text changed its size, or the fonts and styles came in when shown.
+  if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Polish) FitToChart();
+  return handled;
+}
+
+bool IndicatorLegend::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) FitToChart();
+  return QFrame::eventFilter(watched, event);
+}
+
+void IndicatorLegend::FitToChart() {
+  QLayout* content = layout();
+  if (content == nullptr) return;
+  content->activate();
+  int width = content->sizeHint().width();
+  if (const QWidget* chart = parentWidget()) {
+    const int room =
+        chart->width() - static_cast<int>(core::ChartGeometry::PriceAxisWidth) - Left - kAxisGap;
+    width = std::min(width, std::max(room, content->minimumSize().width()));
+  }
+  const int height = content->hasHeightForWidth() ? content->totalHeightForWidth(width)
+                                                  : content->sizeHint().height();
+  if (size() != QSize(width, height)) resize(width, height);
+  // Each box passed lies above the new place, so the walk down ends.
+  QRect place(Left, Top, width, height);
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const QRect& box : keep_clear_) {
+      if (box.intersects(place)) {
+        place.moveTop(box.bottom() + 1 + kLabelGap);
+        moved = true;
+      }
+    }
+  }
+  if (pos() != place.topLeft()) move(place.topLeft());
+}
+
+void IndicatorLegend::KeepClearOf(const QList<QRect>& boxes) {
+  keep_clear_ = boxes;
+  FitToChart();
+}
+
 void IndicatorLegend::Rebuild() {
   toggle_->setText(collapsed_ ? QStringLiteral("▸") : QStringLiteral("▾"));
   while (QLayoutItem* item = rows_layout_->takeAt(0)) {
@@ -121,7 +191,7 @@ void IndicatorLegend::Rebuild() {
     }
   }
   rows_->setHidden(rows_layout_->count() == 0);
-  adjustSize();
+  FitToChart();
 }
 
 void IndicatorLegend::ToggleCollapsed() {
@@ -147,9 +217,11 @@ QWidget* IndicatorLegend::BuildRow(const core::ActiveIndicator& item) {
   const core::Indicator* indicator = indicators_.Catalog().Find(item.Key);
   const std::string caption =
       indicator ? core::IndicatorDescriptions::Caption(*indicator, item.Settings) : item.Key;
-  QLabel* caption_label = KitLabel(QString::fromStdString(caption), 0, kCaption);
+  auto* caption_label = new Caption(QString::fromStdString(caption));
+  caption_label->setTextFormat(Qt::PlainText);
+  caption_label->setFont(KitFont(0));
+  SetTextColour(caption_label, kCaption);
   caption_label->setObjectName(QStringLiteral("caption"));
-  caption_label->setMinimumWidth(120);
   auto* opacity = new QGraphicsOpacityEffect(caption_label);
   opacity->setOpacity(visible ? 1.0 : 0.5);
   caption_label->setGraphicsEffect(opacity);
@@ -162,10 +234,9 @@ QWidget* IndicatorLegend::BuildRow(const core::ActiveIndicator& item) {
   connect(remove, &QPushButton::clicked, this, [this, id] { emit RemoveRequested(id); });
 
   layout->addWidget(visibility);
-  layout->addWidget(caption_label, 0, Qt::AlignVCenter);
+  layout->addWidget(caption_label, 1, Qt::AlignVCenter);
   layout->addWidget(settings);
   layout->addWidget(remove);
-  layout->addStretch(1);
   return row;
 }
 
@@ -185,7 +256,7 @@ void IndicatorLegend::ShowCrossTrading(const QString& text, bool active) {
   cross_chip_->setText(text);
   ShowChip(cross_chip_, active, QString::fromUtf16(active ? kCrossOnHint : kCrossOffHint));
   cross_chip_->setHidden(text.isEmpty());
-  adjustSize();
+  FitToChart();
 }
 
 void IndicatorLegend::OpenAddMenu() {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 #include <QVBoxLayout>
 #include <functional>
@@ -17,7 +18,9 @@ namespace vc::app {
 // instances with show/hide, settings and remove buttons, a "+" menu of the catalog, and the Auto
 // zoom and cross-trading chips. It holds no indicator logic: it shows the list it is given and
 // raises signals, which the chart window answers by changing the list and handing it back before
-// a Rebuild. Starts collapsed with an empty list. UI thread.
+// a Rebuild. Starts collapsed with an empty list. It is as large as its content, but never
+// reaches over its chart's price axis (there its top line goes on over a second line and the
+// captions shorten) nor over the chart's trading labels. UI thread.
 class IndicatorLegend : public QFrame {
   Q_OBJECT
 
@@ -48,6 +51,9 @@ class IndicatorLegend : public QFrame {
   void ShowAutoZoom(bool active);
   // The chip shows while the text is not empty.
   void ShowCrossTrading(const QString& text, bool active);
+  // The chart's trading labels, which rank above the legend: it moves down past those it would
+  // cover, and back up as they leave.
+  void KeepClearOf(const QList<QRect>& boxes);
 
   QLabel* HeaderToggle() const { return toggle_; }
   QPushButton* AddButton() const { return add_button_; }
@@ -70,6 +76,8 @@ class IndicatorLegend : public QFrame {
   void AutoZoomToggleRequested();
 
  protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // The legend keeps every press, so nothing reaches the chart beneath it.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -78,6 +86,9 @@ class IndicatorLegend : public QFrame {
 
  private:
   QWidget* BuildRow(const core::ActiveIndicator& item);
+  // Takes the size of the content, within the room left of the chart's price axis, and the place
+  // nearest its corner that leaves the trading labels uncovered.
+  void FitToChart();
   void OpenAddMenu();
 
   core::ActiveIndicators indicators_;
@@ -93,6 +104,7 @@ class IndicatorLegend : public QFrame {
   QVBoxLayout* rows_layout_ = nullptr;
   QWidget* second_rows_ = nullptr;
   QMenu* add_menu_ = nullptr;
+  QList<QRect> keep_clear_;
 };
 
 }  // namespace vc::app

@@ -1,5 +1,7 @@
 #include "VelmorinCharts.App/panels/FlowLayout.h"
 
+#include <QList>
+#include <QPair>
 #include <QWidget>
 #include <algorithm>
 
@@ -24,6 +26,8 @@ QLayoutItem* FlowLayout::takeAt(int index) {
   return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
+int FlowLayout::LineSpacing() const { return line_spacing_ < 0 ? spacing() : line_spacing_; }
+
 int FlowLayout::heightForWidth(int width) const { return Arrange(QRect(0, 0, width, 0), false); }
 
 QSize FlowLayout::minimumSize() const {
@@ -38,6 +42,7 @@ QSize FlowLayout::sizeHint() const {
   int width = 0;
   int height = 0;
   for (const QLayoutItem* item : items_) {
+    if (item->isEmpty()) continue;
     width += item->sizeHint().width() + spacing();
     height = std::max(height, item->sizeHint().height());
   }
@@ -56,18 +61,39 @@ int FlowLayout::Arrange(const QRect& rect, bool place) const {
   int x = area.x();
   int y = area.y();
   int line_height = 0;
+  // The items of the line being filled; they are placed once its height is known.
+  QList<QPair<QLayoutItem*, QRect>> line;
+  const auto end_line = [&] {
+    for (auto& [item, box] : line) {
+      if (item->alignment() & Qt::AlignVCenter) box.moveTop(y + (line_height - box.height()) / 2);
+      if (place) item->setGeometry(box);
+    }
+    line.clear();
+  };
   for (QLayoutItem* item : items_) {
     if (item->widget() && item->widget()->isHidden()) continue;
-    const QSize size = item->sizeHint();
-    if (x > area.x() && x + size.width() > area.right() + 1) {
+    QSize size = item->sizeHint();
+    // An item wider than a whole line narrows to it, as far as its minimum allows.
+    const int least = item->minimumSize().width();
+    size.setWidth(std::max(std::min(size.width(), area.width()), least));
+    // An item aligned right stands at the right end of its line and ends the line; it stays on
+    // a line where it fits at no less than its minimum width.
+    const bool right = (item->alignment() & Qt::AlignRight) != 0;
+    const int needed = right ? std::min(size.width(), least) : size.width();
+    if (x > area.x() && x + needed > area.right() + 1) {
+      end_line();
       x = area.x();
-      y += line_height + spacing();
+      y += line_height + LineSpacing();
       line_height = 0;
     }
-    if (place) item->setGeometry(QRect(QPoint(x, y), size));
-    x += size.width() + spacing();
+    if (right) size.setWidth(std::max(least, std::min(size.width(), area.right() + 1 - x)));
+    QRect box(QPoint(x, y), size);
+    if (right) box.moveRight(std::max(area.right(), box.right()));
+    line.append({item, box});
+    x = right ? area.right() + 2 : x + size.width() + spacing();
     line_height = std::max(line_height, size.height());
   }
+  end_line();
   const QMargins margins = contentsMargins();
   return y + line_height - rect.y() + margins.bottom();
 }

@@ -95,6 +95,7 @@ ChartWindow::ChartWindow(ChartWindowInputs inputs, QWidget* parent)
   if (layout_) RestoreViewState(*layout_);
   WireMaximize();
   LinkCrosshairs();
+  WireHints();
   ApplyIndicators(indicators_, false);
   StartMacroCalendar(inputs.MacroCalendar);
   BuildLeftPanel(inputs.MacroCalendar);
@@ -373,6 +374,12 @@ void ChartWindow::BuildRoot() {
 
 void ChartWindow::ShowNotice(const QString& text, std::chrono::milliseconds duration) {
   notice_->Show(text, duration);
+}
+
+void ChartWindow::WireHints() {
+  for (ChartControl* chart : AllCharts()) {
+    connect(chart, &ChartControl::Hint, this, [this](const QString& text) { ShowNotice(text); });
+  }
 }
 
 void ChartWindow::BuildGammaWatcher() {

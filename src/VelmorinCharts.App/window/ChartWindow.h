@@ -398,7 +398,8 @@ class ChartWindow : public QWidget {
   void UpdateChartMacroEvents();
 
   // Alerts of the window timer (ChartWindowAlerts.cpp): price alarms of the main chart's
-  // drawings, then confirmed CRT entries of the "crt" indicator.
+  // drawings, then confirmed CRT entries of the "crt" indicator. Both wait, after a change of
+  // instrument, until the main engine shows the new instrument.
   void CheckLineAlarms();
   void CheckCrtEntryAlerts();
 
@@ -491,6 +492,8 @@ class ChartWindow : public QWidget {
   void FreezeSideQuickTimeframes(int side, const core::Timeframe& current);
   // Each chart's crosshair is shown on every other chart of the window.
   void LinkCrosshairs();
+  // Each chart's hints are shown in the notice line.
+  void WireHints();
   // The widgets around the charts that a maximise hides.
   std::vector<QWidget*> ChromeElements() const;
   void WireSourceEvents();
@@ -532,6 +535,9 @@ class ChartWindow : public QWidget {
   // The panel's macro filters as the preferences have them, without raising their events.
   void ApplyLeftPanelPreferences();
   void TakeNotifiers(ChartWindowInputs& inputs);
+  // The main engine's latest snapshot while it shows the window's instrument; none until the
+  // engine has published the instrument chosen last.
+  core::ChartSnapshotPtr LatestOfInstrument() const;
   void PlaySound(std::string_view event_key);
   // The window's clock as a local time, for the alert log.
   QDateTime CurrentTime() const;

@@ -8,11 +8,20 @@
 
 namespace vc::app {
 
+core::ChartSnapshotPtr ChartWindow::LatestOfInstrument() const {
+  core::ChartSnapshotPtr latest = main_engine_->Latest();
+  const core::Instrument* shown = latest->Instrument.get();
+  if (shown == nullptr || shown->Symbol != instrument_->Symbol) return nullptr;
+  return latest;
+}
+
 void ChartWindow::CheckLineAlarms() {
   const core::DrawingList& drawings = chart_->Drawings();
   if (!drawings) return;
+  const core::ChartSnapshotPtr snapshot = LatestOfInstrument();
+  if (!snapshot) return;
   const std::optional<core::LineAlarmAlert> alert = chart_alerts_.CheckLineAlarms(
-      *main_engine_->Latest(), *drawings, now_(), instrument_->TickSize, preferences_);
+      *snapshot, *drawings, now_(), instrument_->TickSize, preferences_);
   if (!alert) return;
   chart_->MarkAlarmsFired(alert->Fired);
   PlaySound(core::SoundEvents::LineAlarm);
@@ -23,8 +32,10 @@ void ChartWindow::CheckLineAlarms() {
 }
 
 void ChartWindow::CheckCrtEntryAlerts() {
+  const core::ChartSnapshotPtr snapshot = LatestOfInstrument();
+  if (!snapshot) return;
   const std::vector<core::CrtEntryAlert> alerts =
-      chart_alerts_.CheckCrtEntries(*main_engine_->Latest(), indicators_, Symbol(), preferences_);
+      chart_alerts_.CheckCrtEntries(*snapshot, indicators_, Symbol(), preferences_);
   for (const core::CrtEntryAlert& alert : alerts) {
     PlaySound(core::SoundEvents::CrtEntry);
     ShowNotice(QString::fromStdString(alert.Text));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "VelmorinCharts.App/panels/FlowLayout.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
 
 // The quick-timeframe chips of the main chart and the side panes, and the main chart's chip bar.
@@ -25,21 +26,26 @@ core::SidePaneSide SideOf(int side) { return static_cast<core::SidePaneSide>(sid
 
 QWidget* ChartWindow::BuildChipBar() {
   auto* bar = new QWidget;
-  // A long chip row is clipped rather than holding the window wider than the user made it.
-  bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  auto* row = new QHBoxLayout(bar);
+  // A long chip row goes on over a second line rather than holding the window wider than the
+  // user made it or cutting its chips; the history selector stays at the right.
+  auto* row = new FlowLayout(bar);
   row->setContentsMargins(6, 2, 6, 2);
-  row->setSpacing(0);
-  row->addWidget(chips_, 0, Qt::AlignVCenter);
-  row->addWidget(settings_button_, 0, Qt::AlignVCenter);
+  row->addWidget(chips_);
+  row->addWidget(settings_button_);
   settings_button_->show();
-  row->addStretch(1);
+  auto* history = new QWidget;
+  auto* history_row = new QHBoxLayout(history);
+  history_row->setContentsMargins(0, 0, 14, 0);
+  history_row->setSpacing(6);
   auto* history_label = new QLabel(QStringLiteral("Histórico"));
   history_label->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
-  row->addWidget(history_label, 0, Qt::AlignVCenter);
-  row->addSpacing(6);
-  row->addWidget(history_combo_, 0, Qt::AlignVCenter);
-  row->addSpacing(14);
+  history_row->addWidget(history_label, 0, Qt::AlignVCenter);
+  history_row->addWidget(history_combo_, 0, Qt::AlignVCenter);
+  row->addWidget(history);
+  for (QWidget* item : {static_cast<QWidget*>(chips_), static_cast<QWidget*>(settings_button_)}) {
+    row->setAlignment(item, Qt::AlignVCenter);
+  }
+  row->setAlignment(history, Qt::AlignVCenter | Qt::AlignRight);
   WireSettingsButton();
   WireMainChips();
   WireSideTimeframeChips(0);

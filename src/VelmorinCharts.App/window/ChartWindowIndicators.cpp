@@ -53,6 +53,7 @@ void ChartWindow::WireLegend() {
   connect(legend_, &IndicatorLegend::AutoZoomToggleRequested, chart_,
           &ChartControl::ToggleAutoZoom);
   connect(chart_, &ChartControl::AutoZoomChanged, legend_, &IndicatorLegend::ShowAutoZoom);
+  connect(chart_, &ChartControl::TradingLabelsMoved, legend_, &IndicatorLegend::KeepClearOf);
 }
 
 void ChartWindow::ApplyIndicators(core::ActiveIndicators list, bool save) {

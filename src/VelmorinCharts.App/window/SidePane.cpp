@@ -9,6 +9,7 @@
 
 #include "VelmorinCharts.App/dialogs/DialogKit.h"
 #include "VelmorinCharts.App/dialogs/HistoryDaysDialog.h"
+#include "VelmorinCharts.App/panels/FlowLayout.h"
 #include "VelmorinCharts.App/window/ChartGamma.h"
 #include "VelmorinCharts.App/window/ChartIndicatorList.h"
 #include "VelmorinCharts.App/window/ChartStack.h"
@@ -106,18 +107,17 @@ SidePane::SidePane(Inputs inputs, QWidget* parent)
 
 QWidget* SidePane::BuildHeader() {
   auto* header = new QWidget(this);
-  auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  row->addWidget(title_, 0, Qt::AlignVCenter);
-  row->addSpacing(4);
-  row->addWidget(chips_, 0, Qt::AlignVCenter);
-  row->addSpacing(6);
-  row->addWidget(auto_follow_, 0, Qt::AlignVCenter);
-  row->addSpacing(6);
-  row->addWidget(settings_button_, 0, Qt::AlignVCenter);
-  row->addStretch(1);
-  row->addWidget(history_selector_, 0, Qt::AlignVCenter);
+  // A narrow pane goes on with its header over a second line rather than cutting its chips.
+  auto* row = new FlowLayout(header);
+  row->setSpacing(HeaderSpacing);
+  for (QWidget* item :
+       {static_cast<QWidget*>(title_), static_cast<QWidget*>(chips_),
+        static_cast<QWidget*>(auto_follow_), static_cast<QWidget*>(settings_button_),
+        static_cast<QWidget*>(history_selector_)}) {
+    row->addWidget(item);
+    row->setAlignment(item, Qt::AlignVCenter);
+  }
+  row->setAlignment(history_selector_, Qt::AlignVCenter | Qt::AlignRight);
   return header;
 }
 
@@ -150,6 +150,7 @@ void SidePane::WireLegend() {
   connect(legend_, &IndicatorLegend::AutoZoomToggleRequested, chart_,
           &ChartControl::ToggleAutoZoom);
   connect(chart_, &ChartControl::AutoZoomChanged, legend_, &IndicatorLegend::ShowAutoZoom);
+  connect(chart_, &ChartControl::TradingLabelsMoved, legend_, &IndicatorLegend::KeepClearOf);
 }
 
 void SidePane::WireShield() {

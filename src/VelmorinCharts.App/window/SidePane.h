@@ -49,6 +49,9 @@ class SidePane : public QFrame {
   using RejectionHandler = std::function<void(const QString& text)>;
 
   static constexpr double InitialZoom = 0.35;
+  // Between the items of the header: the title, the chips, the Auto button, the settings button
+  // and the history selector.
+  static constexpr int HeaderSpacing = 6;
   static constexpr const char* OtherDaysItem = "Otro…";
 
   // What the window hands a pane. Without an indicators file the pane never writes its list.

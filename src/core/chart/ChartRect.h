@@ -19,6 +19,11 @@ struct ChartRect {
   bool Contains(double x, double y) const {
     return x >= Left && x <= Right() && y >= Top && y <= Bottom();
   }
+  // The two rectangles share more than an edge.
+  bool Overlaps(const ChartRect& other) const {
+    return Left < other.Right() && other.Left < Right() && Top < other.Bottom() &&
+           other.Top < Bottom();
+  }
 
   bool operator==(const ChartRect& other) const {
     return SameDouble(Left, other.Left) && SameDouble(Top, other.Top) &&

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,15 @@ struct ChipBox {
   bool operator==(const ChipBox&) const = default;
 };
 
+// Where one line's label and chips are drawn and hit, among the other lines.
+struct PlacedLine {
+  double Y = 0;      // the middle of the label and its chips
+  std::string Text;  // what the label shows
+  ChartRect Label;
+  std::vector<ChipBox> Chips;  // the last chip first
+  bool operator==(const PlacedLine&) const = default;
+};
+
 // The label followed by two blanks and the badge, or the label alone.
 std::string Text(const TradingLine& line);
 // The estimated width of a text.
@@ -39,6 +50,15 @@ ChartRect LabelBox(const TradingLine& line, double y, double right);
 ChartRect CloseBox(const ChartRect& label);
 // The chips laid out leftwards from the label, the last chip first; empty without chips.
 std::vector<ChipBox> ChipBoxes(const TradingLine& line, double y, double right);
+
+// The labels and chips of all lines, `y_of` giving the y of a price. Each line, in list order,
+// takes the place LabelBox and ChipBoxes give it unless its label or chips would lie on those of
+// a line placed before it: then they move up (for a line above that one's middle) or down, past
+// whatever they meet, so the position, first in the list, keeps its label on its line and the
+// orders' labels stand beside it. A label that would reach past the chart's left edge (x 0)
+// leaves its badge out, and then its text's end, marked with "…".
+std::vector<PlacedLine> Place(std::span<const TradingLine> lines,
+                              const std::function<double(double)>& y_of, double right);
 
 }  // namespace TradingLineGeometry
 

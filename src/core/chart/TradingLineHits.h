@@ -15,13 +15,13 @@ struct TradingLineHit {
   bool operator==(const TradingLineHit&) const = default;
 };
 
-// Hit tests of the trading lines on the geometry they are drawn with (TradingLineGeometry).
+// Hit tests of the trading lines on the geometry they are drawn with (TradingLineGeometry::Place).
 // `price_to_y` gives the y of a line's price, `right` the x where the price axis starts. Pure.
 namespace TradingLineHits {
 
-// The line under the point, the later one winning where labels overlap: its close box, its
-// label, or, for a closable line that can be dragged, the line itself within 4 px. None for a
-// point left of 0 or right of `right`.
+// The line under the point: the one whose close box or label is there, else a closable line that
+// can be dragged within 4 px of it, the later line winning among lines. None for a point left of
+// 0 or right of `right`.
 std::optional<TradingLineHit> At(std::span<const TradingLine> lines,
                                  const std::function<double(double)>& price_to_y, double right,
                                  double x, double y);

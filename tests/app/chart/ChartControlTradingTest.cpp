@@ -193,5 +193,25 @@ TEST_F(ChartControlTradingTest, NothingIsHitBelowThePriceAreaOrRightOfTheAxis) {
   EXPECT_FALSE(control_.LineDragActive());
 }
 
+// Widgets over the chart (its legend) keep clear of the trading labels: the chart says where
+// they stand whenever they move, as they are drawn.
+TEST_F(ChartControlTradingTest, ItReportsWhereItsTradingLabelsStandWhenTheyMove) {
+  QSignalSpy moved(&control_, &FootprintChartControl::TradingLabelsMoved);
+  control_.SetTradingState(Snapshot(1, 5004, {}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return moved.count() == 1; }, 3000));
+  const std::vector<core::TradingLine> lines = control_.CurrentTradingLines();
+  ASSERT_EQ(lines.size(), 1u);
+  const core::TradingLineGeometry::PlacedLine placed = core::TradingLineGeometry::Place(
+      lines, [this](double price) { return YOf(price); }, Layout().AxisLeft)[0];
+  const auto boxes = moved.last().at(0).value<QList<QRect>>();
+  ASSERT_EQ(boxes.size(), static_cast<qsizetype>(1 + placed.Chips.size()));
+  const core::ChartRect& label = placed.Label;
+  EXPECT_EQ(boxes[0], QRectF(label.Left, label.Top, label.Width, label.Height).toAlignedRect());
+
+  control_.SetTradingState(Snapshot(0, 0, {}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return moved.count() == 2; }, 3000));
+  EXPECT_TRUE(moved.last().at(0).value<QList<QRect>>().isEmpty());
+}
+
 }  // namespace
 }  // namespace vc::app

@@ -147,5 +147,36 @@ TEST_F(IndicatorLegendTest, TheChipsShowTheirStateAndRaiseTheirSignals) {
   EXPECT_EQ(zoom.count(), 1);
 }
 
+// Over a chart the legend stands in its corner, left of the price axis, and moves down past the
+// trading labels it would cover.
+TEST(IndicatorLegendOverChartTest, TheLegendKeepsClearOfThePriceAxisAndOfTradingLabels) {
+  QWidget chart;
+  chart.resize(600, 400);
+  auto* legend = new IndicatorLegend(&chart);
+  legend->ShowCrossTrading(QStringLiteral("ES \u2192 MES"), false);
+  chart.show();
+  const QSize natural = legend->size();
+  EXPECT_EQ(legend->pos(), QPoint(IndicatorLegend::Left, IndicatorLegend::Top));
+  EXPECT_GE(natural.width(), legend->sizeHint().width());
+
+  // A chart whose price area is narrower than the legend: its top line goes on over a second.
+  chart.resize(IndicatorLegend::Left + natural.width() + 78 - 60, 400);
+  EXPECT_LE(legend->geometry().right() + 1, chart.width() - 78);
+  EXPECT_GT(legend->height(), natural.height());
+  for (QPushButton* button : legend->findChildren<QPushButton*>()) {
+    if (button->isVisible()) {
+      EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+  }
+
+  chart.resize(600, 400);
+  const QRect label(200, 30, 250, 22);  // over the legend's right part
+  legend->KeepClearOf({label});
+  EXPECT_EQ(legend->x(), IndicatorLegend::Left);
+  EXPECT_GT(legend->y(), label.bottom());
+  legend->KeepClearOf({QRect(300, 200, 250, 22)});  // the label has gone further down
+  EXPECT_EQ(legend->pos(), QPoint(IndicatorLegend::Left, IndicatorLegend::Top));
+}
+
 }  // namespace
 }  // namespace vc::app

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PublicationHold.h"
 #include "VelmorinCharts.App/market/MacroCalendarService.h"
 #include "WindowNoticesHarness.h"
 #include "core/drawings/DrawingPoint.h"
@@ -115,6 +116,53 @@ TEST_F(ChartWindowAlertsTest, AnArmedLineNearTheSimulatedPriceRaisesItsAlarm) {
   EXPECT_EQ("Alarma: " + pushes_[0].Message, notice.toStdString());
   ASSERT_EQ(window.Chart()->Drawings()->size(), 1u);
   EXPECT_TRUE(window.Chart()->Drawings()->front()->AlarmFired);
+}
+
+// The hints a chart raises (a double click without a closed swing, a marked range without volume
+// by price) are shown in the window's notice line, from the main chart and from each side pane.
+TEST_F(ChartWindowAlertsTest, EveryChartsHintsReachTheNoticeLine) {
+  ChartWindow& window = Open();
+  const std::vector<ChartControl*> charts = window.AllCharts();
+  ASSERT_EQ(charts.size(), 3u);
+  for (size_t i = 0; i < charts.size(); ++i) {
+    const QString hint = QString::fromUtf8(ChartControl::NoSwingHint) + QString::number(i);
+    emit charts[i]->Hint(hint);
+    EXPECT_EQ(window.NoticeText().toStdString(), hint.toStdString()) << "chart " << i;
+  }
+}
+
+// Right after a change of instrument the engine still shows the old instrument's candles until
+// it has published the new one. A drawing of the new symbol first seen against the old price
+// would count as away from the price and fire as soon as the new price shows up by it.
+TEST_F(ChartWindowAlertsTest, AnAlarmIsNotJudgedAgainstThePreviousInstrumentsPrice) {
+  ChartWindow& window = Open("ES");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window.MainEngine()->Latest()->Candles.Count() > 0; }, kWaitMs));
+  PublicationHold hold(*window.MainEngine());
+  ASSERT_TRUE(hold.WaitUntilHeld(kWaitMs));
+  ASSERT_EQ(window.MainEngine()->Latest()->Instrument->Symbol, "ES");
+
+  window.ChangeInstrument("NQ");
+  // Wherever the simulated Nasdaq wanders, its price lies in the box; the S&P's lies far below.
+  auto box = std::make_shared<core::Drawing>();
+  box->Kind = core::DrawingKind::Rectangle;
+  box->Points = core::MakePointList({{kNow - 86400, 12000}, {kNow, 48000}});
+  window.Chart()->SetDrawings({box});
+  window.CheckLineAlarms();
+  ASSERT_EQ(window.MainEngine()->Latest()->Instrument->Symbol, "ES") << "still held";
+
+  hold.Release();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const core::ChartSnapshotPtr latest = window.MainEngine()->Latest();
+        return latest->Instrument->Symbol == "NQ" && latest->Candles.Count() > 0;
+      },
+      kWaitMs));
+  window.CheckLineAlarms();
+  EXPECT_TRUE(alerts_.Entries().empty());
+  EXPECT_TRUE(sounds_.empty());
+  ASSERT_EQ(window.Chart()->Drawings()->size(), 1u);
+  EXPECT_FALSE(window.Chart()->Drawings()->front()->AlarmFired);
 }
 
 }  // namespace

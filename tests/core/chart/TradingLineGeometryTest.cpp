@@ -71,24 +71,22 @@ TEST(TradingLineGeometryTest, ChipsAreLaidOutLeftwardsFromTheLastOne) {
 }
 
 TEST(TradingLineGeometryTest, HitTable) {
-  // An order line at y 500, a plan leg without close box at y 480, a position line without a key
-  // at y 460, and a later order line whose label overlaps the first one's.
+  // An order line at y 500, a plan leg without close box at y 475 and a position line without a
+  // key at y 450: labels 3 px apart.
   TradingLine order = OrderLine(50, 7, "Buy limit 1 @ 50");
   TradingLine leg;
-  leg.Price = 52;
+  leg.Price = 52.5;
   leg.Label = "SL";
   leg.PlanOrderId = 0;
   leg.PlanLeg = "SL";
   TradingLine position;
-  position.Price = 54;
+  position.Price = 55;
   position.Label = "Posici\u00f3n";
   position.Closable = true;
-  TradingLine later = OrderLine(50.5, 8, "Sell stop 1 @ 50.5");
-  const std::vector<TradingLine> lines{order, leg, position, later};
+  const std::vector<TradingLine> lines{order, leg, position};
 
   const ChartRect order_label = Geometry::LabelBox(order, 500, kRight);
-  const ChartRect leg_label = Geometry::LabelBox(leg, 480, kRight);
-  const ChartRect later_label = Geometry::LabelBox(later, 495, kRight);
+  const ChartRect leg_label = Geometry::LabelBox(leg, 475, kRight);
   struct Case {
     const char* name;
     double x;
@@ -97,15 +95,13 @@ TEST(TradingLineGeometryTest, HitTable) {
     bool close_box;
   };
   const Case cases[] = {
-      {"the close box, edges included", order_label.Right(), 500, 8, true},
-      {"overlapping labels: the later line", order_label.Left + 2, 496, 8, false},
-      {"the first line's label below the overlap", order_label.Left + 2, 510, 7, false},
-      {"the first line's close box below the overlap", order_label.Right() - 1, 510, 7, true},
+      {"the close box, edges included", order_label.Right(), 500, 7, true},
+      {"the label", order_label.Left + 2, 496, 7, false},
       {"a closable line within 4 px", 100, 504, 7, false},
       {"a closable line 5 px off", 100, 505.5, std::nullopt, false},
-      {"a leg without close box by its label", leg_label.Left + 1, 480, -1, false},
-      {"a leg without close box by its line", 100, 480, std::nullopt, false},
-      {"a line without key by its line", 100, 460, std::nullopt, false},
+      {"a leg without close box by its label", leg_label.Left + 1, 475, -1, false},
+      {"a leg without close box by its line", 100, 475, std::nullopt, false},
+      {"a line without key by its line", 100, 450, std::nullopt, false},
       {"right of the axis", kRight + 1, 500, std::nullopt, false},
       {"left of the chart", -1, 500, std::nullopt, false},
   };
@@ -117,12 +113,57 @@ TEST(TradingLineGeometryTest, HitTable) {
     EXPECT_EQ(hit->Line.Key(), c.key) << c.name;
     EXPECT_EQ(hit->CloseBox, c.close_box) << c.name;
   }
-  EXPECT_EQ(later_label.Top, 484);  // the overlap case above really overlaps
   // A line without key is still hit on its label, only never dragged.
   const std::optional<TradingLineHit> label_only = TradingLineHits::At(
-      lines, kPriceToY, kRight, Geometry::LabelBox(position, 460, kRight).Left + 1, 460);
+      lines, kPriceToY, kRight, Geometry::LabelBox(position, 450, kRight).Left + 1, 450);
   ASSERT_TRUE(label_only.has_value());
   EXPECT_FALSE(label_only->Line.Key().has_value());
+}
+
+// The position's label keeps its place on its line; an order whose label would lie on it moves
+// up or down beside it, away from the position's middle, and is hit where it is drawn.
+TEST(TradingLineGeometryTest, ALabelThatWouldLieOnAnEarlierOneMovesBesideIt) {
+  TradingLine position;
+  position.Price = 50;  // y 500
+  position.Label = "Posici\u00f3n";
+  position.Badge = "+1  PnL +$12.50 (+1 t)";
+  position.Closable = true;
+  const TradingLine above = OrderLine(50.25, 8, "Sell stop 1 @ 50.25");   // y 497.5
+  const TradingLine below = OrderLine(49.75, 9, "Sell limit 1 @ 49.75");  // y 502.5
+  const std::vector<TradingLine> lines{position, above, below};
+
+  const std::vector<Geometry::PlacedLine> placed = Geometry::Place(lines, kPriceToY, kRight);
+  ASSERT_EQ(placed.size(), 3u);
+  EXPECT_EQ(placed[0].Label, Geometry::LabelBox(position, 500, kRight));
+  EXPECT_EQ(placed[0].Text, Geometry::Text(position));
+  // 2 px above the position's label (489) and 2 px below it (511).
+  EXPECT_EQ(placed[1].Label, Geometry::LabelBox(above, 489 - 2 - 11, kRight));
+  EXPECT_EQ(placed[2].Label, Geometry::LabelBox(below, 511 + 2 + 11, kRight));
+
+  const auto hit = [&](double x, double y) {
+    return TradingLineHits::At(lines, kPriceToY, kRight, x, y);
+  };
+  ASSERT_TRUE(hit(placed[1].Label.Left + 2, placed[1].Label.Top + 1));
+  EXPECT_EQ(hit(placed[1].Label.Left + 2, placed[1].Label.Top + 1)->Line.Key(), 8);
+  EXPECT_TRUE(hit(placed[1].Label.Right(), placed[1].Label.Top + 1)->CloseBox);
+  // Where the stop's label would have covered the position's, the position is hit.
+  const ChartRect natural = Geometry::LabelBox(above, 497.5, kRight);
+  ASSERT_TRUE(hit(natural.Right() - 1, 495));
+  EXPECT_FALSE(hit(natural.Right() - 1, 495)->Line.Key().has_value());
+  EXPECT_EQ(hit(placed[2].Label.Left + 2, placed[2].Label.Bottom() - 1)->Line.Key(), 9);
+}
+
+// A label wider than the room left of the axis leaves out its badge, then the end of its text.
+TEST(TradingLineGeometryTest, ALabelTooWideForTheChartShortens) {
+  TradingLine line = OrderLine(50, 7, "Sell limit 1 @ 6700.50");  // 22 units
+  line.Badge = "Objetivo +$25.00 (+2 t)";
+  const auto place = [&](double right) { return Geometry::Place({&line, 1}, kPriceToY, right)[0]; };
+  EXPECT_EQ(place(800).Text, "Sell limit 1 @ 6700.50  Objetivo +$25.00 (+2 t)");
+  // Without the badge: 22 x 7.6 + 18 + 24 = 209.2, and the 6 px gap to the axis.
+  EXPECT_EQ(place(216).Text, "Sell limit 1 @ 6700.50");
+  // 21 units with the ellipsis: 21 x 7.6 + 18 + 24 = 201.6, from x 7.4.
+  EXPECT_EQ(place(215).Text, "Sell limit 1 @ 6700.\u2026");
+  EXPECT_EQ(place(215).Label, (ChartRect{215 - 6 - 201.6, 489, 201.6, 22}));
 }
 
 TEST(TradingLineGeometryTest, ChipAtTakesLinesInOrderAndEachLinesChipsFromTheLast) {

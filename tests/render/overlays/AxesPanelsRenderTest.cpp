@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -48,21 +49,26 @@ TEST(PriceAxisRenderTest, LabelsStandAboutTwentyEightPixelsApart) {
   for (const Case c : {Case{7, 4}, Case{10, 3}, Case{11.2, 2}, Case{56, 1}}) {
     OverlayCanvas canvas;
     canvas.Layout.RowHeight = c.row_height;
-    canvas.Layout.LowestTicks = canvas.Layout.HighestTicks - 8;
+    canvas.Layout.LowestTicks = canvas.Layout.HighestTicks - 12;
     const QImage image =
         canvas.Draw([&](QPainter& p) { canvas.Renderer.DrawPriceAxis(p, canvas.Layout, 2); });
-    for (int32_t k = 0; k < 4; ++k) {
+    for (int32_t k = 0; k < 12; ++k) {
       const int32_t t = canvas.Layout.HighestTicks - k;
       const double top = canvas.Layout.TicksToTop(t);
+      const double middle = top + c.row_height / 2;
+      if (middle > canvas.Layout.PlotHeight - 10) break;
       const bool labelled = k % c.step == 0;
       // The grid marks the bottom edge of a labelled row; its price stands in the axis.
       EXPECT_EQ(image.pixel(100, RowOf(top + c.row_height)) == ChartPalette::Grid, labelled)
           << "row " << c.row_height << " px, row " << k;
-      // The digits reach about 4 px above and below the middle of their row.
-      const double middle = top + c.row_height / 2;
+      // The digits reach about 4 px above and below the middle of their row. A label that
+      // would stand under the currency at the top of the axis is left out.
       const QRect axis_row =
           CoveredPixels(canvas.Layout.AxisLeft, middle - 1, canvas.Layout.Width, middle + 1);
-      EXPECT_EQ(PixelsNear(image, axis_row, ChartPalette::MutedText, 60) > 0, labelled)
+      const bool under_currency = middle < 12;
+      if (!under_currency && middle < 30) continue;  // the currency's edge: either way
+      EXPECT_EQ(PixelsNear(image, axis_row, ChartPalette::MutedText, 60) > 0,
+                labelled && !under_currency)
           << "row " << c.row_height << " px, row " << k;
     }
   }
@@ -316,7 +322,7 @@ TEST(SummariesRenderTest, BarStatisticsFollowTheColumnPitch) {
     OverlayCanvas canvas;
     const QImage image = canvas.Draw([&](QPainter& p) {
       p.setPen(ChartPalette::Color(ChartPalette::Up));
-      canvas.Renderer.DrawBarStats(p, 12, 340, c.pitch, 200, 400);
+      canvas.Renderer.DrawBarStats(p, 12, 340, c.pitch, c.pitch - 2, 200, 400);
     });
     const QImage expected = canvas.Draw([&](QPainter& p) {
       for (const Line& line : c.lines) {
@@ -362,19 +368,29 @@ struct TimerCase {
       Canvas.Renderer.DrawBarTimer(p, Canvas.Snapshot, Canvas.Layout, Settings, no_live_data);
     });
   }
-  // The box's left edge on its middle row: the first pixel that is not background.
+  // The box's edges on its middle row: its first pixel right of the price area, and the first
+  // background pixel after it.
   int LeftEdge() const {
     const int y = 340;
-    for (int x = 0; x < 400; ++x) {
+    for (int x = 400; x < Image.width(); ++x) {
       if (!IsBackground(Image.pixel(x, y))) return x;
     }
     return -1;
   }
+  int RightEdge() const {
+    for (int x = LeftEdge(); x >= 0 && x < Image.width(); ++x) {
+      if (IsBackground(Image.pixel(x, 340))) return x;
+    }
+    return Image.width();
+  }
 };
 
-// The box's width: its text in "Consolas" bold at 34 % of the 80 px panel, at most 18 px, + 26.
+// The box's width in the price axis' column (x 403 to 475): its text in "Consolas" bold at 34 %
+// of the 80 px panel, at most 18 px, + 26, with less room around a longer text and a smaller
+// font for a text that would leave less than 8.
 double TimerWidth(const char* text) {
-  return GlyphFont(ChartFonts::MonoTypeface(true), 18).Measure(QString(text)) + 26;
+  const double measured = GlyphFont(ChartFonts::MonoTypeface(true), 18).Measure(QString(text));
+  return std::min(72.0, measured + 26);
 }
 
 TEST(BarTimerRenderTest, CountsDownInTheTextColourAndWarnsNearTheClose) {
@@ -398,11 +414,15 @@ TEST(BarTimerRenderTest, CountsDownInTheTextColourAndWarnsNearTheClose) {
   for (const Case& c : cases) {
     const TimerCase timer(*c.timeframe, c.seconds_left, c.no_live_data);
     const QImage& image = timer.Image;
-    // Right edge 10 px left of the axis, centred in the volume panel, as wide as its text + 26.
-    EXPECT_NEAR(timer.LeftEdge(), 390 - TimerWidth(c.text), 1.5) << c.text;
-    EXPECT_TRUE(IsBackground(image.pixel(391, 340))) << c.text;
-    EXPECT_TRUE(IsBackground(image.pixel(380, 300))) << c.text;
-    const QRect inside(timer.LeftEdge() + 3, 312, 390 - timer.LeftEdge() - 6, 50);
+    // In the price axis' column beside the volume panel, centred in it, as wide as its text
+    // allows: the volume bars of the price area stay uncovered.
+    const double middle = (403 + 475) / 2.0;
+    EXPECT_NEAR(timer.LeftEdge(), middle - TimerWidth(c.text) / 2, 1.5) << c.text;
+    EXPECT_NEAR(timer.RightEdge(), middle + TimerWidth(c.text) / 2, 1.5) << c.text;
+    EXPECT_TRUE(IsBackground(image.pixel(398, 340))) << c.text;
+    EXPECT_TRUE(IsBackground(image.pixel(440, 300))) << c.text;
+    const int right = timer.RightEdge();
+    const QRect inside(timer.LeftEdge() + 3, 312, right - timer.LeftEdge() - 6, 50);
     const int warm = PixelsNear(image, inside, warning_color, 12);
     const int plain = PixelsNear(image, inside, text_color, 12);
     EXPECT_EQ(warm > 10, c.warning) << c.text;
@@ -410,15 +430,18 @@ TEST(BarTimerRenderTest, CountsDownInTheTextColourAndWarnsNearTheClose) {
     // The border: warning colour when warning, else the grid colour.
     const int top_edge = [&] {
       for (int y = 300; y < 380; ++y) {
-        if (!IsBackground(image.pixel(360, y))) return y;
+        if (!IsBackground(image.pixel(440, y))) return y;
       }
       return -1;
     }();
     ASSERT_GT(top_edge, 300) << c.text;
-    EXPECT_LT(vc::test::ColorDistance(image.pixel(360, top_edge),
-                                      c.warning ? warning_color : ChartPalette::Grid),
-              c.warning ? 70 : 12)
-        << c.text << " " << vc::test::Hex(image.pixel(360, top_edge));
+    // An edge between two pixel rows is shared by both: the nearer one counts.
+    const QRgb border_color = c.warning ? warning_color : ChartPalette::Grid;
+    const int border =
+        std::min(vc::test::ColorDistance(image.pixel(440, top_edge), border_color),
+                 vc::test::ColorDistance(image.pixel(440, top_edge + 1), border_color));
+    EXPECT_LT(border, c.warning ? 70 : 12)
+        << c.text << " " << vc::test::Hex(image.pixel(440, top_edge));
     // The progress bar fills the elapsed part of the candle over its track.
     const int bar_colour_pixels =
         PixelsNear(image, inside, c.warning ? warning_color : progress_color, 12);
