@@ -197,19 +197,28 @@ QFuture<bool> OptionChainService::PollUntil(std::function<bool()> condition,
   auto promise = std::make_shared<QPromise<bool>>();
   promise->start();
   QFuture<bool> future = promise->future();
-  // The pending timer holds the check; the check only refers to itself weakly.
-  auto check = std::make_shared<std::function<void()>>();
-  *check = [this, promise, condition = std::move(condition), deadline, period,
-            self = std::weak_ptr<std::function<void()>>(check)] {
-    const bool met = condition();
-    if (met || Clock::now() >= deadline) {
-      promise->addResult(met);
-      promise->finish();
-      return;
-    }
-    QTimer::singleShot(period, this, [next = self.lock()] { (*next)(); });
+  const auto settle = [promise](bool met) {
+    promise->addResult(met);
+    promise->finish();
   };
-  (*check)();
+  const bool met = condition();
+  if (met || Clock::now() >= deadline) {
+    settle(met);
+    return future;
+  }
+  // A child of the service, so a poll still pending when the service goes ends with it, and what
+  // its check holds (a connection) is let go of there and then, not at the event loop's exit.
+  auto* timer = new QTimer(this);
+  timer->setInterval(period);
+  connect(timer, &QTimer::timeout, timer,
+          [timer, settle, condition = std::move(condition), deadline] {
+            const bool met = condition();
+            if (!met && Clock::now() < deadline) return;
+            timer->stop();
+            timer->deleteLater();
+            settle(met);
+          });
+  timer->start();
   return future;
 }
 

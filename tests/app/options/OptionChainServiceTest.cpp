@@ -310,6 +310,25 @@ TEST_F(OptionChainServiceTest, AConnectEndingAfterAStopLeavesNoChainClient) {
   }));
 }
 
+// The connect wait of a service that goes holds nothing back: the chain's connection is let go
+// of with the service, not by a timer left to the event loop's exit.
+TEST_F(OptionChainServiceTest, AServiceGoneWhileConnectingLetsItsConnectionGo) {
+  OptionChainTimings timings = Quick();
+  timings.ConnectWait = 120s;
+  MakeService(timings,
+              [this](std::function<void()> step) { held_steps_.push_back(std::move(step)); });
+  ConnectIbkr();
+  service_->SetWanted(true);
+  service_->Evaluate();
+  const std::weak_ptr<ibkr::TwsGateway> gateway = service_->Gateway();
+  ASSERT_FALSE(gateway.expired());
+
+  service_.reset();
+  held_steps_.clear();
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_TRUE(gateway.expired());
+}
+
 TEST_F(OptionChainServiceTest, AStockAndAFutureAskAndSubscribeEachTheirOwnWay) {
   struct Case {
     core::Instrument Underlying;
