@@ -59,8 +59,10 @@ class SnapshotRenderer {
   // The path without its file extension; the path itself when its file name has none.
   static std::string Stem(const std::string& path);
 
-  // Gamma levels of a made-up SPX chain around the snapshot's price (see PriceOf), expiring three
-  // days after now.
+  // Gamma levels of a made-up SPX chain, strikes 5 points apart, around the snapshot's price (see
+  // PriceOf) less the default fair-value basis, expiring three days after now; its settings take
+  // the call wall from spot up and the put wall from one strike below, and show the strike
+  // profile, so that the levels fall within the footprint view.
   static core::GammaOverlay SyntheticGamma(const core::ChartSnapshot& snapshot, double now);
   // Four trading lines, four drawings and two macro events around the snapshot's price. Needs
   // eight candles.

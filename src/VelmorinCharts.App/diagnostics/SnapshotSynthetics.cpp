@@ -1,5 +1,6 @@
 // The made-up content of the snapshot images: gamma levels of an SPX chain shaped around the
-// chart's price, and the trading lines, drawings and macro events of the "-operativa" image.
+// chart's price less the futures basis, and the trading lines, drawings and macro events of the
+// "-operativa" image.
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -16,7 +17,8 @@
 namespace vc::app {
 namespace {
 
-constexpr double StrikeStep = 25;
+// SPX lists strikes 5 points apart; the footprint view of the image spans about 25 points.
+constexpr double StrikeStep = 5;
 constexpr int StrikesEachSide = 12;
 constexpr double OpenInterestScale = 4000;
 constexpr double SmallerSide = 0.6;
@@ -24,6 +26,11 @@ constexpr double LargerSide = 1.6;
 constexpr double CallVolatility = 0.18;
 constexpr double PutVolatility = 0.2;
 constexpr int ExpiryDaysAhead = 3;
+// The default bands keep the walls 0.5 to 0.85 % (35 to 60 points) from spot, out of the view,
+// which reaches about 5 points above the seeded price and 20 below it: here the call wall may be
+// the strike at spot, the put wall the first strike below.
+constexpr double CallWallExclusionPercent = 0;
+constexpr double PutWallExclusionPercent = 0.05;
 
 core::CalendarDate UtcDateDaysAfter(double now, int days) {
   const auto day = std::chrono::floor<std::chrono::days>(
@@ -61,6 +68,17 @@ core::DrawingPtr Drawn(core::DrawingKind kind, std::vector<core::DrawingPoint> p
   return drawing;
 }
 
+// The default settings, but with walls near spot and the strike profile shown.
+core::GammaLevelsSettings PictureGammaSettings() {
+  core::GammaLevelsSettings settings;
+  settings.CallWallExclusionPercent = CallWallExclusionPercent;
+  settings.PutWallExclusionPercent = PutWallExclusionPercent;
+  // The chain expires in three days: a profile of same-day options would be empty.
+  settings.ShowStrikeProfile = true;
+  settings.StrikeProfileExpiry = std::string(core::GammaLevelsSettings::AllExpiriesProfile);
+  return settings;
+}
+
 }  // namespace
 
 const core::FrozenCandle& SnapshotRenderer::CandleFromEnd(const core::ChartSnapshot& snapshot,
@@ -84,8 +102,14 @@ double SnapshotRenderer::PriceOf(const core::ChartSnapshot& snapshot) {
 
 core::GammaOverlay SnapshotRenderer::SyntheticGamma(const core::ChartSnapshot& snapshot,
                                                     double now) {
+  const core::GammaLevelsSettings settings = PictureGammaSettings();
+  const core::UnderlyingIndex& spx = core::UnderlyingIndex::Sp500();
+  // The chart draws index levels shifted up by the basis: an index chain centred on the futures
+  // price would put every level that far above the candles.
+  const double price = PriceOf(snapshot);
+  const double basis = core::GammaSnapshots::ResolveBasis(settings, spx, price, now).Points;
   // Halves to the even neighbour, as the default rounding mode does.
-  const double center = std::nearbyint(PriceOf(snapshot) / StrikeStep);
+  const double center = std::nearbyint((price - basis) / StrikeStep);
   const core::CalendarDate expiry = UtcDateDaysAfter(now, ExpiryDaysAhead);
   core::OptionChain chain;
   chain.Spot = center * StrikeStep;
@@ -101,9 +125,8 @@ core::GammaOverlay SnapshotRenderer::SyntheticGamma(const core::ChartSnapshot& s
                                weight * OpenInterestScale * (i > 0 ? SmallerSide : LargerSide),
                                PutVolatility});
   }
-  const core::GammaLevelsSettings settings;
-  auto levels = std::make_shared<const core::GammaSnapshot>(core::GammaSnapshots::Build(
-      core::UnderlyingIndex::Sp500(), chain, std::nullopt, settings, now, std::nullopt));
+  auto levels = std::make_shared<const core::GammaSnapshot>(
+      core::GammaSnapshots::Build(spx, chain, std::nullopt, settings, now, std::nullopt));
   return core::GammaOverlay{std::move(levels), settings, std::nullopt};
 }
 

@@ -28,7 +28,11 @@ std::optional<DayChartScale> DayChartScale::For(double width, double height,
     high = std::max(high, *previous_close);
   }
   const double pad = std::max((high - low) * 0.06, std::abs(high) * 0.0005);
-  return DayChartScale(plot, low - pad, high + pad, points.front().Time, points.back().Time);
+  low -= pad;
+  high += pad;
+  // Prices near the largest double leave no range to place anything on.
+  if (!std::isfinite(high - low)) return std::nullopt;
+  return DayChartScale(plot, low, high, points.front().Time, points.back().Time);
 }
 
 double DayChartScale::NiceStep(double x) {
@@ -61,21 +65,36 @@ double DayChartScale::Y(double price) const {
 }
 
 std::vector<double> DayChartScale::GridPrices() const {
-  const double step = NiceStep((high_ - low_) / std::max(2.0, plot_.height() / 60));
   std::vector<double> prices;
-  for (double p = std::ceil(low_ / step) * step; p <= high_; p += step) prices.push_back(p);
+  const double span = high_ - low_;
+  if (!std::isfinite(span) || !(span > 0)) return prices;
+  double step = NiceStep(span / std::max(2.0, plot_.height() / 60));
+  const auto lines = [this](double s) { return std::floor(high_ / s) - std::ceil(low_ / s) + 1; };
+  // Each round step is at least 1.25 times the one below it, so a hair above gives the next.
+  while (lines(step) > static_cast<double>(MaxGridLines)) step = NiceStep(step * 1.01);
+  const double first = std::ceil(low_ / step);
+  // Counted rather than accumulated: a step lost against huge prices cannot stall the loop.
+  for (size_t i = 0; i < MaxGridLines; ++i) {
+    const double price = (first + static_cast<double>(i)) * step;
+    if (!(price <= high_)) break;
+    prices.push_back(price);
+  }
   return prices;
 }
 
 std::vector<int64_t> DayChartScale::TimeMarks(const QTimeZone& zone) const {
   const int64_t span = std::max<int64_t>(1, last_ - first_);
-  const int64_t step =
-      static_cast<int64_t>(HourStep(static_cast<double>(span), plot_.width())) * 3600;
+  int64_t step = static_cast<int64_t>(HourStep(static_cast<double>(span), plot_.width())) * 3600;
   const QDateTime first_local = QDateTime::fromSecsSinceEpoch(first_, zone);
   const QTime clock = first_local.time();
-  const int64_t whole_hour = first_ - clock.minute() * 60 - clock.second();
+  const int64_t first_mark = first_ - clock.minute() * 60 - clock.second() + 3600;
   std::vector<int64_t> marks;
-  for (int64_t t = whole_hour + 3600; t < last_; t += step) marks.push_back(t);
+  if (first_mark >= last_) return marks;
+  // A last point far in the future would otherwise ask for one mark per day up to it.
+  const auto max_marks = static_cast<int64_t>(MaxTimeMarks);
+  while ((last_ - 1 - first_mark) / step >= max_marks) step *= 2;
+  const int64_t count = (last_ - 1 - first_mark) / step + 1;
+  for (int64_t i = 0; i < count; ++i) marks.push_back(first_mark + i * step);
   return marks;
 }
 

@@ -20,11 +20,15 @@ class DayChartScale {
   static constexpr double RightBand = 78;
   static constexpr double BottomBand = 26;
   static constexpr double MinimumPlot = 20;
+  // Absurd broker data must not make the chart draw endlessly: the grid and the time axis widen
+  // their steps until this many lines fit.
+  static constexpr size_t MaxGridLines = 200;
+  static constexpr size_t MaxTimeMarks = 200;
 
   // The plot of a chart of the given size.
   static QRectF PlotOf(double width, double height);
-  // None with fewer than two points or a plot narrower or lower than 20: the chart then says it
-  // has no data.
+  // None with fewer than two points, a plot narrower or lower than 20, or prices whose padded
+  // range overflows: the chart then says it has no data.
   static std::optional<DayChartScale> For(double width, double height,
                                           const std::vector<core::DayPoint>& points,
                                           std::optional<double> previous_close);
@@ -41,10 +45,11 @@ class DayChartScale {
   double X(double epoch_seconds) const;
   double Y(double price) const;
 
-  // The prices of the grid lines, bottom to top, about one every 60 px.
+  // The prices of the grid lines, bottom to top, about one every 60 px and at most MaxGridLines;
+  // none for a price range that is not finite and positive.
   std::vector<double> GridPrices() const;
   // The times of the axis labels: the whole hour after the first point on the zone's clock, then
-  // every HourStep hours before the last point.
+  // every HourStep hours before the last point, the step doubled until at most MaxTimeMarks fit.
   std::vector<int64_t> TimeMarks(const QTimeZone& zone) const;
   // The index of the point drawn nearest to x; the earlier one on a tie.
   size_t NearestPoint(const std::vector<core::DayPoint>& points, double x) const;

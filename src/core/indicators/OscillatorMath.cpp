@@ -1,5 +1,6 @@
 #include "core/indicators/OscillatorMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +11,8 @@ namespace vc::core {
 namespace {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+// A window range within this many ulps of its values' magnitude is rounding noise.
+constexpr double kFlatUlps = 64;
 
 void RequirePositive(int period, const char* what) {
   if (period < 1) {
@@ -115,7 +118,12 @@ std::vector<double> OscillatorMath::Stochastic(std::span<const double> values,
     }
     if (gap || std::isnan(values[i])) continue;
     const double range = highest - lowest;
-    result[i] = range <= 0 ? 50 : (values[i] - lowest) / range * 100;
+    // Values equal in exact arithmetic (an RSI over unchanged closes) may differ in their last
+    // bits; such a range is flat. The RSI rounds on its scale of 100, so near 0 its noise is some
+    // tens of ulps of the values themselves.
+    const double noise = kFlatUlps * std::numeric_limits<double>::epsilon() *
+                         std::max(std::fabs(highest), std::fabs(lowest));
+    result[i] = range <= noise ? 50 : (values[i] - lowest) / range * 100;
   }
   return result;
 }

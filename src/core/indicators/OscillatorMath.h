@@ -18,7 +18,8 @@ class OscillatorMath {
   // ArgumentError for a negative period.
   static std::vector<double> Rsi(std::span<const double> values, int period);
   // %K of values against the highest high and lowest low of the last `period` elements, 50 when
-  // they are equal. Throws ArgumentError for a period below 1 or lists of different lengths.
+  // they are equal or differ only by rounding noise (64 ulps of their magnitude). Throws
+  // ArgumentError for a period below 1 or lists of different lengths.
   static std::vector<double> Stochastic(std::span<const double> values,
                                         std::span<const double> highs, std::span<const double> lows,
                                         int period);

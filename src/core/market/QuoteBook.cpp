@@ -67,9 +67,11 @@ void QuoteBook::BeginHistory(int request_id, const std::string& symbol) {
   pending_histories_[request_id] = PendingHistory{symbol, {}};
 }
 
-void QuoteBook::OnHistoricalBar(int request_id, const std::string& time, double close) {
+void QuoteBook::OnHistoricalBar(int request_id, const std::string& time, double close,
+                                int64_t now) {
   const std::optional<int64_t> seconds = BarSeconds(time);
-  if (!seconds) return;
+  // One far-future bar would stretch the day series and its chart out to that time.
+  if (!seconds || *seconds - now > MaxBarLead) return;
   std::lock_guard lock(mutex_);
   const auto pending = pending_histories_.find(request_id);
   if (pending != pending_histories_.end()) pending->second.Bars.push_back({*seconds, close});

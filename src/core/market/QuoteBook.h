@@ -34,6 +34,9 @@ struct QuotesPublication {
 // operation takes the book's one lock, and none of them calls out while holding it.
 class QuoteBook {
  public:
+  // A day history bar further ahead of now than this is a bad bar.
+  static constexpr int64_t MaxBarLead = 86'400;
+
   QuoteBook() = default;
   // One ticker for every distinct symbol.
   explicit QuoteBook(const std::vector<std::string>& symbols);
@@ -51,8 +54,9 @@ class QuoteBook {
   // A day-history request whose bars are about to arrive.
   void BeginHistory(int request_id, const std::string& symbol);
   // Keeps the close of an intraday bar whose time is written in epoch seconds (more than eight
-  // digits); date-only times and any other text are ignored.
-  void OnHistoricalBar(int request_id, const std::string& time, double close);
+  // digits) and lies at most MaxBarLead seconds after now (Unix seconds); date-only times, any
+  // other text and bars further ahead are ignored.
+  void OnHistoricalBar(int request_id, const std::string& time, double close, int64_t now);
   // Seeds the symbol's series with the bars of the request, while the symbol is still watched.
   void OnHistoricalEnd(int request_id);
 

@@ -1,5 +1,6 @@
 #include "ibkr/feeds/QuotesConnection.h"
 
+#include <QDateTime>
 #include <QPromise>
 #include <QString>
 #include <algorithm>
@@ -223,10 +224,10 @@ void QuotesConnection::HookGateway() {
                    [book](int request_id, int tick_type, double price) {
                      book->OnPrice(request_id, tick_type, price);
                    });
-  QObject::connect(gateway, &TwsGateway::HistoricalBarReceived,
-                   [book](int request_id, const TwsBar& bar) {
-                     book->OnHistoricalBar(request_id, bar.Time, bar.Close);
-                   });
+  QObject::connect(
+      gateway, &TwsGateway::HistoricalBarReceived, [book](int request_id, const TwsBar& bar) {
+        book->OnHistoricalBar(request_id, bar.Time, bar.Close, QDateTime::currentSecsSinceEpoch());
+      });
   QObject::connect(gateway, &TwsGateway::HistoricalBarsEnded,
                    [book](int request_id, const std::string&, const std::string&) {
                      book->OnHistoricalEnd(request_id);

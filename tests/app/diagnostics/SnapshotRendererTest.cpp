@@ -20,8 +20,10 @@
 #include "core/indicators/OscillatorPanels.h"
 #include "core/indicators/RangeProfile.h"
 #include "core/marketdata/ChartEngine.h"
+#include "core/marketdata/PriceMath.h"
 #include "core/marketdata/SimulatedTickSource.h"
 #include "core/options/GammaSnapshot.h"
+#include "core/options/GammaSnapshots.h"
 #include "core/structure/CrtOverlay.h"
 #include "core/trading/TradingLine.h"
 #include "render/ChartPalette.h"
@@ -293,13 +295,15 @@ TEST(SnapshotRendererTest, SyntheticOperationsCenterOnTheLastPriceOrElseTheLastC
   }
 }
 
-TEST(SnapshotRendererTest, SyntheticGammaCentresItsChainOnTheNearestStrikeHalvesToEven) {
+TEST(SnapshotRendererTest, SyntheticGammaCentresItsChainOnThePriceLessTheBasis) {
+  // On 2025-01-15 15:00 UTC the March contract expires in 0.178 years: the fair-value basis at
+  // 3.55 % is about 43.5 points, so the chain is centred on the strike nearest P - 43.5.
   const ChartSnapshotPtr seeded = test::SeededEsSnapshot(SnapshotRenderer::SeededCandles);
   struct Case {
     double price;
     double spot;
   };
-  for (const Case& c : {Case{6862.5, 6850}, Case{6887.5, 6900}, Case{6880, 6875}}) {
+  for (const Case& c : {Case{6862.5, 6820}, Case{6887.5, 6845}, Case{6880, 6835}}) {
     auto snapshot = std::make_shared<core::ChartSnapshot>(*seeded);
     snapshot->LastPrice = c.price;
     const core::GammaOverlay gamma = SnapshotRenderer::SyntheticGamma(*snapshot, test::SeededNow);
@@ -308,12 +312,52 @@ TEST(SnapshotRendererTest, SyntheticGammaCentresItsChainOnTheNearestStrikeHalves
     const core::OptionChain& chain = gamma.Snapshot->Chain;
     EXPECT_EQ(chain.Spot, c.spot) << c.price;
     ASSERT_EQ(chain.Contracts.size(), 50u);
-    EXPECT_EQ(chain.Contracts.front().Strike, c.spot - 300);
-    EXPECT_EQ(chain.Contracts.back().Strike, c.spot + 300);
-    // 2025-01-15 15:00 UTC: three days later.
+    EXPECT_EQ(chain.Contracts.front().Strike, c.spot - 60);
+    EXPECT_EQ(chain.Contracts.back().Strike, c.spot + 60);
+    // Three days later.
     EXPECT_EQ(
         chain.Contracts.front().Expiry,
         core::CalendarDate(std::chrono::year(2025), std::chrono::January, std::chrono::day(18)));
+  }
+}
+
+TEST(SnapshotRendererTest, TheGammaImageShowsBothWallsZeroGammaAndTheStrikeProfileInTheChart) {
+  // The image as the mode draws it, 1400 x 800 at the footprint zoom, once a week over a quarter:
+  // the basis falls from 43.5 points towards the March expiry, then jumps to about 63 for June.
+  for (int day = 0; day < 91; day += 7) {
+    const double now = test::SeededNow + day * 86'400.0;
+    SCOPED_TRACE(now);
+    const ChartSnapshotPtr snapshot = test::SeededEsSnapshot(SnapshotRenderer::SeededCandles, now);
+    const FootprintLayout layout = LayoutOf(*snapshot, 1400, 800, 1.2, 0);
+    const core::GammaOverlay gamma = SnapshotRenderer::SyntheticGamma(*snapshot, now);
+    ASSERT_NE(gamma.Snapshot, nullptr);
+    const core::GammaSnapshot& levels = *gamma.Snapshot;
+    const double basis = core::GammaSnapshots::ResolveBasis(gamma.Settings, levels.Underlying,
+                                                            levels.Levels.Spot, now)
+                             .Points;
+    const auto in_chart = [&](double index_level) {
+      const double price = core::GammaSnapshots::RoundToStep(index_level + basis, layout.TickSize);
+      const int32_t ticks = core::PriceMath::PriceToTicks(price, layout.TickSize);
+      return ticks >= layout.LowestTicks && ticks <= layout.HighestTicks;
+    };
+
+    std::vector<std::string> shown;
+    for (const core::GammaLine& line : core::GammaSnapshots::Lines(levels, gamma.Settings)) {
+      if (in_chart(line.IndexLevel)) shown.push_back(line.Label);
+    }
+    for (const char* label : {"Call Wall", "Put Wall", "Zero Gamma"}) {
+      EXPECT_TRUE(std::ranges::any_of(
+          shown, [&](const std::string& text) { return text.find(label) != std::string::npos; }))
+          << label << " not among the lines in the chart: " << testing::PrintToString(shown);
+    }
+
+    ASSERT_TRUE(gamma.Settings.ShowStrikeProfile);
+    ASSERT_EQ(gamma.Settings.StrikeProfileExpiry, core::GammaLevelsSettings::AllExpiriesProfile);
+    int bars = 0;
+    for (const core::StrikeExposure& strike : levels.Levels.Strikes) {
+      bars += in_chart(strike.Strike) && strike.NetGex() != 0 ? 1 : 0;
+    }
+    EXPECT_GE(bars, 3) << "strike profile bars in the chart";
   }
 }
 

@@ -115,6 +115,7 @@ void ScriptMarket(test::FakeTws& tws) {
         TwsMessages::HistoricalData(id, {{.Time = Seconds(kNow - 2 * kSlot), .Close = 4980},
                                          {.Time = "20240611", .Close = 1},
                                          {.Time = Seconds(kNow - kSlot), .Close = 4990},
+                                         {.Time = "99999999999", .Close = 4990},
                                          {.Time = Seconds(kNow), .Close = 4995}}),
         TwsMessages::HistoricalDataEnd(id, "", "")};
   });
@@ -224,7 +225,8 @@ TEST_F(QuotesServiceTest, EverySecondItPublishesPricesDayLinesAndMarketState) {
   ASSERT_TRUE(service.Quotes()->contains("NQ")) << "watched, without a front contract";
   EXPECT_EQ(service.Quotes()->at("NQ"), std::nullopt);
 
-  // The history seeds the slots before the live price; its date-only bar is left out.
+  // The history seeds the slots before the live price; its date-only bar and its bar of the year
+  // 5138 are left out.
   EXPECT_EQ(service.DayPoints()->at("ES"),
             (std::vector<DayPoint>{{SlotStart(kNow) - 2 * kSlot, 4980},
                                    {SlotStart(kNow) - kSlot, 4990},

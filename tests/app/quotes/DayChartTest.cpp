@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimeZone>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,7 @@ constexpr QRgb kBackground = 0xff000000;
 constexpr int64_t kStart = 1718129220;
 constexpr double kWidth = 678;   // a plot of 600
 constexpr double kHeight = 336;  // a plot of 300
+constexpr double kLargest = std::numeric_limits<double>::max();
 
 QImage Render(const DayLineChart& chart) {
   QImage image(static_cast<int>(kWidth), static_cast<int>(kHeight), QImage::Format_ARGB32);
@@ -76,6 +78,36 @@ TEST(DayChartScaleTest, ADayOfTwentyThreeHoursOnSixHundredPixelsIsMarkedEveryFou
   EXPECT_LT(marks.back(), kStart + 23 * 3600);
 }
 
+TEST(DayChartScaleTest, AbsurdRangesGiveAtMostTwoHundredGridLinesAndTimeMarks) {
+  // A plot 60 000 px tall: one line every 60 px would be a thousand.
+  const auto tall = DayChartScale::For(kWidth, 60'036, Hourly({100, 101}), std::nullopt);
+  ASSERT_TRUE(tall);
+  const std::vector<double> prices = tall->GridPrices();
+  ASSERT_GE(prices.size(), 2u);
+  EXPECT_LE(prices.size(), DayChartScale::MaxGridLines);
+  const double step = prices[1] - prices[0];
+  EXPECT_LT(prices.front() - tall->Low(), step);
+  EXPECT_LT(tall->High() - prices.back(), step * 1.0001);
+
+  const struct {
+    const char* Name;
+    int64_t Last;
+  } spans[] = {{"a thousand days", kStart + 1000 * 86'400},
+               {"a bar in 31 million years", kStart + 1'000'000'000'000'000}};
+  for (const auto& span : spans) {
+    SCOPED_TRACE(span.Name);
+    const auto scale =
+        DayChartScale::For(kWidth, kHeight, {{kStart, 100}, {span.Last, 101}}, std::nullopt);
+    ASSERT_TRUE(scale);
+    const std::vector<int64_t> marks = scale->TimeMarks(QTimeZone::utc());
+    ASSERT_GE(marks.size(), 2u);
+    EXPECT_LE(marks.size(), DayChartScale::MaxTimeMarks);
+    EXPECT_EQ(marks.front(), 1718132400) << "19:00 UTC";
+    EXPECT_LT(marks.back(), span.Last);
+    EXPECT_GE(marks.back() + (marks[1] - marks[0]), span.Last) << "the marks reach the last point";
+  }
+}
+
 TEST(DayChartScaleTest, ThePreviousCloseAndEqualPricesStayInsideThePlot) {
   const auto flat = DayChartScale::For(kWidth, kHeight, Hourly({100, 100, 100}), std::nullopt);
   ASSERT_TRUE(flat);
@@ -96,10 +128,13 @@ TEST(DayChartScaleTest, ThePreviousCloseAndEqualPricesStayInsideThePlot) {
 
   EXPECT_FALSE(DayChartScale::For(kWidth, kHeight, Hourly({100}), std::nullopt));
   EXPECT_FALSE(DayChartScale::For(90, kHeight, Hourly({100, 101}), std::nullopt));
+  // The padded range of prices near the largest double overflows.
+  EXPECT_FALSE(DayChartScale::For(kWidth, kHeight, Hourly({kLargest, 100}), std::nullopt));
 }
 
-TEST(DayLineChartTest, OnePointOrNoneOnlySaysThereIsNoData) {
-  for (const std::vector<DayPoint>& points : {std::vector<DayPoint>{}, Hourly({100})}) {
+TEST(DayLineChartTest, OnePointNoneOrAnOverflowingRangeOnlySayThereIsNoData) {
+  for (const std::vector<DayPoint>& points :
+       {std::vector<DayPoint>{}, Hourly({100}), Hourly({kLargest, kLargest})}) {
     DayLineChart chart(2);
     chart.Show(points, 99.0, true);
     const QImage image = Render(chart);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "CloseCandles.h"
 #include "core/indicators/IndicatorCatalog.h"
 #include "core/indicators/MacdIndicator.h"
@@ -103,6 +105,25 @@ TEST(OscillatorIndicatorsTest, StochasticIsFiftyOnFlatCandlesAndSmoothsKOnlyAbov
       EXPECT_DOUBLE_EQ(point.Value, k[static_cast<size_t>(point.Time / 60)]);
     }
   }
+}
+
+TEST(OscillatorIndicatorsTest, StochRsiIsFiftyOnceTheRsiStopsMovingDespiteItsRoundingNoise) {
+  // Fifteen moving closes, then thirty unchanged ones: from the fifteenth close on the RSI is
+  // constant, though its computed values differ in their last bits.
+  std::vector<double> closes = {5000.00, 4998.00, 4999.25, 4997.75, 4999.50,
+                                4999.75, 5000.00, 4998.50, 4999.00, 5000.75,
+                                5000.00, 5001.75, 4999.75, 5001.75, 5000.25};
+  closes.insert(closes.end(), 30, closes.back());
+  const std::vector<PanelPoint> k =
+      PanelOf(Closed("stoch_rsi", CandlesClosingAt(closes))).Series[0].Points;
+  // The window of 14 RSI values is flat from candle 27, the three of %K from candle 29.
+  int flat = 0;
+  for (const PanelPoint& point : k) {
+    if (point.Time < 29 * 60) continue;
+    EXPECT_EQ(point.Value, 50) << "candle " << point.Time / 60;
+    flat += 1;
+  }
+  EXPECT_EQ(flat, 15);
 }
 
 TEST(OscillatorIndicatorsTest, MacdDefaultsStartTheLineAt25AndTheSignalAt33) {

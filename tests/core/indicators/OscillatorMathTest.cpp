@@ -48,6 +48,11 @@ TEST(OscillatorMathTest, StochasticPlacesTheValueInTheWindowsRange) {
   ExpectSeries(OscillatorMath::Stochastic(values, highs, lows, 2), {kNan, 200.0 / 3, 50});
   const std::vector flat = {5.0, 5.0, 5.0};
   ExpectSeries(OscillatorMath::Stochastic(flat, flat, flat, 2), {kNan, 50, 50});
+  // Two ulps apart is rounding noise, a millionth is a range.
+  const std::vector noise = {60.0, std::nextafter(std::nextafter(60.0, 99.0), 99.0), 60.0};
+  ExpectSeries(OscillatorMath::Stochastic(noise, noise, noise, 2), {kNan, 50, 50});
+  const std::vector narrow = {60.0, 60.000001, 60.0};
+  ExpectSeries(OscillatorMath::Stochastic(narrow, narrow, narrow, 2), {kNan, 100, 0});
   const std::vector gap = {1.0, kNan, 3.0, 4.0};
   ExpectSeries(OscillatorMath::Stochastic(gap, gap, gap, 2), {kNan, kNan, kNan, 100});
   EXPECT_THROW(OscillatorMath::Stochastic(flat, flat, flat, 0), ArgumentError);

@@ -8,6 +8,7 @@
 
 #include "core/market/MacroCalendar.h"
 #include "core/market/MacroImpact.h"
+#include "support/TimeZoneGuard.h"
 
 namespace vc::core {
 
@@ -68,7 +69,8 @@ TEST(MacroCalendarTest, ParseKeepsRelevantCurrenciesSortedByTimeInTheFeedsOrder)
 }
 
 TEST(MacroCalendarTest, ParseReadsOnlyStringsAndDatesWithoutOffsetAsLocalTime) {
-  // The tests run in Madrid time: 10:15 there is 09:15 UTC in winter.
+  // In Madrid time 10:15 is 09:15 UTC in winter.
+  const test::TimeZoneGuard madrid("Europe/Madrid");
   const std::vector<MacroEvent> events = MacroCalendar::Parse(
       R"([{"title":7,"country":"USD","date":"2026-01-15T10:15:00.250","impact":true,)"
       R"("forecast":null,"previous":1e400}])");

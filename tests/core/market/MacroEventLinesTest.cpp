@@ -6,6 +6,7 @@
 
 #include "core/market/MacroEventLines.h"
 #include "support/TestCandles.h"
+#include "support/TimeZoneGuard.h"
 
 namespace vc::core {
 
@@ -33,6 +34,7 @@ MacroEvent EventAt(double time, std::string title = "Event") {
 }
 
 TEST(MacroEventLinesTest, LayoutPlacesEventsOfTheVisibleTimeWithinTheWidth) {
+  const test::TimeZoneGuard madrid("Europe/Madrid");
   const OverlayProjection projection = Projection();
   ASSERT_EQ(projection.VisibleTime(), (TimeRange{-120, 3000}));
   const std::vector<MacroEvent> events = {
@@ -49,7 +51,7 @@ TEST(MacroEventLinesTest, LayoutPlacesEventsOfTheVisibleTimeWithinTheWidth) {
   // A width that ends before the last line leaves it out.
   EXPECT_EQ(MacroEventLines::Layout(events, projection, 531, QTimeZone::utc()).size(), 2u);
   EXPECT_TRUE(MacroEventLines::Layout({}, projection, 600).empty());
-  // Without a zone the labels are in local time (Madrid in the tests).
+  // Without a zone the labels are in local time.
   EXPECT_EQ(MacroEventLines::Layout({events[2]}, projection, 600).at(0).Label, "USD 01:05");
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "TapeFiles.h"
@@ -206,6 +207,119 @@ TEST(ReplaySimulationTest, SessionEndCancelsEntriesWhilePositionsRunOn) {
   EXPECT_EQ(closed.Trades[0].Reason, ExitReason::Target);
   EXPECT_EQ(closed.Counters.CancelledAtSessionEnd, 1);
   EXPECT_EQ(closed.Counters.StillOpenAtEnd, 0);
+}
+
+// What a case checks of each trade: the order it came from and how far it ran either way.
+struct TradeFacts {
+  double ZoneKey = 0;
+  int64_t PlacedAt = 0;
+  double MaxFavorableTicks = 0;
+  double MaxAdverseTicks = 0;
+
+  bool operator==(const TradeFacts&) const = default;
+};
+
+void PrintTo(const TradeFacts& facts, std::ostream* out) {
+  *out << "{zone " << facts.ZoneKey << ", placed " << facts.PlacedAt << ", favourable "
+       << facts.MaxFavorableTicks << ", adverse " << facts.MaxAdverseTicks << "}";
+}
+
+// A bearish block whose entry is a tick below `low` and whose stop is its middle.
+SwingOrderBlock Bearish(double start_time, double high, double low) {
+  SwingOrderBlock block = Bullish(start_time, high, low);
+  block.IsBullish = false;
+  return block;
+}
+
+TEST(ReplaySimulationTest, RoomCancelsMarginLimitsAndExcursionsOfEachTrade) {
+  const int64_t rearm = 750;
+  const struct {
+    const char* Name;
+    int32_t MaxLiveOrders;
+    int32_t CancelRearmBlockMs;
+    double StartingCapital;
+    std::vector<Trade> Trades;  // one a minute from 10:00 UTC, inside the default hours
+    std::map<int32_t, std::vector<SwingOrderBlock>> Signals;
+    std::vector<TradeFacts> Expected;
+    ReplayCounters Counters;
+  } cases[] = {
+      {"two entries live at most: each new one cancels the oldest and waits out the rearm delay",
+       2,
+       750,
+       20'000,
+       {{At(10, 0), 5005}, {At(10, 1), 5005}, {At(10, 2), 4999.75}, {At(10, 3), 5010.25}},
+       {{0, {TenPointBlock(1), FarBlock(2)}},
+        {1, {Bullish(3, 4999.75, 4980.25), Bullish(4, 4999.75, 4980.25)}}},
+       {{3, FridayAt(10, 2) + rearm, 41, 0}, {4, FridayAt(10, 2) + 2 * rearm, 41, 0}},
+       {.OrdersPlaced = 4, .OrdersFilled = 2, .CancelledForRoom = 2}},
+      {"without a rearm delay the new entries go out at the close",
+       2,
+       0,
+       20'000,
+       {{At(10, 0), 5005}, {At(10, 1), 5005}, {At(10, 2), 4999.75}, {At(10, 3), 5010.25}},
+       {{0, {TenPointBlock(1), FarBlock(2)}},
+        {1, {Bullish(3, 4999.75, 4980.25), Bullish(4, 4999.75, 4980.25)}}},
+       {{3, FridayAt(10, 2), 41, 0}, {4, FridayAt(10, 2), 41, 0}},
+       {.OrdersPlaced = 4, .OrdersFilled = 2, .CancelledForRoom = 2}},
+      {"the margin of an open position leaves no funds: the oldest entry goes, no new one",
+       6,
+       750,
+       3'000,
+       {{At(10, 0), 5005}, {At(10, 1), 4999.75}, {At(10, 2), 5010.25}, {At(10, 3), 5005}},
+       {{0, {TenPointBlock(1), FarBlock(2)}}, {1, {FarBlock(3)}}, {2, {FarBlock(4)}}},
+       {{1, FridayAt(10, 1), 41, 0}},
+       {.OrdersPlaced = 3, .OrdersFilled = 1, .CancelledForRoom = 1}},
+      {"a realised loss leaves the funds below one margin",
+       6,
+       750,
+       2'040,
+       {{At(10, 0), 5005}, {At(10, 1), 4999.75}, {At(10, 2), 4989.00}, {At(10, 3), 5005}},
+       {{0, {TenPointBlock(1)}}, {2, {FarBlock(2)}}},
+       {{1, FridayAt(10, 1), 0, 44}},
+       {.OrdersPlaced = 1, .OrdersFilled = 1}},
+      {"a long's excursions count every trade after the fill, the exit included",
+       6,
+       750,
+       20'000,
+       {{At(10, 0), 5005},
+        {At(10, 1), 4999.75},
+        {At(10, 2), 5002.00},
+        {At(10, 3), 4995.00},
+        {At(10, 4), 5003.00},
+        {At(10, 5), 5010.25}},
+       {{0, {TenPointBlock(1)}}},
+       {{1, FridayAt(10, 1), 41, 20}},
+       {.OrdersPlaced = 1, .OrdersFilled = 1}},
+      {"a short's excursions are measured downwards",  // entry 5000.00, stop 5010.00
+       6,
+       750,
+       20'000,
+       {{At(10, 0), 4995},
+        {At(10, 1), 5000.25},
+        {At(10, 2), 4998.00},
+        {At(10, 3), 5004.00},
+        {At(10, 4), 5011.00}},
+       {{0, {Bearish(1, 5019.75, 5000.25)}}},
+       {{1, FridayAt(10, 1), 8, 44}},
+       {.OrdersPlaced = 1, .OrdersFilled = 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScriptedRun run;
+    run.Settings().Strategy.MaxLiveOrders = c.MaxLiveOrders;
+    run.Settings().Strategy.CancelRearmBlockMs = c.CancelRearmBlockMs;
+    run.Settings().StartingCapital = c.StartingCapital;
+    run.Day(kFriday, c.Trades);
+    for (const auto& [index, blocks] : c.Signals) run.Signals(index, blocks);
+    const ReplayResult result = run.Run();
+    std::vector<TradeFacts> facts;
+    for (const ReplayTrade& trade : result.Trades) {
+      facts.push_back(
+          {trade.ZoneKey, trade.PlacedAt, trade.MaxFavorableTicks, trade.MaxAdverseTicks});
+    }
+    EXPECT_EQ(facts, c.Expected);
+    EXPECT_EQ(result.Counters, c.Counters) << ToString(result.Counters);
+  }
 }
 
 }  // namespace

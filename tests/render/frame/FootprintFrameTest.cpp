@@ -17,6 +17,7 @@
 #include "render/FootprintRenderer.h"
 #include "support/PixelProbe.h"
 #include "support/SeededChart.h"
+#include "support/TimeZoneGuard.h"
 
 namespace vc::render {
 namespace {
@@ -92,6 +93,8 @@ bool IsVisibleRow(const FootprintLayout& layout, int32_t ticks) {
 }
 
 TEST(FootprintFrameTest, MatchesTheReferenceImage) {
+  // The reference shows the time axis on Madrid's clock.
+  const test::TimeZoneGuard madrid("Europe/Madrid");
   FootprintRenderer renderer;
   const QImage image = RenderFrame(renderer, LayoutFor(ReferenceView()));
   const QString reference = QStringLiteral(VC_TEST_DATA_DIR "/render/footprint-frame.png");
