@@ -17,6 +17,8 @@ QWidget* ChartWindow::BuildChartArea() {
                      LowerTimeframeWindow::BottomMargin);
   stack->AddCovering(shield_);
   stack->AddAtTop(banner_, BannerTopMargin);
+  // The main chart keeps a usable width; the side panes and the left panel give way first.
+  stack->setMinimumWidth(ChartArea::MainChartMinWidth);
   auto* main_column = new QWidget;
   auto* column = new QVBoxLayout(main_column);
   column->setContentsMargins(0, 0, 0, 0);
@@ -77,11 +79,15 @@ void ChartWindow::LinkCrosshairs() {
 }
 
 void ChartWindow::MaximizePanel(int index) {
-  // Without a left panel it counts as visible.
-  chart_area_->MaximizePanel(index, ChromeElements(), !left_chrome_ || left_chrome_->Visible());
+  // Without a left panel it counts as visible; one hidden for want of room is still wanted.
+  chart_area_->MaximizePanel(index, ChromeElements(), !left_chrome_ || left_chrome_->Wanted());
 }
 
-void ChartWindow::RestorePanels() { chart_area_->RestorePanels(); }
+void ChartWindow::RestorePanels() {
+  chart_area_->RestorePanels();
+  // The window may have changed size meanwhile.
+  FitLeftPanel();
+}
 
 bool ChartWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && Maximized()) {
