@@ -57,8 +57,9 @@ void ChartWindow::WireMaximize() {
 }
 
 std::vector<QWidget*> ChartWindow::ChromeElements() const {
+  // The menu bar is the root layout's, with the hide-amounts button beside the menu.
   std::vector<QWidget*> chrome{
-      top_row_, drawing_tools_,
+      layout()->menuBar(), top_row_, drawing_tools_,
       status_bar_ != nullptr ? static_cast<QWidget*>(status_bar_) : feed_status_text_};
   if (left_chrome_) {
     chrome.insert(chrome.end(),
