@@ -181,6 +181,8 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(window->Instrument()->Symbol, "ES");
   EXPECT_EQ(&window->Timeframe(), &core::Timeframes::M5);
   EXPECT_EQ(window->size(), QSize(1100, 700));
+  // The toolkit's own dialogs and buttons speak the program's language.
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
   EXPECT_EQ(window->IndicatorsPath(), core::DataFile("indicators.json"));
   EXPECT_EQ(&window->Alerts(), &app.Alerts());
   EXPECT_EQ(&window->Hotkeys(), &app.Hotkeys());
