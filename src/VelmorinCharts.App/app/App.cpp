@@ -22,6 +22,7 @@
 #include "app/DiagnosticModes.h"
 #include "app/DiagnosticRequests.h"
 #include "app/MeasurementSwitch.h"
+#include "app/QtTranslations.h"
 #include "core/settings/LegalAcceptance.h"
 #include "core/settings/PreferencesStore.h"
 #include "core/settings/UnavailablePasswordProtector.h"
@@ -170,6 +171,14 @@ std::shared_ptr<storage::HistoryCache> App::History() { return history_.Value();
 std::shared_ptr<storage::TickStore> App::Ticks() { return ticks_.Value(); }
 
 void App::Launch() {
+  // First, so that every dialog of the start, the toolkit's own included, speaks Spanish.
+  qt_texts_ = QtTranslations::Load();
+  if (qt_texts_) {
+    QCoreApplication::installTranslator(qt_texts_.get());
+  } else {
+    core::AppLog::Warning("No se encontraron las traducciones de Qt en " +
+                          QtTranslations::Folder().toStdString());
+  }
   std::vector<std::string> arguments;
   for (const QString& argument : QCoreApplication::arguments()) {
     arguments.push_back(argument.toStdString());

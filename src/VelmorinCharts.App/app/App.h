@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTranslator>
 #include <array>
 #include <functional>
 #include <memory>
@@ -224,6 +225,8 @@ class App : public QObject {
   core::Preferences preferences_;  // as read at start-up; the update channel comes from them
   std::unique_ptr<UpdateController> updates_;
   std::unique_ptr<UiStallWatchdog> watchdog_;
+  // Installed on the application while this object lives.
+  std::unique_ptr<QTranslator> qt_texts_;
 
   QPointer<SplashWindow> splash_;
   QPointer<GammaComparisonWindow> gamma_comparison_;

@@ -37,14 +37,24 @@ QLabel* KitLabel(const QString& text, double pixel_size, const QColor& colour, i
   return label;
 }
 
-QSize CappedLabel::sizeHint() const {
+int CappedLabel::HintWidth() const {
   const QMargins margins = contentsMargins();
   // The exact advance rounded up: a width rounded down can wrap the last word of the line.
   const int one_line =
       static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) +
       margins.left() + margins.right() + 2 * margin();
-  const int width = std::min(maximumWidth(), std::max(one_line, minimumWidth()));
-  return {width, heightForWidth(width)};
+  return std::min(maximumWidth(), std::max(one_line, minimumWidth()));
+}
+
+QSize CappedLabel::sizeHint() const {
+  const int width = HintWidth();
+  return {width, QLabel::heightForWidth(width)};
+}
+
+int CappedLabel::heightForWidth(int width) const {
+  // Laid out with a horizontal alignment, the label takes no more than its hint's width, so its
+  // lines are those of that width even in a wider column.
+  return QLabel::heightForWidth(std::min(width, HintWidth()));
 }
 
 }  // namespace vc::app

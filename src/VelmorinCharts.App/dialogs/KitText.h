@@ -29,6 +29,11 @@ class CappedLabel : public QLabel {
  public:
   using QLabel::QLabel;
   QSize sizeHint() const override;
+  // Layouts ask at the width of their column, which may pass the width the label takes.
+  int heightForWidth(int width) const override;
+
+ private:
+  int HintWidth() const;
 };
 
 }  // namespace vc::app

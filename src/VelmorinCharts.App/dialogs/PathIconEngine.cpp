@@ -35,6 +35,8 @@ void PathIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mod
 }
 
 QPixmap PathIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) {
+  // A tool button squeezed to nothing asks for an icon of no size: nothing to paint.
+  if (size.isEmpty()) return {};
   QPixmap image(size);
   image.fill(Qt::transparent);
   QPainter painter(&image);

@@ -36,6 +36,9 @@ namespace Palette = OptionChainPalette;
 namespace Texts = OptionStrategyTexts;
 
 const char* const kKeyProperty = "legKey";
+// The strategy beside its payoff, 1 : 1.4.
+constexpr int kStrategyStretch = 10;
+constexpr int kPayoffStretch = 14;
 // Two or three lines of a leg's description.
 constexpr int kDescriptionMinimumWidth = 130;
 const QString kTrashIcon =
@@ -86,20 +89,26 @@ OptionStrategyBuilder::OptionStrategyBuilder(core::OptionStrategy& strategy,
   payoff_->setObjectName(QStringLiteral("PayoffChart"));
   payoff_->setFixedHeight(250);
   payoff_->setMinimumWidth(360);
-  payoff_->hide();
-  auto* chart = new QWidget;
-  auto* chart_layout = new QVBoxLayout(chart);
+  chart_column_ = new QWidget;
+  auto* chart_layout = new QVBoxLayout(chart_column_);
   chart_layout->setContentsMargins(16, 0, 0, 0);
   chart_layout->addWidget(payoff_);
   chart_layout->addStretch(1);
 
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(0);
-  grid->addWidget(left, 0, 0);
-  grid->addWidget(chart, 0, 1);
-  grid->setColumnStretch(0, 10);
-  grid->setColumnStretch(1, 14);
+  columns_ = new QGridLayout(this);
+  columns_->setContentsMargins(0, 0, 0, 0);
+  columns_->setSpacing(0);
+  columns_->addWidget(left, 0, 0);
+  columns_->addWidget(chart_column_, 0, 1);
+  columns_->setColumnStretch(0, kStrategyStretch);
+  ShowPayoffColumn(false);
+}
+
+void OptionStrategyBuilder::ShowPayoffColumn(bool shown) {
+  // Without a payoff the strategy and its hint take the whole width.
+  payoff_->setVisible(shown);
+  chart_column_->setVisible(shown);
+  columns_->setColumnStretch(1, shown ? kPayoffStretch : 0);
 }
 
 QWidget* OptionStrategyBuilder::CreateSendBar() {
@@ -145,7 +154,7 @@ void OptionStrategyBuilder::Rebuild(double spot) {
   const std::vector<core::StrategyLeg>& legs = strategy_.Legs();
   send_bar_->setVisible(!legs.empty());
   if (legs.empty()) {
-    payoff_->hide();
+    ShowPayoffColumn(false);
     Append(Label(QString::fromUtf8(Hint), 0, Palette::Secondary, QFont::Normal,
                  /*wrap=*/true));
   } else {
@@ -154,7 +163,7 @@ void OptionStrategyBuilder::Rebuild(double spot) {
     payoff_->SetCurve(core::StrategyPayoff::Curve(legs, spot));
     payoff_->SetBreakEvens(summary.BreakEvens);
     payoff_->SetSpot(spot);
-    payoff_->show();
+    ShowPayoffColumn(true);
 
     QLabel* premium = LineLabel(Texts::Premium(strategy_), 0, QFont::DemiBold);
     premium->setObjectName(QStringLiteral("PremiumLine"));

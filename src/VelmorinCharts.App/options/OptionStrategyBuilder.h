@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QGridLayout>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -83,6 +84,7 @@ class OptionStrategyBuilder : public QWidget {
   QWidget* Metrics(const core::PayoffSummary& summary);
   QWidget* Metric(const QString& label, const QString& value, const QColor& colour);
   QWidget* CreateSendBar();
+  void ShowPayoffColumn(bool shown);
   // The leg the box edits, looked up afresh; null once it is gone.
   const core::StrategyLeg* LegOf(const std::string& key) const;
   void ApplyWhileTyping(QLineEdit* box, const std::string& key);
@@ -104,6 +106,9 @@ class OptionStrategyBuilder : public QWidget {
   QPushButton* send_button_ = nullptr;
   QLabel* send_note_ = nullptr;
   PayoffChart* payoff_ = nullptr;
+  // The payoff's column, beside the strategy only while there is a payoff to draw.
+  QWidget* chart_column_ = nullptr;
+  QGridLayout* columns_ = nullptr;
 };
 
 }  // namespace vc::app

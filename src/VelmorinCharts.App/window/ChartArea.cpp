@@ -27,6 +27,7 @@ ChartArea::ChartArea(QWidget* main_column, QWidget* top_pane, QWidget* bottom_pa
       panes_{top_pane, bottom_pane} {
   setChildrenCollapsible(false);
   side_->setChildrenCollapsible(false);
+  side_->setMinimumWidth(SideMinWidth);
   side_->addWidget(top_pane);
   side_->addWidget(bottom_pane);
   addWidget(main_column);
@@ -43,6 +44,8 @@ void ChartArea::StyleHandles(QSplitter* splitter) {
   splitter->setHandleWidth(HandleWidth);
   splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
 }
+
+QSize ChartArea::sizeHint() const { return minimumSizeHint(); }
 
 double ChartArea::ChartsSplit() const { return SplitOf(charts_split_, 1 - charts_split_); }
 

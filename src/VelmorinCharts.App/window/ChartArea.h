@@ -30,6 +30,9 @@ class ChartArea : public QSplitter {
   static constexpr double DefaultChartsSplit = 2.0 / 3.0;
   static constexpr double DefaultSideSplit = 0.5;
   static constexpr int HandleWidth = 5;
+  // The narrowest the main chart and the side column get while the window has a usable width.
+  static constexpr int MainChartMinWidth = 400;
+  static constexpr int SideMinWidth = 200;
   // Pane indices of a maximise.
   static constexpr int MainIndex = 0;
   static constexpr int TopIndex = 1;
@@ -54,6 +57,9 @@ class ChartArea : public QSplitter {
   void MaximizePanel(int index, const std::vector<QWidget*>& chrome, bool left_panel_visible);
   // Undoes the maximise; nothing without one.
   void RestorePanels();
+
+  // The least the charts need: past it, the window's other parts give way first.
+  QSize sizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

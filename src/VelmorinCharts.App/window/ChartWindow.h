@@ -278,6 +278,7 @@ class ChartWindow : public QWidget {
   // None until a panel is docked.
   const LeftPanelChrome* LeftChrome() const { return left_chrome_.get(); }
   bool LeftPanelVisible() const { return left_chrome_ && left_chrome_->Visible(); }
+  // The user's choice. Shown in a window without room for it, the window grows to make room.
   void SetLeftPanelVisible(bool visible);
   void ToggleLeftPanel();
   // The main window's left panel; none in further windows or without quotes and a calendar.
@@ -454,6 +455,7 @@ class ChartWindow : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -496,6 +498,11 @@ class ChartWindow : public QWidget {
   void WireHints();
   // The widgets around the charts that a maximise hides.
   std::vector<QWidget*> ChromeElements() const;
+  // How much wider the window must be to hold the left panel at its minimum width beside what
+  // the rest of its row needs at the least; 0 when it has room.
+  int LeftPanelShortfall() const;
+  // Hides the left panel while the window has no room for it and shows it again once it has.
+  void FitLeftPanel();
   void WireSourceEvents();
   void StartInitialSource();
   std::vector<ChartCovers::Entry> CoverEntries() const;

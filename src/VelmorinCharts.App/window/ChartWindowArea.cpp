@@ -17,6 +17,8 @@ QWidget* ChartWindow::BuildChartArea() {
                      LowerTimeframeWindow::BottomMargin);
   stack->AddCovering(shield_);
   stack->AddAtTop(banner_, BannerTopMargin);
+  // The main chart keeps a usable width; the side panes and the left panel give way first.
+  stack->setMinimumWidth(ChartArea::MainChartMinWidth);
   auto* main_column = new QWidget;
   auto* column = new QVBoxLayout(main_column);
   column->setContentsMargins(0, 0, 0, 0);
@@ -55,8 +57,9 @@ void ChartWindow::WireMaximize() {
 }
 
 std::vector<QWidget*> ChartWindow::ChromeElements() const {
+  // The menu bar is the root layout's, with the hide-amounts button beside the menu.
   std::vector<QWidget*> chrome{
-      top_row_, drawing_tools_,
+      layout()->menuBar(), top_row_, drawing_tools_,
       status_bar_ != nullptr ? static_cast<QWidget*>(status_bar_) : feed_status_text_};
   if (left_chrome_) {
     chrome.insert(chrome.end(),
@@ -77,11 +80,15 @@ void ChartWindow::LinkCrosshairs() {
 }
 
 void ChartWindow::MaximizePanel(int index) {
-  // Without a left panel it counts as visible.
-  chart_area_->MaximizePanel(index, ChromeElements(), !left_chrome_ || left_chrome_->Visible());
+  // Without a left panel it counts as visible; one hidden for want of room is still wanted.
+  chart_area_->MaximizePanel(index, ChromeElements(), !left_chrome_ || left_chrome_->Wanted());
 }
 
-void ChartWindow::RestorePanels() { chart_area_->RestorePanels(); }
+void ChartWindow::RestorePanels() {
+  chart_area_->RestorePanels();
+  // The window may have changed size meanwhile.
+  FitLeftPanel();
+}
 
 bool ChartWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && Maximized()) {

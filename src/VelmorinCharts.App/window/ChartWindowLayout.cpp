@@ -77,12 +77,13 @@ core::WindowLayout ChartWindow::CaptureLayout() const {
   // Without a left panel what the window was opened with is written back unchanged, so saving
   // never loses it.
   if (left_chrome_) {
-    layout.LeftPanelVisible = Maximized() ? Maximized()->LeftPanelVisible : left_chrome_->Visible();
+    layout.LeftPanelVisible = Maximized() ? Maximized()->LeftPanelVisible : left_chrome_->Wanted();
   } else {
     layout.LeftPanelVisible = layout_ ? layout_->LeftPanelVisible : true;
   }
   for (const ChartControl* chart : AllCharts()) layout.ChartZooms.push_back(chart->CaptureZoom());
   if (left_chrome_) {
+    // The user's width, also while the window is too narrow to give it.
     layout.LeftPanelWidth = std::max(0, left_chrome_->Width());
   } else {
     layout.LeftPanelWidth = layout_ ? layout_->LeftPanelWidth : 0;

@@ -1,3 +1,6 @@
+#include <QLayoutItem>
+#include <algorithm>
+
 #include "VelmorinCharts.App/app/AmountPrivacy.h"
 #include "VelmorinCharts.App/quotes/QuotesTab.h"
 #include "VelmorinCharts.App/strategies/CopyGroupsTab.h"
@@ -7,11 +10,18 @@
 
 // The left panel at the window's left edge, with its resize handle and its tab.
 namespace vc::app {
+namespace {
+
+constexpr int kLeftPanelStretch = 1000;
+
+}  // namespace
 
 void ChartWindow::DockLeftPanel(QWidget* panel) {
   left_chrome_ = std::make_unique<LeftPanelChrome>(this, panel, [this] { ToggleLeftPanel(); });
   // Panel, handle and tab in that order, so the tab stays on screen while the panel is hidden.
-  middle_row_->insertWidget(0, panel);
+  // The panel's stretch far above the chart area's: extra width goes to the panel up to the
+  // user's width, and is taken from it last.
+  middle_row_->insertWidget(0, panel, kLeftPanelStretch);
   middle_row_->insertWidget(1, left_chrome_->Handle());
   middle_row_->insertWidget(2, left_chrome_->Tab(), 0, Qt::AlignVCenter);
   if (layout_) {
@@ -22,14 +32,47 @@ void ChartWindow::DockLeftPanel(QWidget* panel) {
   } else {
     SetLeftPanelVisible(true);
   }
+  FitLeftPanel();
 }
 
 void ChartWindow::SetLeftPanelVisible(bool visible) {
-  if (left_chrome_) left_chrome_->SetVisible(visible);
+  if (!left_chrome_) return;
+  left_chrome_->SetVisible(visible);
+  // Asked for in a window too narrow to hold it beside the charts: the window grows by what is
+  // missing, unless its size is the screen's.
+  if (visible && !left_chrome_->Room() && opened_ && !Maximized() &&
+      !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    resize(width() + LeftPanelShortfall(), height());
+  }
+  FitLeftPanel();
 }
 
 void ChartWindow::ToggleLeftPanel() {
   if (left_chrome_) SetLeftPanelVisible(!left_chrome_->Visible());
+}
+
+int ChartWindow::LeftPanelShortfall() const {
+  // What the rest of the row needs at the least: the tab, the drawing toolbar, the charts.
+  int others = LeftPanelHandle::Width;
+  for (int i = 0; i < middle_row_->count(); ++i) {
+    QLayoutItem* item = middle_row_->itemAt(i);
+    QWidget* widget = item->widget();
+    if (widget == left_chrome_->Panel() || widget == left_chrome_->Handle()) continue;
+    if (widget != nullptr && widget->isHidden()) continue;
+    others += item->minimumSize().width();
+  }
+  return std::max(0, LeftPanelChrome::MinWidth + others - width());
+}
+
+void ChartWindow::FitLeftPanel() {
+  // A maximise hides the panel itself and shows it again when it ends.
+  if (!left_chrome_ || Maximized()) return;
+  left_chrome_->SetRoom(LeftPanelShortfall() == 0);
+}
+
+void ChartWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitLeftPanel();
 }
 
 }  // namespace vc::app

@@ -18,8 +18,12 @@ constexpr int kArrowFontSize = 18;
 }  // namespace
 
 LeftPanelHandle::LeftPanelHandle(QWidget* root, QWidget* panel, std::function<void()> toggle,
-                                 QWidget* parent)
-    : QWidget(parent), root_(root), panel_(panel), toggle_(std::move(toggle)) {
+                                 std::function<void(int)> set_width, QWidget* parent)
+    : QWidget(parent),
+      root_(root),
+      panel_(panel),
+      toggle_(std::move(toggle)),
+      set_width_(std::move(set_width)) {
   setFixedWidth(Width);
   setCursor(Qt::SizeHorCursor);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -41,7 +45,7 @@ void LeftPanelHandle::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_ || !root_ || !panel_) return;
   const int pointer = root_->mapFromGlobal(event->globalPosition().toPoint()).x();
   const int left = panel_->mapTo(root_, QPoint(0, 0)).x();
-  panel_->setFixedWidth(LeftPanelChrome::ClampWidth(pointer - left));
+  if (set_width_) set_width_(pointer - left);
   event->accept();
 }
 
@@ -97,17 +101,34 @@ void LeftPanelTab::leaveEvent(QEvent* event) {
 
 LeftPanelChrome::LeftPanelChrome(QWidget* root, QWidget* panel, const std::function<void()>& toggle)
     : panel_(panel),
-      handle_(new LeftPanelHandle(root, panel, toggle)),
-      tab_(new LeftPanelTab(toggle)) {}
+      handle_(new LeftPanelHandle(root, panel, toggle, [this](int width) { SetWidth(width); })),
+      tab_(new LeftPanelTab(toggle)) {
+  // The panel's own content may ask for more (its tables' natural width); they elide or scroll
+  // instead. No minimum: the window hides the panel rather than hold the charts narrow for it.
+  panel_->setMinimumWidth(1);
+  SetWidth(MinWidth);
+}
 
 void LeftPanelChrome::SetVisible(bool visible) {
-  if (panel_) panel_->setVisible(visible);
-  if (handle_) handle_->setVisible(visible);
-  if (tab_) tab_->ShowPanelState(visible);
+  wanted_ = visible;
+  Show();
+}
+
+void LeftPanelChrome::SetRoom(bool room) {
+  room_ = room;
+  Show();
+}
+
+void LeftPanelChrome::Show() {
+  const bool shown = wanted_ && room_;
+  if (panel_) panel_->setVisible(shown);
+  if (handle_) handle_->setVisible(shown);
+  if (tab_) tab_->ShowPanelState(shown);
 }
 
 void LeftPanelChrome::SetWidth(int width) {
-  if (panel_) panel_->setFixedWidth(ClampWidth(width));
+  width_ = ClampWidth(width);
+  if (panel_) panel_->setMaximumWidth(width_);
 }
 
 int LeftPanelChrome::ClampWidth(int width) { return std::clamp(width, MinWidth, MaxWidth); }

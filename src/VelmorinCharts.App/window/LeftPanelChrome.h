@@ -16,9 +16,10 @@ class LeftPanelHandle : public QWidget {
  public:
   static constexpr int Width = 5;
 
-  // The width follows the pointer's position in root, less the panel's left edge there.
+  // The width given to set_width follows the pointer's position in root, less the panel's left
+  // edge there.
   LeftPanelHandle(QWidget* root, QWidget* panel, std::function<void()> toggle,
-                  QWidget* parent = nullptr);
+                  std::function<void(int)> set_width, QWidget* parent = nullptr);
 
   bool Dragging() const { return dragging_; }
 
@@ -32,6 +33,7 @@ class LeftPanelHandle : public QWidget {
   QPointer<QWidget> root_;
   QPointer<QWidget> panel_;
   std::function<void()> toggle_;
+  std::function<void(int)> set_width_;
   bool dragging_ = false;
 };
 
@@ -63,30 +65,45 @@ class LeftPanelTab : public QFrame {
 };
 
 // The left panel of a window with its handle and tab: whatever widget the window docks there.
+// The panel shows while the user wants it and the window has room for it at its minimum width;
+// without room it hides and its tab stays. Its width is the user's: the panel takes it while
+// the window has room, and less, down to the minimum, when the charts need the rest.
 class LeftPanelChrome {
  public:
   static constexpr int MinWidth = 300;
   static constexpr int MaxWidth = 1000;
 
-  // Builds the handle and the tab, both calling toggle; the caller places the three widgets.
+  // Builds the handle and the tab, both calling toggle; the caller places the three widgets. The
+  // panel starts wanted, with room, at MinWidth.
   LeftPanelChrome(QWidget* root, QWidget* panel, const std::function<void()>& toggle);
 
   QWidget* Panel() const { return panel_; }
   LeftPanelHandle* Handle() const { return handle_; }
   LeftPanelTab* Tab() const { return tab_; }
+  // Shown now.
   bool Visible() const { return panel_ && !panel_->isHidden(); }
-  // The panel and the handle show or hide together; the tab follows.
+  // The user's choice, whether or not there is room for it.
+  bool Wanted() const { return wanted_; }
+  bool Room() const { return room_; }
+  // The panel and the handle show or hide together; the tab follows what shows.
   void SetVisible(bool visible);
-  int Width() const { return panel_ ? panel_->width() : 0; }
+  void SetRoom(bool room);
+  // The user's width, which the panel keeps while it has room.
+  int Width() const { return width_; }
   // Clamped to MinWidth..MaxWidth.
   void SetWidth(int width);
 
   static int ClampWidth(int width);
 
  private:
+  void Show();
+
   QPointer<QWidget> panel_;
   QPointer<LeftPanelHandle> handle_;
   QPointer<LeftPanelTab> tab_;
+  bool wanted_ = true;
+  bool room_ = true;
+  int width_ = MinWidth;
 };
 
 }  // namespace vc::app

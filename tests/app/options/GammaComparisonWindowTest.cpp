@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,20 @@ TEST_F(GammaComparisonWindowTest, SummaryAndLatestDownloadOfEachUnderlying) {
                   {"SPX · 02/11 15:30", "Abs Gamma (Ab1)", "–", "6750", "–"},
                   {"SPX · 02/11 15:30", "Muro de calls (C1)", "6800", "6800", "0"},
                   {"SPX · 02/11 15:30", "Pivote (HVL)", "6790", "6791", "+1"}}));
+}
+
+TEST_F(GammaComparisonWindowTest, TheHeaderSubtitleShowsWholeInsideTheHeader) {
+  Write(kSpxRows);
+  window_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  const auto* hero = window_.findChild<QWidget*>("DialogHero");
+  const auto* subtitle = window_.findChild<QLabel*>("HeroSubtitle");
+  ASSERT_NE(hero, nullptr);
+  ASSERT_NE(subtitle, nullptr);
+  EXPECT_GE(subtitle->height(), subtitle->heightForWidth(subtitle->width()));
+  const QRect placed(subtitle->mapTo(hero, QPoint()), subtitle->size());
+  EXPECT_TRUE(hero->rect().contains(placed))
+      << placed.y() << "+" << placed.height() << " in " << hero->height();
 }
 
 TEST_F(GammaComparisonWindowTest, TheChosenUnderlyingStaysWhileItHasRows) {

@@ -197,6 +197,24 @@ TEST_F(OptionChainWindowTest, TheToolbarAndStatusFollowTheStateWithOrWithoutRows
   EXPECT_EQ(window.LastUnderlyingPrice(), 5003.5);
 }
 
+TEST_F(OptionChainWindowTest, WithoutLegsTheStrategyStripSpansTheWindowAndItsHintShowsWhole) {
+  OptionChainWindow& window = Open();
+  window.resize(900, 700);
+  QCoreApplication::processEvents();
+  const QLabel* hint = nullptr;
+  for (const QLabel* label : Builder().Panel()->findChildren<QLabel*>()) {
+    if (label->text() == QString::fromUtf8(OptionStrategyBuilder::Hint)) hint = label;
+  }
+  ASSERT_NE(hint, nullptr);
+  ASSERT_TRUE(hint->isVisible());
+  // No payoff to draw: the strip takes the builder's whole width, and the hint its one line.
+  EXPECT_GE(Builder().Panel()->width(), Builder().width() - 20);
+  EXPECT_GE(hint->width(), hint->fontMetrics().horizontalAdvance(hint->text()));
+  EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+  const QRect placed(hint->mapTo(&Builder(), QPoint()), hint->size());
+  EXPECT_TRUE(Builder().rect().contains(placed));
+}
+
 TEST_F(OptionChainWindowTest, BandsMarkTheMoneyAndTheAtTheMoneyRowIsFramed) {
   Open();
   Publish(Chain(5000));

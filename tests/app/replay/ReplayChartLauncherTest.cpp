@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
+#include <QTest>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -176,6 +178,21 @@ TEST_F(ReplayLauncherDialogTest, ListsTheKnownInstrumentsSortedAndSelectsMesWhen
   EXPECT_EQ(dialog.EndBox()->text(), "22:00");
   EXPECT_TRUE(dialog.ErrorText()->isHidden());
   EXPECT_TRUE(dialog.StatusText()->isHidden());
+}
+
+TEST_F(ReplayLauncherDialogTest, TheHeaderSubtitleShowsWholeInsideTheHeader) {
+  ReplayLauncherDialog& dialog = Open(tape_.Path());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const auto* hero = dialog.findChild<QWidget*>("DialogHero");
+  const auto* subtitle = dialog.findChild<QLabel*>("HeroSubtitle");
+  ASSERT_NE(hero, nullptr);
+  ASSERT_NE(subtitle, nullptr);
+  // Every wrapped line gets its height, and none reaches past the header's edges.
+  EXPECT_GE(subtitle->height(), subtitle->heightForWidth(subtitle->width()));
+  const QRect placed(subtitle->mapTo(hero, QPoint()), subtitle->size());
+  EXPECT_TRUE(hero->rect().contains(placed))
+      << placed.y() << "+" << placed.height() << " in " << hero->height();
 }
 
 TEST_F(ReplayLauncherDialogTest, AFiveDayTapePreselectsItsFirstDayAndALongOneTwoWeeksBack) {

@@ -193,6 +193,8 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(window->Instrument()->Symbol, "ES");
   EXPECT_EQ(&window->Timeframe(), &core::Timeframes::M5);
   EXPECT_EQ(window->size(), QSize(1100, 700));
+  // The toolkit's own dialogs and buttons speak the program's language.
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
   EXPECT_EQ(window->IndicatorsPath(), core::DataFile("indicators.json"));
   EXPECT_EQ(&window->Alerts(), &app.Alerts());
   EXPECT_EQ(&window->Hotkeys(), &app.Hotkeys());
@@ -228,6 +230,45 @@ TEST_F(AppStartupTest, WithoutAWorkspaceOneMainEsWindowOpensAndItsEnginePublishe
   EXPECT_EQ(saved.Windows[0].TimeframeCode, "M5");
   EXPECT_EQ(saved.Windows[0].Width, 1100);
   EXPECT_EQ(saved.Windows[0].Height, 700);
+}
+
+// Counts Qt's complaints about painting on a device without size and passes every message on.
+class PaintComplaints {
+ public:
+  PaintComplaints() {
+    count_ = 0;
+    previous_ = qInstallMessageHandler(&PaintComplaints::Handle);
+  }
+  ~PaintComplaints() { qInstallMessageHandler(previous_); }
+  static int Count() { return count_; }
+
+ private:
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QStringLiteral("QPainter::begin"))) ++count_;
+    if (previous_ != nullptr) previous_(type, context, text);
+  }
+
+  static inline int count_ = 0;
+  static inline QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(AppStartupTest, TheStartPaintsOnNoDeviceWithoutSize) {
+  const PaintComplaints complaints;
+  AcceptTerms();
+  App app;
+  app.Launch();
+  ASSERT_TRUE(WaitForWindows(app, 1));
+  ChartWindow* window = app.OpenWindows().front();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->MainEngine()->Latest()->Candles.Count() > 0; },
+                              kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([] { return Visible<SplashWindow>() == nullptr; }, kWaitMs));
+  // Every widget of the window drawn at least once.
+  window->grab();
+  EXPECT_EQ(PaintComplaints::Count(), 0);
+  window->close();
+  EXPECT_EQ(RunUntilExit(Answer(&ExitDialog::SaveAndExitButton)), 0);
+  EXPECT_EQ(PaintComplaints::Count(), 0);
 }
 
 TEST_F(AppStartupTest, TheSavedConnectionsAreReadOnceTheKeyringHasAnsweredBeforeAnyWindow) {

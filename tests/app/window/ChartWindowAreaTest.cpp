@@ -11,6 +11,8 @@
 
 #include "VelmorinCharts.App/window/ChartArea.h"
 #include "VelmorinCharts.App/window/ChartWindow.h"
+#include "VelmorinCharts.App/window/HideAmountsButton.h"
+#include "VelmorinCharts.App/window/WindowMenu.h"
 #include "support/TempDataFolder.h"
 
 namespace vc::app {
@@ -71,12 +73,18 @@ TEST_F(ChartWindowAreaTest, MaximisingTheBottomPaneHidesEverythingElseAndEscapeR
   EXPECT_FALSE(bottom->isHidden());
   EXPECT_TRUE(window->TopRow()->isHidden());
   EXPECT_TRUE(window->DrawingTools()->isHidden());
+  // The menu bar and its hide-amounts button go with the rest: the chart reaches the top edge.
+  auto* hide_amounts = window->findChild<HideAmountsButton*>();
+  ASSERT_NE(hide_amounts, nullptr);
+  EXPECT_FALSE(window->Menu()->isVisible());
+  EXPECT_FALSE(hide_amounts->isVisible());
   EXPECT_EQ(window->Maximized()->ChartsSplit, 0.6667);
   EXPECT_EQ(window->Maximized()->SideSplit, 0.5);
   QCoreApplication::processEvents();
   EXPECT_TRUE(area->SidePanes()->handle(1)->isHidden());
   EXPECT_EQ(area->sizes()[0], 0);
   EXPECT_EQ(area->SidePanes()->sizes()[0], 0);
+  EXPECT_EQ(bottom->mapTo(window, QPoint()).y(), 0);
 
   EXPECT_TRUE(PressReachesChart(bottom->Chart(), Qt::ShiftModifier));
   EXPECT_TRUE(window->Maximized().has_value());
@@ -86,6 +94,8 @@ TEST_F(ChartWindowAreaTest, MaximisingTheBottomPaneHidesEverythingElseAndEscapeR
   EXPECT_FALSE(top->isHidden());
   EXPECT_FALSE(window->TopRow()->isHidden());
   EXPECT_FALSE(window->DrawingTools()->isHidden());
+  EXPECT_TRUE(window->Menu()->isVisible());
+  EXPECT_TRUE(hide_amounts->isVisible());
   EXPECT_EQ(area->ChartsSplit(), 0.6667);
   EXPECT_EQ(area->SideSplit(), 0.5);
   // Without a maximise Escape is the chart's.

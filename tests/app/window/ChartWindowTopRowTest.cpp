@@ -263,7 +263,8 @@ class ChartWindowLeftPanelTest : public ChartWindowTopRowTest {
     ChartWindow& window = Open(std::move(layout));
     panel_ = new QWidget;
     window.DockLeftPanel(panel_);
-    window.resize(1600, 800);
+    // Wide enough for the widest panel beside charts of their least width.
+    window.resize(1800, 800);
     window.show();
     QApplication::processEvents();
     return window;
@@ -277,6 +278,8 @@ class ChartWindowLeftPanelTest : public ChartWindowTopRowTest {
     const QPoint target = handle->mapFrom(&window, QPoint(x, handle->mapTo(&window, start).y()));
     Mouse(handle, QEvent::MouseMove, target);
     Mouse(handle, QEvent::MouseButtonRelease, target);
+    // The row's layout gives the panel its new width.
+    QApplication::processEvents();
   }
 
   QWidget* panel_ = nullptr;
@@ -328,6 +331,10 @@ TEST_F(ChartWindowLeftPanelTest, ASavedLayoutGivesTheVisibilityAndTheClampedWidt
   ChartWindow& window = OpenWithPanel(layout);
   EXPECT_FALSE(window.LeftPanelVisible());
   EXPECT_EQ(window.LeftChrome()->Tab()->Arrow()->text(), QStringLiteral("›"));
+  EXPECT_EQ(window.LeftChrome()->Width(), 1000);
+  EXPECT_EQ(window.CaptureLayout().LeftPanelWidth, 1000);
+  window.SetLeftPanelVisible(true);
+  QApplication::processEvents();
   EXPECT_EQ(panel_->width(), 1000);
 }
 
