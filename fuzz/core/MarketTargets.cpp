@@ -2,6 +2,7 @@
 #include "FuzzFiles.h"
 #include "FuzzTarget.h"
 #include "core/app/ReleaseNotes.h"
+#include "core/app/SkippedVersionStore.h"
 #include "core/app/UpdateManifest.h"
 #include "core/market/FavoritesStore.h"
 #include "core/market/MacroCalendar.h"
@@ -23,6 +24,12 @@ VC_FUZZ_TARGET(UpdateManifest) {
 VC_FUZZ_TARGET(VersionText) {
   const size_t half = bytes.size() / 2;
   UpdateManifest::Compare(bytes.substr(0, half), bytes.substr(half));
+}
+
+// The version the user chose to skip, as the update check reads it.
+VC_FUZZ_TARGET(SkippedVersion) {
+  fuzz::WriteInput(SkippedVersionStore::FileName, bytes);
+  SkippedVersionStore(fuzz::InputFolder()).Read();
 }
 
 VC_FUZZ_TARGET(MacroCalendar) {

@@ -27,6 +27,7 @@
 #include "core/util/AtomicFile.h"
 #include "core/util/FileStreams.h"
 #include "core/util/LocaleNumber.h"
+#include "core/util/Rounding.h"
 #include "core/util/UncaughtExceptions.h"
 
 namespace vc::app {
@@ -439,8 +440,11 @@ void OptionChainWindow::RestoreState() {
     return;
   }
   if (!saved) return;
-  resize(static_cast<int>(std::max(saved->Width, double{MinimumWidth})),
-         static_cast<int>(std::max(saved->Height, double{MinimumHeight})));
+  // The file may hold any double: saturated, never cast beyond the int range.
+  const auto size = [](double stored, int minimum) {
+    return std::max(core::SaturatingToInt32(core::RoundHalfEven(stored)), minimum);
+  };
+  resize(size(saved->Width, MinimumWidth), size(saved->Height, MinimumHeight));
   SetTopmost(saved->Topmost);
   restored_underlying_ = saved->Underlying;
   service_.SetStrikesEachSide(saved->StrikesEachSide);

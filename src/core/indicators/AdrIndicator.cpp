@@ -63,15 +63,16 @@ std::vector<AdrIndicator::Day> AdrIndicator::GroupByDay(Averages::Candles candle
 }
 
 std::optional<double> AdrIndicator::AdrBefore(const std::vector<Day>& days, int index, int count) {
-  const int oldest = days.size() >= 2 ? 1 : 0;
-  const int first = std::max(oldest, index - count);
+  const int64_t oldest = days.size() >= 2 ? 1 : 0;
+  // In 64 bits: a stored count of the int minimum must not overflow.
+  const int64_t first = std::max(oldest, int64_t{index} - count);
   if (first >= index) return std::nullopt;
   double sum = 0;
-  for (int i = first; i < index; ++i) {
+  for (int64_t i = first; i < index; ++i) {
     const Day& day = days[static_cast<size_t>(i)];
     sum += day.High - day.Low;
   }
-  return sum / (index - first);
+  return sum / static_cast<double>(index - first);
 }
 
 OverlayPtr AdrIndicator::Build(Averages::Candles candles, const IndicatorInput& input,

@@ -29,7 +29,8 @@ std::vector<double> Averages::Exponential(Candles candles, int period) {
   double sum = 0;
   for (size_t i = 0; i < length; ++i) sum += candles[i].Close;
   values[length - 1] = sum / period;
-  const double alpha = 2.0 / (period + 1);
+  // In double: a stored period of the int maximum must not overflow.
+  const double alpha = 2.0 / (static_cast<double>(period) + 1);
   for (size_t j = length; j < candles.size(); ++j) {
     values[j] = values[j - 1] + alpha * (candles[j].Close - values[j - 1]);
   }

@@ -30,7 +30,8 @@ double RsiOf(double gain, double loss) {
 
 std::vector<double> OscillatorMath::Ema(std::span<const double> values, int period) {
   std::vector<double> result(values.size(), kNan);
-  const double alpha = 2.0 / (period + 1);
+  // In double: a stored period of the int maximum must not overflow.
+  const double alpha = 2.0 / (static_cast<double>(period) + 1);
   double sum = 0;
   int count = 0;
   bool seeded = false;

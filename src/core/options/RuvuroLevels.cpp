@@ -1,6 +1,7 @@
 #include "core/options/RuvuroLevels.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "core/app/BuildStamp.h"
 #include "core/util/DataFolder.h"
@@ -8,6 +9,9 @@
 namespace vc::core::RuvuroLevels {
 
 namespace {
+
+// The settings editor offers at most this many secondary walls per side.
+constexpr int32_t kMostSecondaryWalls = 6;
 
 const Json& Items(const Json& document) {
   const Json* data = FindMember(document, "data");
@@ -144,7 +148,10 @@ std::vector<GammaLine> ExtraLines(const RuvuroExpiry& expiry, const GammaLevelsS
     const auto found = secondary.find(label);
     if (found != secondary.end()) lines.push_back({label, found->second, color.value_or("")});
   };
-  for (int32_t i = 2; i <= settings.RuvuroSecondaryWallsPerSide + 1; ++i) {
+  // A hand-edited count beyond it names walls RuvuroTrade never sends; the int maximum would
+  // overflow the bound.
+  const int32_t walls = std::min(settings.RuvuroSecondaryWallsPerSide, kMostSecondaryWalls);
+  for (int32_t i = 2; i <= walls + 1; ++i) {
     add("C" + std::to_string(i), settings.CallWallColor);
     add("P" + std::to_string(i), settings.PutWallColor);
   }

@@ -50,8 +50,10 @@ std::shared_ptr<TrendPattern> Find(int32_t end, std::span<const FootprintCandle>
                                    const RangeStrategySettings& settings, double tick_size,
                                    int32_t min_start, PatternScanner::LineSearch search,
                                    Workspace& workspace) {
-  const int32_t first = std::max(min_start, end - settings.MaxPatternCandles);
-  if (end - first < settings.MinPatternCandles || first > end) return nullptr;
+  // In 64 bits: a stored maximum of the int minimum must not overflow.
+  const int64_t widest = std::max<int64_t>(min_start, int64_t{end} - settings.MaxPatternCandles);
+  if (widest > end || end - widest < settings.MinPatternCandles) return nullptr;
+  const auto first = static_cast<int32_t>(widest);
   const std::vector<double>& tops = workspace.Tops;
   const std::vector<double>& bottoms = workspace.Bottoms;
   double top = tops[static_cast<size_t>(first)];

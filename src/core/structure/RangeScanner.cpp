@@ -259,8 +259,10 @@ std::vector<double> RangeScanner::Atr(std::span<const FootprintCandle> candles, 
     const double tr = std::max(
         {c.High - c.Low, std::fabs(c.High - previous_close), std::fabs(c.Low - previous_close)});
     const double n = static_cast<double>(i);
+    // The period in double: a stored period of the int minimum must not overflow.
+    const double p = period;
     values[i] = static_cast<int64_t>(i) < period ? (values[i - 1] * n + tr) / (n + 1)
-                                                 : ((period - 1) * values[i - 1] + tr) / period;
+                                                 : ((p - 1) * values[i - 1] + tr) / p;
   }
   return values;
 }

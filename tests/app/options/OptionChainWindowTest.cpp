@@ -339,6 +339,12 @@ TEST_F(OptionChainWindowTest, TheSavedStateIsRestoredWithinItsLimits) {
   EXPECT_EQ(window_->StrikesBox()->currentText(), "20");
   EXPECT_EQ(chains_->StrikesEachSide(), 20);
   EXPECT_EQ(window_->size(), QSize(620, 300));
+  delete window_.data();
+
+  // Sizes beyond the int range saturate: the widest window, not a wrapped narrowest one.
+  WriteState(R"({"Width":1e308,"Height":-1e308})");
+  Make();
+  EXPECT_EQ(window_->size(), QSize(window_->maximumWidth(), 300));
 }
 
 TEST_F(OptionChainWindowTest, InvalidStateIsIgnoredAndOverwrittenOnClose) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/indicators/AdrIndicator.h"
 #include "core/marketdata/Instrument.h"
 #include "support/LocaleGuard.h"
@@ -77,6 +79,15 @@ TEST(AdrIndicatorTest, AverageSkipsTheOldestDayAndCoversTheLastCountDays) {
   EXPECT_EQ(AdrIndicator::AdrBefore(days, 2, 14), 2);      // day 1 alone
   EXPECT_EQ(AdrIndicator::AdrBefore(days, 1, 14), std::nullopt);
   EXPECT_EQ(AdrIndicator::AdrBefore(days, 0, 14), std::nullopt);
+}
+
+TEST(AdrIndicatorTest, AnExtremeStoredCountAveragesAllDaysOrNoneWithoutOverflow) {
+  std::vector<AdrIndicator::Day> days;
+  for (int i = 0; i < 20; ++i) days.push_back({i, i, 0, static_cast<double>(i + 1), 0});
+  constexpr int kMost = std::numeric_limits<int>::max();
+  EXPECT_EQ(AdrIndicator::AdrBefore(days, 19, kMost), 10.5);  // ranges 2 .. 19 of days 1 .. 18
+  EXPECT_EQ(AdrIndicator::AdrBefore(days, 19, std::numeric_limits<int>::min()), std::nullopt);
+  EXPECT_EQ(AdrIndicator::AdrBefore(days, 19, -1), std::nullopt);
 }
 
 TEST(AdrIndicatorTest, FormingCandleOpeningANewDayDrawsYesterdayAndTodayLive) {

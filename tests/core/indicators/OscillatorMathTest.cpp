@@ -21,6 +21,13 @@ TEST(OscillatorMathTest, EmaStepsOverNanInputsAndSeedsAtThePeriodthValue) {
   ExpectSeries(OscillatorMath::Ema(std::vector{1.0, 2.0}, 0), {kNan, kNan});
 }
 
+TEST(OscillatorMathTest, EmaOfAnExtremeStoredPeriodNeverSeedsNorOverflows) {
+  for (const int period : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(period);
+    ExpectSeries(OscillatorMath::Ema(std::vector{1.0, 2.0}, period), {kNan, kNan});
+  }
+}
+
 TEST(OscillatorMathTest, SmaIsNanForEveryWindowHoldingANan) {
   ExpectSeries(OscillatorMath::Sma(std::vector{1.0, 2.0, kNan, 4.0, 5.0, 6.0}, 2),
                {kNan, 1.5, kNan, kNan, 4.5, 5.5});
