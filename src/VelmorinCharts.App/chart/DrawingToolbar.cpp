@@ -1,7 +1,9 @@
 #include "VelmorinCharts.App/chart/DrawingToolbar.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "VelmorinCharts.App/chart/FootprintChartControl.h"
 #include "VelmorinCharts.App/dialogs/PathData.h"
@@ -26,6 +28,9 @@ constexpr auto kMeasureIcon =
     "M2.5,13.5 L13.5,2.5 L17.5,6.5 L6.5,17.5 Z M5.5,10.5 L7.5,12.5 M8.5,7.5 L10.5,9.5 "
     "M11.5,4.5 L13.5,6.5";
 constexpr auto kUndoIcon = "M6,6 L3,9 L6,12 M3,9 L12,9 A5,5 0 0 1 12,19 L8,19";
+constexpr auto kMoreIcon =
+    "M4,10 A1.5,1.5 0 1 1 7,10 A1.5,1.5 0 1 1 4,10 M8.5,10 A1.5,1.5 0 1 1 11.5,10 "
+    "A1.5,1.5 0 1 1 8.5,10 M13,10 A1.5,1.5 0 1 1 16,10 A1.5,1.5 0 1 1 13,10";
 
 QString Css(QRgb color) { return QColor::fromRgb(color).name(QColor::HexRgb); }
 
@@ -106,12 +111,58 @@ DrawingToolbar::DrawingToolbar(QWidget* parent) : KitPanel(parent) {
   undo_ = IconButton(kUndoIcon, QString::fromUtf8(UndoTip));
   connect(undo_, &QPushButton::clicked, this, &DrawingToolbar::UndoRequested);
   stack->addWidget(undo_);
+
+  for (const auto& [kind, button] : tools_) entries_.push_back(button);
+  entries_.insert(entries_.end(), {volume_profile_, measure_, separator_box, undo_});
+
+  more_ = IconButton(kMoreIcon, QString::fromUtf8(MoreTip));
+  more_->hide();
+  more_menu_ = new QMenu(this);
+  connect(more_, &QPushButton::clicked, this, &DrawingToolbar::OpenMoreMenu);
+  stack->addWidget(more_);
   stack->addStretch(1);
 
   for (const auto& [kind, button] : tools_) SetActive(button, false);
   SetActive(volume_profile_, false);
   SetActive(measure_, false);
   SetActive(undo_, false);
+  SetActive(more_, false);
+}
+
+void DrawingToolbar::resizeEvent(QResizeEvent* event) {
+  KitPanel::resizeEvent(event);
+  FitButtons();
+}
+
+void DrawingToolbar::FitButtons() {
+  // The height the stack gives an entry: the buttons' fixed one, the separator's hint.
+  const auto height_of = [](const QWidget* entry) {
+    return std::max(entry->minimumHeight(), entry->sizeHint().height());
+  };
+  const int room = contentsRect().height();
+  int needed = -kSpacing;
+  for (const QWidget* entry : entries_) needed += height_of(entry) + kSpacing;
+  // Squeezed, the stacked buttons would be drawn over one another.
+  int used = needed <= room ? 0 : ButtonHeight;
+  bool fits = true;
+  for (QWidget* entry : entries_) {
+    used += height_of(entry) + kSpacing;
+    fits = fits && (needed <= room || used <= room);
+    entry->setVisible(fits);
+  }
+  // A separator with nothing below it separates nothing.
+  if (!undo_->isVisibleTo(this)) entries_[entries_.size() - 2]->setVisible(false);
+  more_->setVisible(needed > room);
+}
+
+void DrawingToolbar::OpenMoreMenu() {
+  more_menu_->clear();
+  for (QWidget* entry : entries_) {
+    auto* button = qobject_cast<QPushButton*>(entry);
+    if (button == nullptr || button->isVisibleTo(this)) continue;
+    more_menu_->addAction(QIcon(button->grab()), button->toolTip(), button, &QPushButton::click);
+  }
+  more_menu_->popup(more_->mapToGlobal(QPoint(more_->width(), 0)));
 }
 
 void DrawingToolbar::Highlight(std::optional<core::DrawingKind> kind) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QPushButton>
 #include <QString>
 #include <array>
@@ -17,7 +18,8 @@ class FootprintChartControl;
 // The narrow strip of icon buttons beside a chart: the eight drawing tools, the volume-profile
 // range tool, the measuring tool and undo. It only reports clicks and shows what its host tells
 // it: a click never changes a highlight by itself; the host calls the Highlight operations when
-// the chart's tool or mode has actually changed. UI thread.
+// the chart's tool or mode has actually changed. Shorter than its buttons (a small side pane),
+// it shows those that fit and a "more" button whose menu holds the rest. UI thread.
 class DrawingToolbar : public KitPanel {
   Q_OBJECT
 
@@ -38,6 +40,7 @@ class DrawingToolbar : public KitPanel {
   static constexpr const char* MeasureTip =
       "Medir: arrastra sobre el gráfico para medir ticks (como el botón central del ratón)";
   static constexpr const char* UndoTip = "Deshacer el último dibujo";
+  static constexpr const char* MoreTip = "Más herramientas";
 
   explicit DrawingToolbar(QWidget* parent = nullptr);
 
@@ -58,6 +61,9 @@ class DrawingToolbar : public KitPanel {
   QPushButton* VolumeProfileButton() const { return volume_profile_; }
   QPushButton* MeasureButton() const { return measure_; }
   QPushButton* UndoButton() const { return undo_; }
+  // Shown only when some buttons do not fit; its menu lists them in toolbar order.
+  QPushButton* MoreButton() const { return more_; }
+  QMenu* MoreMenu() const { return more_menu_; }
 
  signals:
   // A tool button was clicked: that tool, or none when it is the highlighted one (a second
@@ -68,13 +74,23 @@ class DrawingToolbar : public KitPanel {
   void MeasureSelected(bool on);
   void UndoRequested();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   static void SetActive(QPushButton* button, bool active);
+  // Shows the buttons that fit the height in toolbar order and gives the rest to the menu.
+  void FitButtons();
+  void OpenMoreMenu();
 
   std::vector<std::pair<core::DrawingKind, QPushButton*>> tools_;
   QPushButton* volume_profile_ = nullptr;
   QPushButton* measure_ = nullptr;
   QPushButton* undo_ = nullptr;
+  QPushButton* more_ = nullptr;
+  QMenu* more_menu_ = nullptr;
+  // Everything the strip stacks, top to bottom, the separator included.
+  std::vector<QWidget*> entries_;
   std::optional<core::DrawingKind> highlighted_;
   bool volume_profile_on_ = false;
   bool measure_on_ = false;

@@ -87,7 +87,8 @@ SidePane::SidePane(Inputs inputs, QWidget* parent)
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
-  // A short pane clips its toolbar rather than making the window taller.
+  // A short pane folds its toolbar's last buttons into a menu rather than making the window
+  // taller.
   drawing_tools_->setSizePolicy(drawing_tools_->sizePolicy().horizontalPolicy(),
                                 QSizePolicy::Ignored);
   body->addWidget(drawing_tools_);

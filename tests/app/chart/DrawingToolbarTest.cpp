@@ -126,5 +126,61 @@ TEST(DrawingToolbarTest, ModeButtonsAskForTheOppositeOfTheirHighlight) {
   EXPECT_EQ(BackgroundOf(toolbar.VolumeProfileButton()), DrawingToolbar::IdleBackground);
 }
 
+// Shorter than its buttons (a small side pane), the strip keeps them whole and apart, and the
+// ones that do not fit are one click away in the "more" menu, raising the same events.
+TEST(DrawingToolbarTest, AShortStripShowsTheButtonsThatFitAndListsTheRestInItsMenu) {
+  // Inside a host, as in a pane: a window of its own could not be shorter than its buttons.
+  QWidget host;
+  auto& toolbar = *new DrawingToolbar(&host);
+  toolbar.setGeometry(0, 0, toolbar.sizeHint().width(), 200);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  std::vector<QPushButton*> shown;
+  std::vector<QPushButton*> left_out;
+  for (const DrawingToolbar::Tool& tool : DrawingToolbar::Tools()) {
+    QPushButton* button = toolbar.ToolButton(tool.Kind);
+    (button->isVisible() ? shown : left_out).push_back(button);
+  }
+  for (QPushButton* button :
+       {toolbar.VolumeProfileButton(), toolbar.MeasureButton(), toolbar.UndoButton()}) {
+    (button->isVisible() ? shown : left_out).push_back(button);
+  }
+  ASSERT_TRUE(toolbar.MoreButton()->isVisible());
+  ASSERT_FALSE(left_out.empty());
+  EXPECT_EQ(shown.front(), toolbar.ToolButton(DrawingKind::HorizontalRay));
+  shown.push_back(toolbar.MoreButton());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i]->size(), QSize(36, 32));
+    EXPECT_TRUE(toolbar.contentsRect().contains(shown[i]->geometry())) << i;
+    if (i > 0) {
+      EXPECT_GT(shown[i]->y(), shown[i - 1]->geometry().bottom()) << i;
+    }
+  }
+
+  QSignalSpy selected(&toolbar, &DrawingToolbar::ToolSelected);
+  QSignalSpy undo(&toolbar, &DrawingToolbar::UndoRequested);
+  QTest::mouseClick(toolbar.MoreButton(), Qt::LeftButton);
+  const QList<QAction*> entries = toolbar.MoreMenu()->actions();
+  ASSERT_EQ(static_cast<size_t>(entries.size()), left_out.size());
+  for (size_t i = 0; i < left_out.size(); ++i) {
+    EXPECT_EQ(entries[static_cast<qsizetype>(i)]->text(), left_out[i]->toolTip());
+  }
+  EXPECT_EQ(entries.back()->text(), QString::fromUtf8(DrawingToolbar::UndoTip));
+  entries.back()->trigger();
+  EXPECT_EQ(undo.count(), 1);
+  entries.front()->trigger();
+  ASSERT_EQ(selected.count(), 1);
+  ASSERT_TRUE(ToolOf(selected, 0).has_value());
+  EXPECT_EQ(toolbar.ToolButton(*ToolOf(selected, 0)), left_out.front());
+  toolbar.MoreMenu()->close();
+
+  // Tall enough again: every button back in the strip, no menu.
+  toolbar.resize(toolbar.sizeHint().width(), 500);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(toolbar.UndoButton()->isVisible());
+  EXPECT_TRUE(toolbar.ToolButton(DrawingKind::Long)->isVisible());
+  EXPECT_FALSE(toolbar.MoreButton()->isVisible());
+}
+
 }  // namespace
 }  // namespace vc::app

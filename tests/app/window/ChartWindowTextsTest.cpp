@@ -1,6 +1,6 @@
 // The texts around and on the charts of a window stay whole and apart at the window's sizes:
-// buttons, chips and labels as wide as their texts, the legend clear of the price axis and of
-// the HUD's trend box.
+// buttons, chips and labels as wide as their texts, buttons never on one another, the legend
+// clear of the price axis and of the HUD's trend box.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -66,6 +66,25 @@ std::vector<std::string> CutTexts(const QWidget* root) {
   return cut;
 }
 
+// Every visible button under `root` drawn over a sibling button or past the edge of its parent.
+std::vector<std::string> HiddenButtons(const QWidget* root) {
+  std::vector<std::string> hidden;
+  for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+    if (!button->isVisible()) continue;
+    const std::string name =
+        NameOf(button, button->text().isEmpty() ? button->toolTip() : button->text());
+    if (!button->parentWidget()->rect().contains(button->geometry())) {
+      hidden.push_back(name + " past the edge of its parent");
+    }
+    for (const QObject* child : button->parentWidget()->children()) {
+      const auto* other = qobject_cast<const QAbstractButton*>(child);
+      if (other == nullptr || other == button || !other->isVisible()) continue;
+      if (other->geometry().intersects(button->geometry())) hidden.push_back(name + " overlaps");
+    }
+  }
+  return hidden;
+}
+
 class ChartWindowTextsTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -74,6 +93,20 @@ class ChartWindowTextsTest : public ::testing::Test {
   }
 
   // A window as the program builds it, with its trading panels and strategies, but no left panel.
+  // Resizes the window and waits until the charts have drawn their candles at this size.
+  static void Settle(ChartWindow& window, const QSize& size) {
+    window.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (const ChartControl* chart : window.AllCharts()) {
+            if (!chart->Layout() || chart->Layout()->Width != chart->width()) return false;
+          }
+          return true;
+        },
+        kWaitMs));
+    QTest::qWait(50);
+  }
+
   ChartWindow& Open() {
     ChartWindowInputs inputs;
     inputs.Symbol = "ES";
@@ -96,18 +129,20 @@ TEST_F(ChartWindowTextsTest, ButtonsChipsAndLabelsOfTheChartsAreAsWideAsTheirTex
   ChartWindow& window = Open();
   window.show();
   for (const QSize& size : kSizes) {
-    window.resize(size);
-    // Laid out once the charts have drawn their candles at this size.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (const ChartControl* chart : window.AllCharts()) {
-            if (!chart->Layout() || chart->Layout()->Width != chart->width()) return false;
-          }
-          return true;
-        },
-        kWaitMs));
-    QTest::qWait(50);
+    ASSERT_NO_FATAL_FAILURE(Settle(window, size));
     EXPECT_EQ(CutTexts(window.Area()), std::vector<std::string>{})
+        << size.width() << " x " << size.height();
+  }
+}
+
+// The drawing toolbars of short side panes included: their buttons are never stacked on one
+// another.
+TEST_F(ChartWindowTextsTest, NoButtonOfTheWindowIsDrawnOverAnother) {
+  ChartWindow& window = Open();
+  window.show();
+  for (const QSize& size : kSizes) {
+    ASSERT_NO_FATAL_FAILURE(Settle(window, size));
+    EXPECT_EQ(HiddenButtons(&window), std::vector<std::string>{})
         << size.width() << " x " << size.height();
   }
 }
