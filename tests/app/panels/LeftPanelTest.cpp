@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include "VelmorinCharts.App/market/QuotesService.h"
 #include "VelmorinCharts.App/panels/left/LeftPanel.h"
 #include "VelmorinCharts.App/panels/left/LeftPanelTables.h"
+#include "VelmorinCharts.App/quotes/QuotesTab.h"
 #include "core/app/AlertLog.h"
 #include "core/journal/TradeJournal.h"
 #include "core/util/OfflineSwitch.h"
@@ -132,6 +135,31 @@ TEST_F(LeftPanelTest, WithoutConnectionsOrSessionTheTablesShowTheirHints) {
   auto* groups = new QLabel("grupos");
   panel.SetGroupsContent(groups);
   EXPECT_EQ(panel.GroupsArea()->widget(), groups);
+}
+
+// At the panel's narrowest every text of the watch list can still be read: what does not fit
+// the width is reached by scrolling sideways.
+TEST_F(LeftPanelTest, AtItsNarrowestTheWatchListScrollsToWhatDoesNotFit) {
+  LeftPanel& panel = Build();
+  panel.resize(300, 700);
+  panel.show();
+  QScrollArea* quotes = nullptr;
+  for (QScrollArea* area : panel.findChildren<QScrollArea*>()) {
+    if (qobject_cast<QuotesTab*>(area->widget())) quotes = area;
+  }
+  ASSERT_NE(quotes, nullptr);
+  ASSERT_TRUE(RunEventsUntil([&] { return quotes->isVisible(); }));
+  QCoreApplication::processEvents();
+  const int width = quotes->viewport()->width();
+  int cut = 0;
+  for (const QLabel* label : quotes->widget()->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(quotes->widget())) continue;
+    const int left = label->mapTo(quotes->viewport(), QPoint()).x();
+    if (left >= 0 && left + label->width() <= width) continue;
+    ++cut;
+    EXPECT_TRUE(quotes->horizontalScrollBar()->isVisible()) << label->text().toStdString();
+  }
+  EXPECT_GT(cut, 0) << "the watch list fits 300 px: nothing to scroll to";
 }
 
 TEST_F(LeftPanelTest, AlertsFollowTheLogAndTheButtonClearsIt) {

@@ -66,7 +66,10 @@ LeftPanel::LeftPanel(LeftPanelInputs inputs, QWidget* parent)
   layout->setContentsMargins(8, 8, 8, 8);
   macro_ = new LeftPanelMacroSection(*inputs_.Macro, inputs_.Now);
   quotes_ = new QuotesTab(*inputs_.Quotes);
-  auto* sections = new StackedSections(BuildTabs(), macro_, Scrolled(quotes_));
+  QScrollArea* quotes_area = Scrolled(quotes_);
+  // The watch list's fixed columns need more than the narrowest panel: there it scrolls sideways.
+  quotes_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* sections = new StackedSections(BuildTabs(), macro_, quotes_area);
   layout->addWidget(sections);
 
   connect(macro_, &LeftPanelMacroSection::HighImpactOnlyChanged, this,
