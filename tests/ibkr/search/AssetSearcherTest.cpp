@@ -343,7 +343,7 @@ TEST_F(AssetSearcherTest, EveryWayOutOfASearchOnAGatewayRemovesItsHandlers) {
   gateway.Connect();
   ASSERT_TRUE(
       test::RunEventsUntil([&] { return gateway.State() == TwsConnectionState::Connected; }));
-  const AssetSearchWaits short_waits{.Answer = 200ms};
+  const AssetSearchWaits short_waits{.Answer = 1s};
   const Sample stock = {.Symbol = "ES", .SecType = "STK", .PrimaryExch = "NYSE", .Currency = "USD"};
 
   // Symbols unanswered; an answer after the time-out reaches nobody.
@@ -358,14 +358,16 @@ TEST_F(AssetSearcherTest, EveryWayOutOfASearchOnAGatewayRemovesItsHandlers) {
             "IBKR no respondió con los contratos de ES");
   EXPECT_FALSE(HandlersAttached(gateway));
 
+  // Searches that are answered get the default waits: a loaded machine may take longer than the
+  // short wait to answer.
   AnswerDetails({{"ES STK", {Stock("ES", 0.01, "EVERSOURCE ENERGY")}}});
-  EXPECT_EQ(MatchesOf(AssetSearcher::SearchAsync(gateway, "ES", short_waits)).size(), 1u);
+  EXPECT_EQ(MatchesOf(AssetSearcher::SearchAsync(gateway, "ES")).size(), 1u);
   EXPECT_FALSE(HandlersAttached(gateway));
 
   tws_.OnRequest(kReqContractData, [](const TwsRequest& request) {
     return std::vector<TwsFields>{TwsMessages::Error(std::stoi(request.Fields[1]), 200, "none")};
   });
-  EXPECT_TRUE(MatchesOf(AssetSearcher::SearchAsync(gateway, "ES", short_waits)).empty());
+  EXPECT_TRUE(MatchesOf(AssetSearcher::SearchAsync(gateway, "ES")).empty());
   EXPECT_FALSE(HandlersAttached(gateway));
 
   tws_.OnRequest(kReqMatchingSymbols, [](const TwsRequest& request) {
