@@ -12,6 +12,7 @@
 
 #include "VelmorinCharts.App/options/GammaComparisonWindow.h"
 #include "core/util/AtomicFile.h"
+#include "support/HeroSubtitleCheck.h"
 #include "support/LocaleGuard.h"
 #include "support/TimeZoneGuard.h"
 
@@ -94,14 +95,7 @@ TEST_F(GammaComparisonWindowTest, TheHeaderSubtitleShowsWholeInsideTheHeader) {
   Write(kSpxRows);
   window_.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
-  const auto* hero = window_.findChild<QWidget*>("DialogHero");
-  const auto* subtitle = window_.findChild<QLabel*>("HeroSubtitle");
-  ASSERT_NE(hero, nullptr);
-  ASSERT_NE(subtitle, nullptr);
-  EXPECT_GE(subtitle->height(), subtitle->heightForWidth(subtitle->width()));
-  const QRect placed(subtitle->mapTo(hero, QPoint()), subtitle->size());
-  EXPECT_TRUE(hero->rect().contains(placed))
-      << placed.y() << "+" << placed.height() << " in " << hero->height();
+  test::ExpectHeroSubtitleWhole(window_);
 }
 
 TEST_F(GammaComparisonWindowTest, TheChosenUnderlyingStaysWhileItHasRows) {

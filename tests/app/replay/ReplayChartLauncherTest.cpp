@@ -17,6 +17,7 @@
 #include "core/replay/TapeFiles.h"
 #include "storage/TickStore.h"
 #include "support/FutureWait.h"
+#include "support/HeroSubtitleCheck.h"
 #include "support/TempDataFolder.h"
 
 namespace vc::app {
@@ -184,15 +185,7 @@ TEST_F(ReplayLauncherDialogTest, TheHeaderSubtitleShowsWholeInsideTheHeader) {
   ReplayLauncherDialog& dialog = Open(tape_.Path());
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  const auto* hero = dialog.findChild<QWidget*>("DialogHero");
-  const auto* subtitle = dialog.findChild<QLabel*>("HeroSubtitle");
-  ASSERT_NE(hero, nullptr);
-  ASSERT_NE(subtitle, nullptr);
-  // Every wrapped line gets its height, and none reaches past the header's edges.
-  EXPECT_GE(subtitle->height(), subtitle->heightForWidth(subtitle->width()));
-  const QRect placed(subtitle->mapTo(hero, QPoint()), subtitle->size());
-  EXPECT_TRUE(hero->rect().contains(placed))
-      << placed.y() << "+" << placed.height() << " in " << hero->height();
+  test::ExpectHeroSubtitleWhole(dialog);
 }
 
 TEST_F(ReplayLauncherDialogTest, AFiveDayTapePreselectsItsFirstDayAndALongOneTwoWeeksBack) {
