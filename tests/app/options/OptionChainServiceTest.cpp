@@ -161,6 +161,18 @@ class OptionChainServiceTest : public testing::Test {
     ASSERT_EQ(connected.result(), std::nullopt);
   }
 
+  // The chain wanted with IBKR connected, its connection's steps held in held_steps_ and a
+  // connect wait far longer than any test.
+  void StartWithHeldSteps() {
+    OptionChainTimings timings = Quick();
+    timings.ConnectWait = 120s;
+    MakeService(timings,
+                [this](std::function<void()> step) { held_steps_.push_back(std::move(step)); });
+    ConnectIbkr();
+    service_->SetWanted(true);
+    service_->Evaluate();
+  }
+
   // The chain wanted with IBKR connected, running with this underlying (or none).
   void RunChain(std::optional<core::Instrument> underlying, OptionChainTimings timings = Quick()) {
     chain_requests_before_ = tws_.RequestsOfClient(kChainClient).size();
@@ -282,13 +294,7 @@ TEST_F(OptionChainServiceTest, TheChainRunsWhileWantedAndConnected) {
 // A stop that comes before the chain's connect gets through: once that connect ends, the chain's
 // client id is free again at once, long before the connect wait would notice.
 TEST_F(OptionChainServiceTest, AConnectEndingAfterAStopLeavesNoChainClient) {
-  OptionChainTimings timings = Quick();
-  timings.ConnectWait = 120s;
-  MakeService(timings,
-              [this](std::function<void()> step) { held_steps_.push_back(std::move(step)); });
-  ConnectIbkr();
-  service_->SetWanted(true);
-  service_->Evaluate();
+  StartWithHeldSteps();
   const std::shared_ptr<ibkr::TwsGateway> gateway = service_->Gateway();
   ASSERT_TRUE(gateway);
   ASSERT_EQ(held_steps_.size(), 1u) << "the connect";
@@ -313,13 +319,7 @@ TEST_F(OptionChainServiceTest, AConnectEndingAfterAStopLeavesNoChainClient) {
 // The connect wait of a service that goes holds nothing back: the chain's connection is let go
 // of with the service, not by a timer left to the event loop's exit.
 TEST_F(OptionChainServiceTest, AServiceGoneWhileConnectingLetsItsConnectionGo) {
-  OptionChainTimings timings = Quick();
-  timings.ConnectWait = 120s;
-  MakeService(timings,
-              [this](std::function<void()> step) { held_steps_.push_back(std::move(step)); });
-  ConnectIbkr();
-  service_->SetWanted(true);
-  service_->Evaluate();
+  StartWithHeldSteps();
   const std::weak_ptr<ibkr::TwsGateway> gateway = service_->Gateway();
   ASSERT_FALSE(gateway.expired());
 
