@@ -128,6 +128,17 @@ core::WindowLayout Layout(const std::string& symbol, const std::string& timefram
 
 class AppStartupTest : public ::testing::Test {
  protected:
+  // A trading panel on the NQ window that trades MES through this session.
+  static void AttachPanelTrading(ChartWindow& window, test::FakeIbkrConnection& broker,
+                                 std::shared_ptr<core::ITradingSession> session) {
+    auto* panel = new TradingPanel(
+        core::BrokerPorts{&broker, nullptr, nullptr}, [] { return core::ChartSnapshotPtr(); },
+        nullptr, &window);
+    panel->SetInstrument(core::Instruments::Get("NQ"));
+    panel->InstallSession(std::move(session), {.ContractLabel = "MES", .Symbol = "MES"});
+    window.AttachTradingPanel(panel);
+  }
+
   // The program's windows download public data (the economic calendar) from the internet: the
   // tests keep to this machine.
   void SetUp() override { qputenv(core::OfflineSwitch::Variable, "1"); }
@@ -753,12 +764,7 @@ TEST_F(AppStartupTest, AWindowWithWorkingOrdersRefusesTheUpdatersShutdown) {
   session->Publish({0, 0, 0,
                     std::make_shared<const std::vector<core::Order>>(std::vector<core::Order>{
                         core::Order(4, core::Side::Buy, core::OrderKind::Limit, 4900, 1, false)})});
-  auto* panel = new TradingPanel(
-      core::BrokerPorts{&broker, nullptr, nullptr}, [] { return core::ChartSnapshotPtr(); },
-      nullptr, secondary);
-  panel->SetInstrument(core::Instruments::Get("NQ"));
-  panel->InstallSession(session, {.ContractLabel = "MES", .Symbol = "MES"});
-  secondary->AttachTradingPanel(panel);
+  AttachPanelTrading(*secondary, broker, session);
 
   QFuture<bool> shut_down = app.TryShutdownAsync();
   EXPECT_TRUE(app.ShutdownDecided());
@@ -789,12 +795,7 @@ TEST_F(AppStartupTest, AnUpdateWaitsForTheOrdersQuestionAndInstallsOnceTheUserCo
   test::FakeIbkrConnection broker;
   ChartWindow* secondary = app.OpenWindows()[1];
   auto paper = std::make_shared<core::SimulatedTradingSession>(core::Instruments::Get("MES"), 5);
-  auto* panel = new TradingPanel(
-      core::BrokerPorts{&broker, nullptr, nullptr}, [] { return core::ChartSnapshotPtr(); },
-      nullptr, secondary);
-  panel->SetInstrument(core::Instruments::Get("NQ"));
-  panel->InstallSession(paper, {.ContractLabel = "MES", .Symbol = "MES"});
-  secondary->AttachTradingPanel(panel);
+  AttachPanelTrading(*secondary, broker, paper);
   QFuture<core::Order> placed =
       paper->PlaceAsync(core::Side::Buy, core::OrderKind::Limit, 4900, 1, false, {});
   ASSERT_TRUE(QTest::qWaitFor([&] { return placed.isFinished(); }, kWaitMs));
